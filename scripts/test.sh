@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal build, then a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+for kind in release asan; do
+  dir=build-test-$kind
+  flags=(-DQUORIX_SANITIZE=OFF)
+  [ "$kind" = asan ] && flags=(-DQUORIX_SANITIZE=ON -DQUORIX_BENCH=OFF)
+  cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done
+echo "all tests passed (release and sanitizer builds)"

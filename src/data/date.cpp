@@ -1,0 +1,90 @@
+#include "data/date.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace quorix {
+
+Date make_date(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || year < 1801 || year > 2099) return 0;
+  if (day > days_in_month(year, month)) return 0;
+  return days_from_civil(year, month, day);
+}
+
+Ymd to_ymd(Date d) {
+  if (d < kMinDate || d > kMaxDate) return {};
+  int z = d + 657741;  // days since 03/01/0000
+  const int era = z / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  Ymd r;
+  r.day = doy - (153 * mp + 2) / 5 + 1;
+  r.month = mp < 10 ? mp + 3 : mp - 9;
+  r.year = yoe + era * 400 + (r.month <= 2);
+  return r;
+}
+
+std::string format_date(Date d) {
+  Ymd v = to_ymd(d);
+  if (v.year == 0) return "";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", v.month, v.day, v.year % 100);
+  return buf;
+}
+
+std::string format_date_long(Date d) {
+  Ymd v = to_ymd(d);
+  if (v.year == 0) return "";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", v.month, v.day, v.year);
+  return buf;
+}
+
+ParsedDate parse_date(std::string_view text, int today_year) {
+  ParsedDate out;
+  int parts[3] = {0, 0, 0};
+  int digits[3] = {0, 0, 0};
+  int n = 0;
+  bool any = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (n > 2 || digits[n] >= 4) return {0, "Invalid date"};
+      parts[n] = parts[n] * 10 + (c - '0');
+      ++digits[n];
+      any = true;
+    } else if (c == '/' || c == '-' || c == '.') {
+      if (n >= 2 || digits[n] == 0) return {0, "Invalid date"};
+      ++n;
+    } else if (c != ' ') {
+      return {0, "Invalid date"};
+    }
+  }
+  if (!any) return out;  // blank: no date
+  if (n != 2 || digits[0] > 2 || digits[1] > 2 || (digits[2] != 2 && digits[2] != 4)) {
+    return {0, "Enter the date as mm/dd/yy"};
+  }
+  int year = parts[2];
+  if (digits[2] == 2) {
+    int low = today_year - 80;  // the window's first year
+    year = low - ((low % 100) + 100) % 100 + year;
+    if (year < low) year += 100;
+  } else if (year < 1801 || year > 2099) {
+    return {0, "Year must be from 1801 to 2099"};
+  }
+  out.date = make_date(year, parts[0], parts[1]);
+  if (out.date == 0) {
+    out.error = (year < 1801 || year > 2099) ? "Year must be from 1801 to 2099" : "Invalid date";
+  }
+  return out;
+}
+
+Date system_today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+}  // namespace quorix

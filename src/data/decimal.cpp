@@ -1,0 +1,123 @@
+#include "data/decimal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorix {
+
+std::optional<int64_t> round_units(double x, int scale) {
+  if (!std::isfinite(x)) return std::nullopt;
+  if (x == 0.0) return 0;
+  // Fifteen significant digits are what a double holds reliably; reading them back as a decimal removes the
+  // binary noise (2.345 is stored as 2.34499999...) before the half is decided.
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+  int64_t mantissa = 0;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p - '0');
+  }
+  int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  int shift = exponent - 14 + scale;  // units = mantissa * 10^shift
+  int64_t units = 0;
+  if (shift >= 0) {
+    if (shift > 18) return std::nullopt;
+    int64_t f = pow10(shift);
+    if (mantissa > INT64_MAX / f) return std::nullopt;
+    units = mantissa * f;
+  } else if (-shift <= 18) {
+    int64_t f = pow10(-shift);
+    units = mantissa / f;
+    if ((mantissa % f) * 2 >= f) ++units;
+  }
+  return x < 0 ? -units : units;
+}
+
+const char* dec_error_text(DecError e) {
+  switch (e) {
+    case DecError::kNone: return "";
+    case DecError::kEmpty: return "A number is required";
+    case DecError::kSyntax: return "Not a valid number";
+    case DecError::kTooManyDecimals: return "Too many decimal places";
+    case DecError::kTooLarge: return "Value too large for field";
+    case DecError::kNegative: return "Value cannot be negative";
+  }
+  return "";
+}
+
+ParsedUnits parse_units(std::string_view text, int precision, int scale, bool allow_negative) {
+  ParsedUnits out;
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) {
+    out.error = DecError::kEmpty;
+    return out;
+  }
+  text = text.substr(b, text.find_last_not_of(' ') - b + 1);
+  bool negative = false;
+  if (text[0] == '-' || text[0] == '+') {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int int_digits = 0, dec_digits = 0;
+  bool point = false, any_digit = false;
+  int64_t units = 0;
+  char prev = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (point) {
+        if (++dec_digits > scale) {
+          if (c != '0') out.error = DecError::kTooManyDecimals;
+          prev = c;
+          continue;  // trailing zeros past the field's decimals change nothing
+        }
+      } else if (units == 0 && c == '0') {
+        prev = c;
+        continue;  // leading zeros
+      } else {
+        ++int_digits;
+      }
+      if (int_digits > precision - scale) {
+        out.error = DecError::kTooLarge;
+        return out;
+      }
+      units = units * 10 + (c - '0');
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c == ',' && !point && prev >= '0' && prev <= '9') {
+      // thousands separator
+    } else {
+      out.error = DecError::kSyntax;
+      return out;
+    }
+    prev = c;
+  }
+  if (!any_digit) {
+    out.error = DecError::kSyntax;
+    return out;
+  }
+  if (out.error != DecError::kNone) return out;
+  for (int i = std::min(dec_digits, scale); i < scale; ++i) units *= 10;
+  if (negative && units != 0 && !allow_negative) {
+    out.error = DecError::kNegative;
+    return out;
+  }
+  out.units = negative ? -units : units;
+  return out;
+}
+
+std::string format_units(int64_t units, int scale) {
+  bool negative = units < 0;
+  uint64_t u = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  uint64_t unit = static_cast<uint64_t>(pow10(scale));
+  std::string s = std::to_string(u / unit);
+  if (scale > 0) {
+    std::string frac = std::to_string(u % unit);
+    s += '.';
+    s += std::string(static_cast<size_t>(scale) - frac.size(), '0') + frac;
+  }
+  return negative ? "-" + s : s;
+}
+
+}  // namespace quorix

@@ -1,0 +1,42 @@
+// Text fields of a record: n characters, blank-padded in meaning. The value is kept without trailing blanks, so
+// "AB" and "AB   " are the same symbol; a text longer than the field is kept as typed and refused by fits()
+// (the record files never store it), so nothing is cut silently.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorix {
+
+inline std::string_view trim_right(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
+}
+
+template <size_t N>
+class Str {
+ public:
+  static constexpr size_t kWidth = N;
+  Str() = default;
+  Str(std::string_view s) : s_(trim_right(s)) {}  // NOLINT: implicit on purpose, like the field itself
+  Str(const char* s) : Str(std::string_view(s)) {}
+  Str(const std::string& s) : Str(std::string_view(s)) {}
+
+  const std::string& str() const { return s_; }
+  std::string_view view() const { return s_; }
+  const char* c_str() const { return s_.c_str(); }
+  bool empty() const { return s_.empty(); }
+  bool fits() const { return s_.size() <= N; }
+  // The stored form: exactly N characters.
+  std::string padded() const { return s_.size() >= N ? s_ : s_ + std::string(N - s_.size(), ' '); }
+
+  friend bool operator==(const Str& a, const Str& b) = default;
+  friend auto operator<=>(const Str& a, const Str& b) = default;
+  friend bool operator==(const Str& a, std::string_view b) { return a.s_ == trim_right(b); }
+
+ private:
+  std::string s_;
+};
+
+}  // namespace quorix

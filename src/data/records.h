@@ -1,0 +1,182 @@
+// The record layouts of the six data files. Members keep the field names (SEC.OPN_SHARES is SEC:OPN_SHARES).
+// Each layout lists its fields once, in visit(); the record files build their tables, keys and statements from it.
+#pragma once
+
+#include <cstdint>
+
+#include "data/date.h"
+#include "data/decimal.h"
+#include "data/fixed_string.h"
+
+namespace quorix {
+
+// One field as the record files see it: its column name and whether it belongs to the key.
+struct FieldTag {
+  const char* name;
+  bool key;
+};
+
+struct SecRec {
+  Str<5> SYMBOL;
+  Str<25> NAME;
+  Str<30> BROKER;
+  Str<20> ACCT_NO;
+  Str<4> TYPE;
+  Str<1> IRA;
+  int16_t DIV_PER_YEAR = 0;
+  Str<4> SELL_METHOD;
+  Shares OPN_SHARES;
+  Money OPN_AMT;
+  Money OPN_COMM;
+  Shares ST_OPN_SHARE;
+  Money ST_OPN_AMT;
+  Money ST_OPN_COMM;
+  Date MIG_DATE = 0;
+  int32_t DCAT_SEL_FLG = 0;
+
+  static constexpr const char* kFile = "SECURITY.DAT";
+  static constexpr const char* kTable = "security";
+  static constexpr bool kUniqueKey = true;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"SYMBOL", true}, r.SYMBOL);
+    f(FieldTag{"NAME", false}, r.NAME);
+    f(FieldTag{"BROKER", false}, r.BROKER);
+    f(FieldTag{"ACCT_NO", false}, r.ACCT_NO);
+    f(FieldTag{"TYPE", false}, r.TYPE);
+    f(FieldTag{"IRA", false}, r.IRA);
+    f(FieldTag{"DIV_PER_YEAR", false}, r.DIV_PER_YEAR);
+    f(FieldTag{"SELL_METHOD", false}, r.SELL_METHOD);
+    f(FieldTag{"OPN_SHARES", false}, r.OPN_SHARES);
+    f(FieldTag{"OPN_AMT", false}, r.OPN_AMT);
+    f(FieldTag{"OPN_COMM", false}, r.OPN_COMM);
+    f(FieldTag{"ST_OPN_SHARE", false}, r.ST_OPN_SHARE);
+    f(FieldTag{"ST_OPN_AMT", false}, r.ST_OPN_AMT);
+    f(FieldTag{"ST_OPN_COMM", false}, r.ST_OPN_COMM);
+    f(FieldTag{"MIG_DATE", false}, r.MIG_DATE);
+    f(FieldTag{"DCAT_SEL_FLG", false}, r.DCAT_SEL_FLG);
+  }
+};
+
+struct OpnRec {
+  Str<5> SYMBOL;
+  Date DATE = 0;
+  Shares SHARES;
+  Price PRICE;
+  Money AMT;
+  Comm COMM;
+  Str<20> NOTES;
+
+  static constexpr const char* kFile = "OPEN.DAT";
+  static constexpr const char* kTable = "open_lot";
+  static constexpr bool kUniqueKey = false;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"SYMBOL", true}, r.SYMBOL);
+    f(FieldTag{"DATE", true}, r.DATE);
+    f(FieldTag{"SHARES", false}, r.SHARES);
+    f(FieldTag{"PRICE", false}, r.PRICE);
+    f(FieldTag{"AMT", false}, r.AMT);
+    f(FieldTag{"COMM", false}, r.COMM);
+    f(FieldTag{"NOTES", false}, r.NOTES);
+  }
+};
+
+struct ClsRec {
+  Str<5> SYMBOL;
+  Date DATE = 0;
+  Str<1> ST_FLAG;
+  Shares SHARES;
+  Price PRICE;
+  Money AMT;
+  Comm COMM;
+  Str<20> NOTES;
+  Date OPN_DATE = 0;
+  Price OPN_PRICE;
+  Money OPN_AMT;
+  Comm OPN_COMM;
+
+  static constexpr const char* kFile = "CLOSE.DAT";
+  static constexpr const char* kTable = "closed_lot";
+  static constexpr bool kUniqueKey = false;
+  // The key is SYMBOL, DATE, OPN_DATE: visit lists key fields first, in key order.
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"SYMBOL", true}, r.SYMBOL);
+    f(FieldTag{"DATE", true}, r.DATE);
+    f(FieldTag{"OPN_DATE", true}, r.OPN_DATE);
+    f(FieldTag{"ST_FLAG", false}, r.ST_FLAG);
+    f(FieldTag{"SHARES", false}, r.SHARES);
+    f(FieldTag{"PRICE", false}, r.PRICE);
+    f(FieldTag{"AMT", false}, r.AMT);
+    f(FieldTag{"COMM", false}, r.COMM);
+    f(FieldTag{"NOTES", false}, r.NOTES);
+    f(FieldTag{"OPN_PRICE", false}, r.OPN_PRICE);
+    f(FieldTag{"OPN_AMT", false}, r.OPN_AMT);
+    f(FieldTag{"OPN_COMM", false}, r.OPN_COMM);
+  }
+};
+
+struct DisRec {
+  Str<5> SYMBOL;
+  Date DATE = 0;
+  Str<4> TYPE;
+  Money AMT;
+  Price PER_SHARE;
+  Str<20> NOTES;
+
+  static constexpr const char* kFile = "DISTR.DAT";
+  static constexpr const char* kTable = "distribution";
+  static constexpr bool kUniqueKey = false;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"SYMBOL", true}, r.SYMBOL);
+    f(FieldTag{"DATE", true}, r.DATE);
+    f(FieldTag{"TYPE", false}, r.TYPE);
+    f(FieldTag{"AMT", false}, r.AMT);
+    f(FieldTag{"PER_SHARE", false}, r.PER_SHARE);
+    f(FieldTag{"NOTES", false}, r.NOTES);
+  }
+};
+
+struct PrcRec {
+  Str<5> SYMBOL;
+  Date PRICE_DATE = 0;
+  Price PRICE;
+
+  static constexpr const char* kFile = "PRC_HST.DAT";
+  static constexpr const char* kTable = "price";
+  static constexpr bool kUniqueKey = true;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"SYMBOL", true}, r.SYMBOL);
+    f(FieldTag{"PRICE_DATE", true}, r.PRICE_DATE);
+    f(FieldTag{"PRICE", false}, r.PRICE);
+  }
+};
+
+struct BrkRec {
+  Str<30> NAME;
+  Str<30> ADDRESS1;
+  Str<30> ADDRESS2;
+  Str<15> CITY;
+  Str<2> STATE;
+  Str<10> ZIP;
+  Str<12> PHONE;
+
+  static constexpr const char* kFile = "BROKER.DAT";
+  static constexpr const char* kTable = "broker";
+  static constexpr bool kUniqueKey = true;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"NAME", true}, r.NAME);
+    f(FieldTag{"ADDRESS1", false}, r.ADDRESS1);
+    f(FieldTag{"ADDRESS2", false}, r.ADDRESS2);
+    f(FieldTag{"CITY", false}, r.CITY);
+    f(FieldTag{"STATE", false}, r.STATE);
+    f(FieldTag{"ZIP", false}, r.ZIP);
+    f(FieldTag{"PHONE", false}, r.PHONE);
+  }
+};
+
+}  // namespace quorix
