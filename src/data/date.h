@@ -1,5 +1,6 @@
-// Dates as whole day numbers: day 1 is 01/01/1801 (MIN_DATE), 0 means no date; the difference of two dates is a
-// number of days. Shown as mm/dd/yy; typed as mm/dd/yy (two-digit years in a window around today) or mm/dd/yyyy.
+// Dates as whole day numbers: day 1 is 01/01/1801 (MIN_DATE), 0 means no date; the difference of two dates is
+// a number of days. Shown as mm/dd/yy; typed as mm/dd/yy (two-digit years in a window around today) or
+// mm/dd/yyyy.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@ constexpr Date kMinDate = 1;                              // 01/01/1801
 constexpr Date kMaxDate = days_from_civil(2099, 12, 31);  // 12/31/2099
 static_assert(days_from_civil(1801, 1, 1) == 1);
 
-constexpr bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr bool is_leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 constexpr int days_in_month(int y, int m) {
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
@@ -42,8 +45,8 @@ Ymd to_ymd(Date d);  // {0,0,0} for 0 or a day outside the range
 std::string format_date(Date d);
 std::string format_date_long(Date d);
 
-// Parses "mm/dd/yy", "mm/dd/yyyy" (also with one-digit month or day, and "-" or "." between). A two-digit year
-// is taken from the 100 years today_year - 80 .. today_year + 19. Blank text gives date 0 and no error.
+// Parses "mm/dd/yy", "mm/dd/yyyy" (also with one-digit month or day, and "-" or "." between). A two-digit
+// year is taken from the 100 years today_year - 80 .. today_year + 19. Blank text gives date 0 and no error.
 struct ParsedDate {
   Date date = 0;
   const char* error = nullptr;  // nullptr when accepted

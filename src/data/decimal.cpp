@@ -36,12 +36,18 @@ std::optional<int64_t> round_units(double x, int scale) {
 
 const char* dec_error_text(DecError e) {
   switch (e) {
-    case DecError::kNone: return "";
-    case DecError::kEmpty: return "A number is required";
-    case DecError::kSyntax: return "Not a valid number";
-    case DecError::kTooManyDecimals: return "Too many decimal places";
-    case DecError::kTooLarge: return "Value too large for field";
-    case DecError::kNegative: return "Value cannot be negative";
+    case DecError::kNone:
+      return "";
+    case DecError::kEmpty:
+      return "A number is required";
+    case DecError::kSyntax:
+      return "Not a valid number";
+    case DecError::kTooManyDecimals:
+      return "Too many decimal places";
+    case DecError::kTooLarge:
+      return "Value too large for field";
+    case DecError::kNegative:
+      return "Value cannot be negative";
   }
   return "";
 }

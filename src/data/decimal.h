@@ -1,13 +1,13 @@
 // Exact fixed-point decimals for shares, prices, money and commissions.
 //
-// A Dec<P, S> holds a signed count of 10^-S units; P is the number of digits the field that stores it can hold
-// (P - S before the point). Sums and differences are exact and never wrap (int64 holds far more than any
+// A Dec<P, S> holds a signed count of 10^-S units; P is the number of digits the field that stores it can
+// hold (P - S before the point). Sums and differences are exact and never wrap (int64 holds far more than any
 // field); whether a value fits its field is asked with fits() and checked again before any record is written.
 // Products and quotients go through double and are rounded explicitly with round_to, halves away from zero.
 #pragma once
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,13 +21,15 @@ constexpr int64_t pow10(int s) {
   return r;
 }
 
-// Rounds x * 10^scale to the nearest integer, halves away from zero, deciding halves on the decimal value that x
-// was meant to hold (2.345 -> 2.35 although the double is slightly below 2.345). nullopt when x is not finite or
-// too large for int64.
+// Rounds x * 10^scale to the nearest integer, halves away from zero, deciding halves on the decimal value
+// that x was meant to hold (2.345 -> 2.35 although the double is slightly below 2.345). nullopt when x is not
+// finite or too large for int64.
 std::optional<int64_t> round_units(double x, int scale);
 
 // a / b, or 0 when b is 0.
-inline double safe_div(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
+inline double safe_div(double a, double b) {
+  return b == 0.0 ? 0.0 : a / b;
+}
 
 // Why a typed value was refused.
 enum class DecError { kNone, kEmpty, kSyntax, kTooManyDecimals, kTooLarge, kNegative };
@@ -114,7 +116,11 @@ using Money = Dec<9, 2>;    // DECIMAL(9,2): amounts and running totals
 using Comm = Dec<7, 2>;     // DECIMAL(7,2): the commission of one lot
 
 // Rounded to 0.01 or 0.0001, halves away from zero; an impossible double gives 0 (it fails no field).
-inline Money round2(double x) { return Money::round(x).value_or(Money{}); }
-inline Price round4(double x) { return Price::round(x).value_or(Price{}); }
+inline Money round2(double x) {
+  return Money::round(x).value_or(Money{});
+}
+inline Price round4(double x) {
+  return Price::round(x).value_or(Price{});
+}
 
 }  // namespace quorix

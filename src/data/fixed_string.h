@@ -1,9 +1,10 @@
-// Text fields of a record: n characters, blank-padded in meaning. The value is kept without trailing blanks, so
-// "AB" and "AB   " are the same symbol; a text longer than the field is kept as typed and refused by fits()
-// (the record files never store it), so nothing is cut silently.
+// Text fields of a record: n characters, blank-padded in meaning. The value is kept without trailing blanks,
+// so "AB" and "AB   " are the same symbol; a text longer than the field is kept as typed and refused by
+// fits() (the record files never store it), so nothing is cut silently.
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ class Str {
 
   friend bool operator==(const Str& a, const Str& b) = default;
   friend auto operator<=>(const Str& a, const Str& b) = default;
-  friend bool operator==(const Str& a, std::string_view b) { return a.s_ == trim_right(b); }
+  friend std::ostream& operator<<(std::ostream& os, const Str& v) { return os << '"' << v.s_ << '"'; }
 
  private:
   std::string s_;

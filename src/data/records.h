@@ -1,5 +1,6 @@
 // The record layouts of the six data files. Members keep the field names (SEC.OPN_SHARES is SEC:OPN_SHARES).
-// Each layout lists its fields once, in visit(); the record files build their tables, keys and statements from it.
+// Each layout lists its fields once, in visit(); the record files build their tables, keys and statements
+// from it.
 #pragma once
 
 #include <cstdint>

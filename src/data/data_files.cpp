@@ -1,0 +1,143 @@
+#include "data/data_files.h"
+
+#include <fstream>
+
+#include "data/file_probe.h"
+
+namespace quorix {
+namespace fs = std::filesystem;
+
+namespace {
+// Left by a run that met a damaged page: the next start reads every page of every file.
+constexpr const char* kCheckMarker = "QUORIX.CHK";
+}  // namespace
+
+const char* schema_name(FileId id) {
+  switch (id) {
+    case FileId::kSec:
+      return "main";
+    case FileId::kPrc:
+      return "prc";
+    case FileId::kOpn:
+      return "opn";
+    case FileId::kCls:
+      return "cls";
+    case FileId::kDis:
+      return "dis";
+    case FileId::kBrk:
+      return "brk";
+  }
+  return "";
+}
+
+DataFiles::DataFiles(fs::path dir, RecordBuffers b)
+    : sec(b.SEC), prc(b.PRC), opn(b.OPN), cls(b.CLS), dis(b.DIS), brk(b.BRK), dir_(std::move(dir)) {}
+
+DataFiles::~DataFiles() {
+  close();
+}
+
+RecordFileBase& DataFiles::file(FileId id) {
+  switch (id) {
+    case FileId::kSec:
+      return sec;
+    case FileId::kPrc:
+      return prc;
+    case FileId::kOpn:
+      return opn;
+    case FileId::kCls:
+      return cls;
+    case FileId::kDis:
+      return dis;
+    case FileId::kBrk:
+      return brk;
+  }
+  return sec;
+}
+
+OpenStatus DataFiles::open(FileId id) {
+  if (!checked_start_) {
+    // A rollback journal left beside a file, or the damage marker, means the last run did not end cleanly.
+    checked_start_ = true;
+    std::error_code ec;
+    full_check_ = fs::exists(dir_ / kCheckMarker, ec);
+    for (FileId f : kOpenOrder) full_check_ = full_check_ || fs::exists(path(f).string() + "-journal", ec);
+  }
+  if (file(id).is_open()) return {};
+  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_);
+  if (st.result != OpenResult::kOpened) return st;
+  return join(id);
+}
+
+OpenStatus DataFiles::create(FileId id) {
+  OpenStatus st = create_file(path(id), file(id).schema());
+  if (st.result != OpenResult::kOpened) return st;
+  return join(id);
+}
+
+OpenStatus DataFiles::rebuild(FileId id) {
+  OpenStatus st = rebuild_file(path(id), file(id).schema());
+  if (st.result != OpenResult::kOpened) return st;
+  return join(id);
+}
+
+OpenStatus DataFiles::join(FileId id) {
+  std::string error;
+  int rc = SQLITE_OK;
+  if (!db_.is_open()) {
+    // SECURITY.DAT is the main database; when it could not be opened the others still open, around an
+    // in-memory stand-in.
+    rc = db_.open(id == FileId::kSec ? path(id).string() : "", error);
+    if (rc == SQLITE_OK && id != FileId::kSec) rc = db_.attach(path(id).string(), schema_name(id), error);
+  } else if (id == FileId::kSec) {
+    return OpenStatus{OpenResult::kError, "SECURITY.DAT must be opened first"};
+  } else {
+    rc = db_.attach(path(id).string(), schema_name(id), error);
+  }
+  if (rc == SQLITE_OK) rc = db_.lock_all(error);
+  if (rc != SQLITE_OK) {
+    if (id == FileId::kSec) db_.close();
+    return OpenStatus{OpenResult::kError, error, (rc & 0xff) == SQLITE_BUSY};
+  }
+  file(id).attach(&db_, schema_name(id));
+
+  bool all = true;
+  for (FileId f : kOpenOrder) all = all && file(f).is_open();
+  if (all) {
+    remove_orphan_journals();
+    std::error_code ec;
+    fs::remove(dir_ / kCheckMarker, ec);
+  }
+  return {};
+}
+
+// Super-journals of commits that finished or never began; once every file has been read under the exclusive
+// locks no journal can still name one.
+void DataFiles::remove_orphan_journals() {
+  std::error_code ec;
+  const std::string prefix = "SECURITY.DAT-mj";
+  for (const auto& e : fs::directory_iterator(dir_, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) fs::remove(e.path(), ec);
+  }
+}
+
+OpenStatus open_or_create_all(DataFiles& files) {
+  for (FileId id : kOpenOrder) {
+    OpenStatus st = files.open(id);
+    if (st.result == OpenResult::kNotFound) st = files.create(id);
+    if (st.result == OpenResult::kRebuild) st = files.rebuild(id);
+    if (st.result != OpenResult::kOpened) return st;
+  }
+  return {};
+}
+
+void DataFiles::close() {
+  if (db_.damage_seen()) {
+    std::ofstream(dir_ / kCheckMarker) << "A damaged page was met; the next start checks every file.\n";
+  }
+  db_.close();
+  checked_start_ = false;
+}
+
+}  // namespace quorix

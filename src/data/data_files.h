@@ -1,0 +1,86 @@
+// The six data files of a folder, opened into one connection in the order the start-up shows them.
+//
+// open() tells a missing file (kNotFound: create it) and a file whose index must be rebuilt (kRebuild) apart
+// from every other failure (kError with a clear text; nothing is written to such a file). A file is ours when
+// it is an SQLite database with our application id and schema; a zero-length file, random bytes, another
+// program's database or a truncated file is not.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/database.h"
+#include "data/record_file.h"
+#include "data/records.h"
+
+namespace quorix {
+
+enum class FileId { kSec, kPrc, kOpn, kCls, kDis, kBrk };
+inline constexpr FileId kOpenOrder[] = {FileId::kSec, FileId::kPrc, FileId::kOpn,
+                                        FileId::kCls, FileId::kDis, FileId::kBrk};
+inline constexpr int kFileCount = 6;
+
+enum class OpenResult { kOpened, kNotFound, kRebuild, kError };
+struct OpenStatus {
+  OpenResult result = OpenResult::kOpened;
+  std::string error;    // the text for the stop prompt
+  bool locked = false;  // another copy of the program has the folder
+};
+
+inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
+inline constexpr int kSchemaVersion = 1;
+
+// The record buffers the files read into and write from; they live in the App and outlast the files.
+struct RecordBuffers {
+  SecRec& SEC;
+  PrcRec& PRC;
+  OpnRec& OPN;
+  ClsRec& CLS;
+  DisRec& DIS;
+  BrkRec& BRK;
+};
+
+class DataFiles {
+ public:
+  DataFiles(std::filesystem::path dir, RecordBuffers buffers);
+  ~DataFiles();
+  DataFiles(const DataFiles&) = delete;
+  DataFiles& operator=(const DataFiles&) = delete;
+
+  OpenStatus open(FileId id);
+  OpenStatus create(FileId id);   // a new empty file, then open
+  OpenStatus rebuild(FileId id);  // the index rebuilt from the records, then open
+  void close();                   // every file; an open transaction is rolled back
+
+  RecordFileBase& file(FileId id);
+  bool is_open(FileId id) { return file(id).is_open(); }
+  Database& db() { return db_; }
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path(FileId id) { return dir_ / file(id).schema().file; }
+
+  RecordFile<SecRec> sec;
+  RecordFile<PrcRec> prc;
+  RecordFile<OpnRec> opn;
+  RecordFile<ClsRec> cls;
+  RecordFile<DisRec> dis;
+  RecordFile<BrkRec> brk;
+
+ private:
+  OpenStatus join(FileId id);
+  void remove_orphan_journals();
+
+  std::filesystem::path dir_;
+  Database db_;
+  bool checked_start_ = false;
+  bool full_check_ = false;  // the previous run did not end cleanly: check every page once
+};
+
+// Opens every file in order, creating the missing ones and rebuilding damaged indexes; stops at the first
+// other failure. For tools and tests; the start-up shows each step as it goes.
+OpenStatus open_or_create_all(DataFiles& files);
+
+// Schema name of a file inside the connection ("sec", "prc", ...).
+const char* schema_name(FileId id);
+
+}  // namespace quorix

@@ -1,0 +1,150 @@
+#include "data/database.h"
+
+#include <cstring>
+
+#include "data/record_file.h"
+#include "data/sqlite_util.h"
+
+namespace quorix {
+
+std::string describe_sqlite_error(sqlite3* db, int rc, const std::string& file) {
+  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  std::string detail = msg ? msg : sqlite3_errstr(rc);
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return file + " is in use: QUORIX is already running in this folder";
+    case SQLITE_READONLY:
+      if (rc == SQLITE_READONLY_DIRECTORY) return file + " cannot be changed: the folder is read-only";
+      if (rc == SQLITE_READONLY_ROLLBACK)
+        return file + " needs recovery from an interrupted run, but it is read-only";
+      return file + " is read-only (" + detail + ")";
+    case SQLITE_FULL:
+      return file + " cannot be written: the disk is full";
+    case SQLITE_CORRUPT:
+      return file + " is damaged (" + detail + ")";
+    case SQLITE_NOTADB:
+      return file + " is not a QUORIX data file (" + detail + ")";
+    case SQLITE_CANTOPEN: {
+      int e = db ? sqlite3_system_errno(db) : 0;
+      return file + " cannot be opened" + (e ? std::string(": ") + std::strerror(e) : "");
+    }
+    case SQLITE_IOERR:
+      return file + " could not be read or written (disk error: " + detail + ")";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return file + ": permission denied";
+    default:
+      return file + ": " + detail;
+  }
+}
+
+int Database::open(const std::string& path, std::string& error) {
+  close();
+  const char* name = path.empty() ? ":memory:" : path.c_str();
+  int rc = sqlite3_open_v2(name, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc != SQLITE_OK) {
+    error = describe_sqlite_error(db_, rc, path);
+    close();
+    return rc;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 0);
+  // Exclusive locking before any attach applies to every file; rollback journals with full syncs are what
+  // makes a commit across the attached files atomic (never WAL, MEMORY or OFF).
+  rc =
+      exec_sql(db_,
+               "PRAGMA locking_mode=EXCLUSIVE; PRAGMA main.journal_mode=DELETE; PRAGMA main.synchronous=FULL;"
+               "PRAGMA foreign_keys=OFF; PRAGMA temp_store=FILE");
+  if (rc != SQLITE_OK) {
+    error = describe_sqlite_error(db_, rc, path);
+    close();
+  }
+  return rc;
+}
+
+int Database::attach(const std::string& path, const std::string& schema_name, std::string& error) {
+  Stmt s(db_, "ATTACH DATABASE ?1 AS " + quote_ident(schema_name));
+  int rc = s.prepare_rc();
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(s.get(), 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc == SQLITE_OK) {
+    const std::string q = quote_ident(schema_name);
+    rc = exec_sql(db_, "PRAGMA " + q + ".journal_mode=DELETE; PRAGMA " + q + ".synchronous=FULL");
+  }
+  if (rc != SQLITE_OK) error = describe_sqlite_error(db_, rc, path);
+  return rc;
+}
+
+int Database::lock_all(std::string& error) {
+  int rc = exec_sql(db_, "BEGIN EXCLUSIVE; COMMIT");
+  if (rc != SQLITE_OK) {
+    error = describe_sqlite_error(db_, rc, "SECURITY.DAT");
+    exec_sql(db_, "ROLLBACK");
+  }
+  return rc;
+}
+
+void Database::close() {
+  for (RecordFileBase* f : files_) f->detach();
+  files_.clear();
+  savepoint_depth_ = 0;
+  if (db_) {
+    sqlite3_close_v2(db_);  // an open transaction is rolled back
+    db_ = nullptr;
+  }
+}
+
+void Database::reset_readers() {
+  for (RecordFileBase* f : files_) f->reset_reader();
+}
+
+int Database::begin() {
+  if (!db_) return SQLITE_MISUSE;
+  if (in_transaction()) return SQLITE_ERROR;
+  reset_readers();
+  return exec_sql(db_, "BEGIN IMMEDIATE");
+}
+
+int Database::commit() {
+  if (!db_ || !in_transaction()) return SQLITE_ERROR;
+  reset_readers();
+  savepoint_depth_ = 0;
+  return exec_sql(db_, "COMMIT");
+}
+
+int Database::rollback() {
+  if (!db_ || !in_transaction()) return SQLITE_OK;
+  reset_readers();
+  savepoint_depth_ = 0;
+  return exec_sql(db_, "ROLLBACK");
+}
+
+int Database::savepoint() {
+  if (!db_) return SQLITE_MISUSE;
+  reset_readers();
+  int rc = exec_sql(db_, "SAVEPOINT bulk");
+  if (rc == SQLITE_OK) ++savepoint_depth_;
+  return rc;
+}
+
+int Database::release() {
+  if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
+  reset_readers();
+  int rc = exec_sql(db_, "RELEASE bulk");
+  if (rc == SQLITE_OK) --savepoint_depth_;
+  return rc;
+}
+
+int Database::rollback_savepoint() {
+  if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
+  reset_readers();
+  int rc = exec_sql(db_, "ROLLBACK TO bulk; RELEASE bulk");
+  if (rc == SQLITE_OK) --savepoint_depth_;
+  return rc;
+}
+
+}  // namespace quorix

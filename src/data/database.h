@@ -1,0 +1,85 @@
+// The one SQLite connection that holds the six data files: SECURITY.DAT as its main database, the other five
+// attached, so that a transaction commits atomically across all of them. Only data/ sees SQLite codes;
+// callers get texts for the stop prompt.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace quorix {
+
+class RecordFileBase;
+
+// A clear sentence for an SQLite failure on `file`, e.g. "OPEN.DAT is read-only (attempt to write a readonly
+// database)".
+std::string describe_sqlite_error(sqlite3* db, int rc, const std::string& file);
+
+class Database {
+ public:
+  Database() = default;
+  ~Database() { close(); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens the connection on `path` as the main database ("" for an in-memory stand-in when SECURITY.DAT could
+  // not be opened), with every pragma set explicitly: rollback journals (DELETE), synchronous FULL, exclusive
+  // locking. Returns an SQLite code; `error` receives the text.
+  int open(const std::string& path, std::string& error);
+  int attach(const std::string& path, const std::string& schema_name, std::string& error);
+  // Takes the exclusive locks on every file now, so a second copy of the program is refused at once.
+  int lock_all(std::string& error);
+  void close();
+  bool is_open() const { return db_ != nullptr; }
+  sqlite3* handle() const { return db_; }
+
+  void add_file(RecordFileBase* f) { files_.push_back(f); }
+  void reset_readers();
+
+  // A transaction across every file; begin fails when one is open already.
+  bool in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+  int begin();
+  int commit();
+  int rollback();
+
+  // Nested groups of writes (a cascade, a rebuild): a savepoint inside an open transaction, else a
+  // transaction of their own.
+  int savepoint();
+  int release();
+  int rollback_savepoint();
+
+  // A read or write met a damaged page: the next start checks every file.
+  void note_damage() { damage_seen_ = true; }
+  bool damage_seen() const { return damage_seen_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<RecordFileBase*> files_;
+  int savepoint_depth_ = 0;
+  bool damage_seen_ = false;
+};
+
+// RAII bulk mode: many writes grouped in one savepoint, undone unless commit() is called.
+class Bulk {
+ public:
+  explicit Bulk(Database& db) : db_(db), rc_(db.savepoint()) {}
+  ~Bulk() {
+    if (!done_ && rc_ == SQLITE_OK) db_.rollback_savepoint();
+  }
+  Bulk(const Bulk&) = delete;
+  Bulk& operator=(const Bulk&) = delete;
+  bool ok() const { return rc_ == SQLITE_OK; }
+  int commit() {
+    if (done_ || rc_ != SQLITE_OK) return rc_;
+    done_ = true;
+    return db_.release();
+  }
+
+ private:
+  Database& db_;
+  int rc_;
+  bool done_ = false;
+};
+
+}  // namespace quorix

@@ -1,0 +1,24 @@
+// Checking, creating and repairing one data file on its own, before it joins the program's connection.
+#pragma once
+
+#include <filesystem>
+
+#include "data/data_files.h"
+#include "data/schema.h"
+
+namespace quorix {
+
+// Tells what the file at `path` is. A normal start checks the header, the schema and the key index's
+// definition (cheap); `full_check` also reads every page (after a run that did not end cleanly), telling a
+// damaged index (kRebuild) from damaged records (kError).
+OpenStatus probe_file(const std::filesystem::path& path, const Schema& schema, bool full_check);
+
+// Writes a new empty file: built under a temporary name and renamed into place, so a crash never leaves a
+// half-made file under the real name.
+OpenStatus create_file(const std::filesystem::path& path, const Schema& schema);
+
+// Rebuilds the key index from the records: REINDEX, or when the index pages are too damaged for that, a copy
+// of every record into a fresh file that then replaces the old one.
+OpenStatus rebuild_file(const std::filesystem::path& path, const Schema& schema);
+
+}  // namespace quorix

@@ -1,0 +1,202 @@
+// One data file: its record buffer and the record operations the program uses, on an SQLite table.
+//
+// The cursor follows the file's key (the key fields, then the record position, so duplicates come back in the
+// order they were added, both ways). set() places it at a key: next() then reads the first record whose key
+// is
+// >= the buffer's key fields, previous() the last one whose key is <= them. After a record is read, next()
+// and previous() read its neighbours in key order; running off either end returns kEnd and leaves the cursor
+// past that end. Writes reset every running read statement first; the cursor keeps the key of the record last
+// read, so walking a key range while rewriting or deleting its records is safe (a rewritten key is not met
+// again).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "data/records.h"
+#include "data/schema.h"
+#include "data/sqlite_util.h"
+
+namespace quorix {
+
+class Database;
+
+// Results of record operations that callers test; kError carries error() text for the stop prompt.
+enum class Rc { kOk, kEnd, kNotFound, kDuplicate, kTooLarge, kError };
+
+// A key field's value, bound as INTEGER or TEXT.
+struct KeyValue {
+  bool text = false;
+  int64_t i = 0;
+  std::string s;
+};
+
+class RecordFileBase {
+ public:
+  explicit RecordFileBase(Schema schema);
+  virtual ~RecordFileBase();
+  RecordFileBase(const RecordFileBase&) = delete;
+  RecordFileBase& operator=(const RecordFileBase&) = delete;
+
+  const Schema& schema() const { return schema_; }
+  bool is_open() const { return db_ != nullptr; }
+  const std::string& error() const { return error_; }
+  // The position of the record last read or added (0: none).
+  int64_t position() const { return last_pos_; }
+
+  void set();  // at the buffer's key fields
+  void set_start();
+  void set_end();
+  Rc next() { return advance(true); }
+  Rc previous() { return advance(false); }
+  Rc get_by_key();  // exact match on every key field; the first of duplicates
+  Rc get(int64_t pos);
+  Rc add();
+  Rc put();    // rewrite the record last read
+  Rc erase();  // delete the record last read
+  Rc erase(int64_t pos);
+  Rc count(int64_t& n);
+  // Positions of the records whose first `prefix` key fields equal the buffer's, in key order: what a bulk
+  // rewrite collects before it writes by position.
+  Rc positions(int prefix, std::vector<int64_t>& out);
+
+  // Used by Database: the file joins or leaves the connection under a schema name ("sec", "opn", ...).
+  void attach(Database* db, std::string schema_name);
+  void detach();
+  void reset_reader();
+
+ protected:
+  virtual std::vector<KeyValue> buffer_key() const = 0;
+  virtual void bind_fields(sqlite3_stmt* s) const = 0;  // parameters 1..n in column order
+  virtual void read_row(sqlite3_stmt* s) = 0;           // columns 1..n; column 0 is pos
+  virtual const char* field_too_large() const = 0;      // name of the first field that does not fit
+
+ private:
+  enum class Anchor { kStart, kEnd, kKey, kRecord };
+  enum Query { kFwdAll, kFwdGe, kFwdSame, kFwdGt, kBwdAll, kBwdLe, kBwdSame, kBwdLt, kQueryCount };
+
+  Rc advance(bool forward);
+  Rc start(Query q, bool with_pos);
+  Rc take_row(sqlite3_stmt* s);
+  Rc fail(int rc, const char* what);
+  Rc before_write();
+  template <class MakeSql>
+  sqlite3_stmt* stmt(Stmt& slot, MakeSql&& make_sql);
+  Rc not_open();
+  std::string table() const;  // "name".table
+  sqlite3_stmt* query(Query q);
+  void bind_key(sqlite3_stmt* s, const std::vector<KeyValue>& key, int first, int count) const;
+  std::string select_sql(const std::string& where, bool forward) const;
+
+  Schema schema_;
+  Database* db_ = nullptr;
+  std::string name_;  // schema name in the connection
+  std::string error_;
+  int64_t last_pos_ = 0;
+
+  Anchor anchor_ = Anchor::kStart;
+  std::vector<KeyValue> anchor_key_;
+  int64_t anchor_pos_ = 0;
+  sqlite3_stmt* active_ = nullptr;  // the running read statement, if any
+  bool active_forward_ = true;
+  bool active_first_phase_ = false;  // same key, higher (lower) position; the rest of the key range follows
+
+  Stmt queries_[kQueryCount];
+  Stmt get_key_, get_pos_, insert_, update_, delete_, count_;
+  std::vector<Stmt> prefix_;
+};
+
+// The typed file: R is a record layout of records.h; the buffer lives with the caller (the App).
+template <class R>
+class RecordFile : public RecordFileBase {
+ public:
+  explicit RecordFile(R& buffer) : RecordFileBase(schema_of<R>()), buf_(buffer) {}
+  R& buffer() { return buf_; }
+
+ protected:
+  std::vector<KeyValue> buffer_key() const override {
+    std::vector<KeyValue> key;
+    R::visit(buf_, [&](FieldTag tag, const auto& field) {
+      if (tag.key) key.push_back(to_key(field));
+    });
+    return key;
+  }
+  void bind_fields(sqlite3_stmt* s) const override {
+    int i = 0;
+    R::visit(buf_, [&](FieldTag, const auto& field) { bind(s, ++i, field); });
+  }
+  void read_row(sqlite3_stmt* s) override {
+    int i = 0;
+    R::visit(buf_, [&](FieldTag, auto& field) { read(s, ++i, field); });
+  }
+  const char* field_too_large() const override {
+    const char* bad = nullptr;
+    R::visit(buf_, [&](FieldTag tag, const auto& field) {
+      if (!bad && !fits(field)) bad = tag.name;
+    });
+    return bad;
+  }
+
+ private:
+  template <size_t N>
+  static KeyValue to_key(const Str<N>& v) {
+    return KeyValue{true, 0, v.str()};
+  }
+  template <class T>
+  static KeyValue to_key(const T& v) {
+    return KeyValue{false, int_of(v), {}};
+  }
+  template <int P, int S>
+  static int64_t int_of(const Dec<P, S>& v) {
+    return v.units();
+  }
+  template <class T>
+  static int64_t int_of(const T& v) {
+    static_assert(std::is_integral_v<T>);
+    return v;
+  }
+
+  template <size_t N>
+  static void bind(sqlite3_stmt* s, int i, const Str<N>& v) {
+    sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.str().size()), SQLITE_TRANSIENT);
+  }
+  template <class T>
+  static void bind(sqlite3_stmt* s, int i, const T& v) {
+    sqlite3_bind_int64(s, i, int_of(v));
+  }
+
+  template <size_t N>
+  static void read(sqlite3_stmt* s, int i, Str<N>& v) {
+    auto t = sqlite3_column_text(s, i);
+    v = Str<N>(t ? reinterpret_cast<const char*>(t) : "");
+  }
+  template <int P, int S>
+  static void read(sqlite3_stmt* s, int i, Dec<P, S>& v) {
+    v = Dec<P, S>::from_units(sqlite3_column_int64(s, i));
+  }
+  template <class T>
+  static void read(sqlite3_stmt* s, int i, T& v) {
+    v = static_cast<T>(sqlite3_column_int64(s, i));
+  }
+
+  template <size_t N>
+  static bool fits(const Str<N>& v) {
+    return v.fits();
+  }
+  template <int P, int S>
+  static bool fits(const Dec<P, S>& v) {
+    return v.fits();
+  }
+  template <class T>
+  static bool fits(const T&) {
+    return true;
+  }
+
+  R& buf_;
+};
+
+}  // namespace quorix

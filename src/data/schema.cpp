@@ -1,0 +1,33 @@
+#include "data/schema.h"
+
+#include "data/sqlite_util.h"
+
+namespace quorix {
+
+std::string Schema::create_table_sql(const std::string& schema_name) const {
+  std::string sql =
+      "CREATE TABLE " + quote_ident(schema_name) + "." + table + " (pos INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const Column& c : columns) {
+    sql += ", " + c.name + (c.text ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+  }
+  return sql + ") STRICT";
+}
+
+std::string Schema::create_index_sql(const std::string& schema_name) const {
+  return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quote_ident(schema_name) + "." +
+         index_name() + " ON " + table + " (" + key_list() + ")";
+}
+
+std::string Schema::column_list() const {
+  std::string s;
+  for (const Column& c : columns) s += (s.empty() ? "" : ", ") + c.name;
+  return s;
+}
+
+std::string Schema::key_list(const char* suffix) const {
+  std::string s;
+  for (int i = 0; i < key_count; ++i) s += (i ? ", " : "") + columns[i].name + suffix;
+  return s;
+}
+
+}  // namespace quorix

@@ -1,0 +1,66 @@
+// The SQL shape of a record file, derived from its record layout: one STRICT table whose columns are the
+// record's fields, `pos` as the stable record position, and one index on the key fields.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "data/records.h"
+
+namespace quorix {
+
+struct Column {
+  std::string name;
+  bool text = false;  // TEXT (a Str<N>) or INTEGER (decimals in units, dates, counts)
+  int width = 0;      // characters of a text field, digits of a decimal, 0 for plain integers
+};
+
+struct Schema {
+  std::string file;   // "OPEN.DAT"
+  std::string table;  // "open_lot"
+  std::vector<Column> columns;
+  int key_count = 0;  // the first key_count columns form the key
+  bool unique = false;
+
+  std::string index_name() const { return table + "_key"; }
+  std::string create_table_sql(const std::string& schema_name) const;
+  std::string create_index_sql(const std::string& schema_name) const;
+  std::string column_list() const;                      // "SYMBOL, DATE, ..."
+  std::string key_list(const char* suffix = "") const;  // "SYMBOL<suffix>, DATE<suffix>"
+};
+
+namespace detail {
+template <class T>
+struct FieldKind {
+  static constexpr bool text = false;
+  static constexpr int width = 0;
+};
+template <size_t N>
+struct FieldKind<Str<N>> {
+  static constexpr bool text = true;
+  static constexpr int width = N;
+};
+template <int P, int S>
+struct FieldKind<Dec<P, S>> {
+  static constexpr bool text = false;
+  static constexpr int width = P;
+};
+}  // namespace detail
+
+template <class R>
+Schema schema_of() {
+  Schema s;
+  s.file = R::kFile;
+  s.table = R::kTable;
+  s.unique = R::kUniqueKey;
+  R r;
+  R::visit(r, [&](FieldTag tag, auto& field) {
+    using T = std::remove_cvref_t<decltype(field)>;
+    s.columns.push_back(Column{tag.name, detail::FieldKind<T>::text, detail::FieldKind<T>::width});
+    if (tag.key) ++s.key_count;
+  });
+  return s;
+}
+
+}  // namespace quorix

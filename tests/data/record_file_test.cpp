@@ -1,0 +1,277 @@
+#include "data/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/data_fixture.h"
+
+namespace quorix {
+namespace {
+
+using testing::DataFixture;
+
+class RecordFileTest : public DataFixture {
+ protected:
+  void add_lot(const char* symbol, Date date, const char* notes) {
+    buf.OPN = OpnRec{};
+    buf.OPN.SYMBOL = symbol;
+    buf.OPN.DATE = date;
+    buf.OPN.NOTES = notes;
+    ASSERT_EQ(files->opn.add(), Rc::kOk) << files->opn.error();
+  }
+  // Notes of the lots read with next() (or previous()) until the end or another symbol.
+  std::vector<std::string> walk(bool forward, const char* symbol = nullptr) {
+    std::vector<std::string> seen;
+    while ((forward ? files->opn.next() : files->opn.previous()) == Rc::kOk) {
+      if (symbol && !(buf.OPN.SYMBOL == symbol)) break;
+      seen.push_back(buf.OPN.NOTES.str());
+    }
+    return seen;
+  }
+  void set_at(const char* symbol, Date date) {
+    buf.OPN.SYMBOL = symbol;
+    buf.OPN.DATE = date;
+    files->opn.set();
+  }
+};
+
+using Notes = std::vector<std::string>;
+
+TEST_F(RecordFileTest, KeyOrderWithDuplicatesInInsertionOrderBothWays) {
+  add_lot("B", 20, "b20");
+  add_lot("A", 10, "a10-1");
+  add_lot("A", 5, "a5");
+  add_lot("A", 10, "a10-2");  // same security and day: both kept, in the order added
+  add_lot("A", 10, "a10-3");
+
+  files->opn.set_start();
+  EXPECT_EQ(walk(true), (Notes{"a5", "a10-1", "a10-2", "a10-3", "b20"}));
+  EXPECT_EQ(files->opn.next(), Rc::kEnd);
+  files->opn.set_end();
+  EXPECT_EQ(walk(false), (Notes{"b20", "a10-3", "a10-2", "a10-1", "a5"}));
+  EXPECT_EQ(files->opn.previous(), Rc::kEnd);  // beginning of file
+
+  // Turning round in the middle reads the neighbours of the record last read.
+  files->opn.set_start();
+  files->opn.next();
+  files->opn.next();
+  files->opn.next();  // a10-2
+  ASSERT_EQ(files->opn.previous(), Rc::kOk);
+  EXPECT_EQ(buf.OPN.NOTES, "a10-1");
+  ASSERT_EQ(files->opn.next(), Rc::kOk);
+  EXPECT_EQ(buf.OPN.NOTES, "a10-2");
+
+  // Past the end, previous() comes back to the last record; past the beginning, next() to the first.
+  files->opn.set_end();
+  EXPECT_EQ(files->opn.next(), Rc::kEnd);
+  ASSERT_EQ(files->opn.previous(), Rc::kOk);
+  EXPECT_EQ(buf.OPN.NOTES, "b20");
+}
+
+TEST_F(RecordFileTest, PositionByKey) {
+  add_lot("A", 5, "a5");
+  add_lot("A", 10, "a10-1");
+  add_lot("A", 10, "a10-2");
+  add_lot("B", 20, "b20");
+  struct Case {
+    const char* symbol;
+    Date date;
+    Notes forward;   // next() from the position
+    Notes backward;  // previous() from the position
+  } cases[] = {
+      {"A", 10, {"a10-1", "a10-2", "b20"}, {"a10-2", "a10-1", "a5"}},  // >= going on, <= going back
+      {"A", 7, {"a10-1", "a10-2", "b20"}, {"a5"}},
+      {"A", 0, {"a5", "a10-1", "a10-2", "b20"}, {}},
+      {"A", kMaxDate, {"b20"}, {"a10-2", "a10-1", "a5"}},  // the latest lot of A
+      {"C", 0, {}, {"b20", "a10-2", "a10-1", "a5"}},
+      {"", 0, {"a5", "a10-1", "a10-2", "b20"}, {}},
+  };
+  for (const Case& c : cases) {
+    set_at(c.symbol, c.date);
+    EXPECT_EQ(walk(true), c.forward) << c.symbol << " " << c.date;
+    set_at(c.symbol, c.date);
+    EXPECT_EQ(walk(false), c.backward) << c.symbol << " " << c.date;
+  }
+}
+
+TEST_F(RecordFileTest, SymbolsCompareBlankPadded) {
+  buf.SEC = SecRec{};
+  buf.SEC.SYMBOL = "AB";
+  buf.SEC.NAME = "Alpha Beta";
+  ASSERT_EQ(files->sec.add(), Rc::kOk);
+  buf.SEC = SecRec{};
+  buf.SEC.SYMBOL = "AB   ";
+  EXPECT_EQ(files->sec.add(), Rc::kDuplicate);
+  EXPECT_EQ(files->sec.error(), "Creates duplicate key");
+  buf.SEC.SYMBOL = "AB   ";
+  ASSERT_EQ(files->sec.get_by_key(), Rc::kOk);
+  EXPECT_EQ(buf.SEC.NAME, "Alpha Beta");
+  EXPECT_EQ(buf.SEC.SYMBOL.padded(), "AB   ");
+  buf.SEC.SYMBOL = "ABC";
+  EXPECT_EQ(files->sec.get_by_key(), Rc::kNotFound);
+}
+
+TEST_F(RecordFileTest, UniquePriceKeyAndDuplicateOnRewrite) {
+  buf.PRC = PrcRec{"X", 100, Price::parse("1.5").value()};
+  ASSERT_EQ(files->prc.add(), Rc::kOk);
+  buf.PRC = PrcRec{"X", 101, Price::parse("1.6").value()};
+  ASSERT_EQ(files->prc.add(), Rc::kOk);
+  buf.PRC = PrcRec{"X", 100, Price::parse("9").value()};
+  EXPECT_EQ(files->prc.add(), Rc::kDuplicate);
+
+  // Moving the second price onto the first one's day is refused and changes nothing.
+  buf.PRC = PrcRec{"X", 101, {}};
+  ASSERT_EQ(files->prc.get_by_key(), Rc::kOk);
+  buf.PRC.PRICE_DATE = 100;
+  EXPECT_EQ(files->prc.put(), Rc::kDuplicate);
+  int64_t n = 0;
+  ASSERT_EQ(files->prc.count(n), Rc::kOk);
+  EXPECT_EQ(n, 2);
+  buf.PRC = PrcRec{"X", 100, {}};
+  ASSERT_EQ(files->prc.get_by_key(), Rc::kOk);
+  EXPECT_EQ(buf.PRC.PRICE, Price::parse("1.5").value());
+}
+
+TEST_F(RecordFileTest, GetPutEraseByPosition) {
+  add_lot("A", 1, "one");
+  int64_t one = files->opn.position();
+  add_lot("A", 2, "two");
+  int64_t two = files->opn.position();
+  EXPECT_NE(one, 0);
+  EXPECT_NE(one, two);
+
+  ASSERT_EQ(files->opn.get(one), Rc::kOk);
+  EXPECT_EQ(buf.OPN.NOTES, "one");
+  buf.OPN.NOTES = "uno";
+  buf.OPN.SHARES = Shares::parse("12.5").value();
+  ASSERT_EQ(files->opn.put(), Rc::kOk);
+  ASSERT_EQ(files->opn.get(one), Rc::kOk);
+  EXPECT_EQ(buf.OPN.NOTES, "uno");
+  EXPECT_EQ(buf.OPN.SHARES.to_string(), "12.5000");
+
+  ASSERT_EQ(files->opn.erase(two), Rc::kOk);
+  EXPECT_EQ(files->opn.get(two), Rc::kNotFound);
+  EXPECT_EQ(files->opn.erase(two), Rc::kError);  // already gone: never silently "done"
+  ASSERT_EQ(files->opn.get(one), Rc::kOk);
+  ASSERT_EQ(files->opn.erase(), Rc::kOk);
+  int64_t n = -1;
+  files->opn.count(n);
+  EXPECT_EQ(n, 0);
+
+  // Positions are never reused, so a remembered position cannot find another record.
+  add_lot("A", 3, "three");
+  EXPECT_GT(files->opn.position(), two);
+}
+
+TEST_F(RecordFileTest, RewritingEverySymbolWhileWalkingIt) {
+  for (Date d : {3, 1, 2, 2}) add_lot("OLD", d, ("d" + std::to_string(d)).c_str());
+  add_lot("AAA", 1, "other-before");
+  add_lot("ZZZ", 1, "other-after");
+  // Rename to a symbol that sorts after OLD (met again if the walk were not safe) and to one before it.
+  for (const char* to : {"PEW", "NEW"}) {
+    const char* from = std::string(to) == "PEW" ? "OLD" : "PEW";
+    set_at(from, 0);
+    int visited = 0;
+    while (files->opn.next() == Rc::kOk && buf.OPN.SYMBOL == from) {
+      ++visited;
+      buf.OPN.SYMBOL = to;
+      ASSERT_EQ(files->opn.put(), Rc::kOk) << files->opn.error();
+    }
+    EXPECT_EQ(visited, 4) << to;
+    set_at(to, 0);
+    EXPECT_EQ(walk(true, to), (Notes{"d1", "d2", "d2", "d3"})) << to;
+  }
+  set_at("OLD", 0);
+  EXPECT_EQ(walk(true, "OLD"), Notes{});
+}
+
+TEST_F(RecordFileTest, DeletingWhileWalking) {
+  for (Date d = 1; d <= 5; ++d) add_lot("A", d, ("d" + std::to_string(d)).c_str());
+  set_at("A", 0);
+  while (files->opn.next() == Rc::kOk) {
+    if (buf.OPN.DATE % 2 == 1) {
+      ASSERT_EQ(files->opn.erase(), Rc::kOk);
+    }
+  }
+  files->opn.set_start();
+  EXPECT_EQ(walk(true), (Notes{"d2", "d4"}));
+}
+
+TEST_F(RecordFileTest, PositionsOfAKeyPrefix) {
+  add_lot("A", 2, "a2");
+  add_lot("B", 1, "b1");
+  add_lot("A", 1, "a1");
+  buf.OPN.SYMBOL = "A";
+  std::vector<int64_t> pos;
+  ASSERT_EQ(files->opn.positions(1, pos), Rc::kOk);
+  ASSERT_EQ(pos.size(), 2u);
+  files->opn.get(pos[0]);
+  EXPECT_EQ(buf.OPN.NOTES, "a1");
+}
+
+TEST_F(RecordFileTest, ValueTooLargeForItsFieldIsRefusedNotCut) {
+  buf.SEC = SecRec{};
+  buf.SEC.SYMBOL = "BIG";
+  buf.SEC.OPN_AMT = Money::whole(10'000'000);  // 8 integer digits in a DECIMAL(9,2)
+  EXPECT_EQ(files->sec.add(), Rc::kTooLarge);
+  EXPECT_EQ(files->sec.error(), "Value too large for field OPN_AMT");
+  buf.SEC.OPN_AMT = Money::from_units(999'999'999);  // 9,999,999.99 fits
+  buf.SEC.NAME = std::string(26, 'N');               // one character too many
+  EXPECT_EQ(files->sec.add(), Rc::kTooLarge);
+  EXPECT_EQ(files->sec.error(), "Value too large for field NAME");
+  buf.SEC.NAME = std::string(25, 'N');
+  EXPECT_EQ(files->sec.add(), Rc::kOk);
+  int64_t n = 0;
+  files->sec.count(n);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(RecordFileTest, EveryFieldKindRoundTrips) {
+  buf.CLS = ClsRec{};
+  buf.CLS.SYMBOL = "Q";
+  buf.CLS.DATE = kMaxDate;
+  buf.CLS.ST_FLAG = "Y";
+  buf.CLS.SHARES = Shares::from_units(-99'999'999'999);
+  buf.CLS.PRICE = Price::parse("0.0001").value();
+  buf.CLS.AMT = Money::parse("-1234567.89").value();
+  buf.CLS.COMM = Comm::parse("999.99").value();
+  buf.CLS.NOTES = "twenty characters..";
+  buf.CLS.OPN_DATE = kMinDate;
+  ClsRec written = buf.CLS;
+  ASSERT_EQ(files->cls.add(), Rc::kOk);
+  buf.CLS = ClsRec{};
+  files->cls.set_start();
+  ASSERT_EQ(files->cls.next(), Rc::kOk);
+  EXPECT_EQ(buf.CLS.SHARES, written.SHARES);
+  EXPECT_EQ(buf.CLS.PRICE, written.PRICE);
+  EXPECT_EQ(buf.CLS.AMT, written.AMT);
+  EXPECT_EQ(buf.CLS.COMM, written.COMM);
+  EXPECT_EQ(buf.CLS.NOTES, written.NOTES);
+  EXPECT_EQ(buf.CLS.DATE, kMaxDate);
+  EXPECT_EQ(buf.CLS.OPN_DATE, kMinDate);
+  EXPECT_EQ(buf.CLS.ST_FLAG, "Y");
+}
+
+TEST_F(RecordFileTest, BulkModeCommitsOrUndoesItsWrites) {
+  {
+    Bulk bulk(files->db());
+    ASSERT_TRUE(bulk.ok());
+    for (int i = 1; i <= 100; ++i) add_lot("A", i, "bulk");
+    ASSERT_EQ(bulk.commit(), SQLITE_OK);
+  }
+  {
+    Bulk bulk(files->db());
+    add_lot("A", 500, "undone");
+  }  // not committed
+  int64_t n = 0;
+  files->opn.count(n);
+  EXPECT_EQ(n, 100);
+  reopen();
+  files->opn.count(n);
+  EXPECT_EQ(n, 100);
+}
+
+}  // namespace
+}  // namespace quorix
