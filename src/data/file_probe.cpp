@@ -181,6 +181,10 @@ OpenStatus probe_file(const fs::path& path, const Schema& schema, bool full_chec
 OpenStatus create_file(const fs::path& path, const Schema& schema) {
   std::error_code ec;
   if (fs::exists(path, ec)) return error_status(schema.file + " already exists");
+  fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    return error_status(schema.file + " cannot be created: the folder is read-only (" + std::strerror(errno) + ")");
+  }
   fs::path tmp = temp_path(path);
   fs::remove(tmp, ec);
   OpenStatus st = build_empty(tmp, schema);

@@ -1,0 +1,261 @@
+#include "data/data_files.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/as_other_user.h"
+#include "support/data_fixture.h"
+
+namespace quorix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Buffers;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+class DataFilesTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<DataFiles> make() { return std::make_unique<DataFiles>(dir.path(), buf.refs()); }
+
+  // A data set of six files with `lots` open lots of "A".
+  void populate(int lots) {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    Bulk bulk(f->db());
+    for (int i = 0; i < lots; ++i) {
+      buf.OPN = OpnRec{};
+      buf.OPN.SYMBOL = "A";
+      buf.OPN.DATE = 1000 + i % 50;
+      buf.OPN.NOTES = "lot " + std::to_string(i);
+      ASSERT_EQ(f->opn.add(), Rc::kOk);
+    }
+    ASSERT_EQ(bulk.commit(), SQLITE_OK);
+  }
+
+  // Notes of every open lot in key order, or the error met.
+  std::string lots_in_key_order(DataFiles& f) {
+    std::string out;
+    f.opn.set_start();
+    Rc rc;
+    while ((rc = f.opn.next()) == Rc::kOk) out += buf.OPN.NOTES.str() + "|";
+    return rc == Rc::kEnd ? out : "error: " + f.opn.error();
+  }
+
+  void sql(const fs::path& file, const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  std::vector<int> pages_of(const fs::path& file, const std::string& name) {
+    std::vector<int> pages;
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) pages.push_back(sqlite3_column_int(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return pages;
+  }
+
+  void scribble_pages(const fs::path& file, const std::vector<int>& pages) {
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::mt19937 rng(7);
+    for (int p : pages) {
+      std::string junk(4096, '\0');
+      for (char& c : junk) c = static_cast<char>(rng());
+      io.seekp(static_cast<std::streamoff>(p - 1) * 4096);
+      io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+  }
+
+  TempDir dir;
+  Buffers buf;
+};
+
+TEST_F(DataFilesTest, EmptyFolderCreatesEveryFileThenOpensThem) {
+  auto f = make();
+  for (FileId id : kOpenOrder) {
+    EXPECT_EQ(f->open(id).result, OpenResult::kNotFound);
+    OpenStatus st = f->create(id);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+  }
+  f.reset();
+  EXPECT_FALSE(fs::exists(dir / "SECURITY.DAT-journal"));
+  f = make();
+  for (FileId id : kOpenOrder) EXPECT_EQ(f->open(id).result, OpenResult::kOpened);
+  int64_t n = -1;
+  EXPECT_EQ(f->brk.count(n), Rc::kOk);
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(DataFilesTest, MissingIndexIsRebuiltFromTheRecords) {
+  populate(200);
+  std::string before;
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    before = lots_in_key_order(*f);
+  }
+  sql(dir / "OPEN.DAT", "DROP INDEX open_lot_key");
+  auto f = make();
+  ASSERT_EQ(f->open(FileId::kSec).result, OpenResult::kOpened);
+  ASSERT_EQ(f->open(FileId::kPrc).result, OpenResult::kOpened);
+  OpenStatus st = f->open(FileId::kOpn);
+  EXPECT_EQ(st.result, OpenResult::kRebuild) << st.error;
+  ASSERT_EQ(f->rebuild(FileId::kOpn).result, OpenResult::kOpened);
+  EXPECT_EQ(lots_in_key_order(*f), before);
+}
+
+TEST_F(DataFilesTest, DamagedIndexPagesAreRebuiltByCopyingTheRecords) {
+  populate(3000);
+  std::string before;
+  int64_t last_pos = 0;
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    before = lots_in_key_order(*f);
+    f->opn.set_end();
+    f->opn.previous();
+    last_pos = f->opn.position();
+  }
+  std::vector<int> pages = pages_of(dir / "OPEN.DAT", "open_lot_key");
+  ASSERT_FALSE(pages.empty());
+  scribble_pages(dir / "OPEN.DAT", pages);
+
+  auto f = make();
+  f->open(FileId::kSec);
+  f->open(FileId::kPrc);
+  OpenStatus st = f->open(FileId::kOpn);
+  ASSERT_EQ(st.result, OpenResult::kRebuild) << st.error;
+  st = f->rebuild(FileId::kOpn);
+  ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+  EXPECT_EQ(lots_in_key_order(*f), before);
+  ASSERT_EQ(f->opn.get(last_pos), Rc::kOk);  // positions survive the copy
+  buf.OPN.SYMBOL = "B";
+  ASSERT_EQ(f->opn.add(), Rc::kOk);
+  EXPECT_GT(f->opn.position(), last_pos);
+}
+
+TEST_F(DataFilesTest, DamagedRecordsAreAnErrorNotARebuild) {
+  populate(3000);
+  std::vector<int> pages = pages_of(dir / "OPEN.DAT", "open_lot");
+  ASSERT_GT(pages.size(), 2u);
+  scribble_pages(dir / "OPEN.DAT", {pages[pages.size() / 2]});
+  std::string bytes = read_file(dir / "OPEN.DAT");
+  // After an unclean end every page is read; a leftover journal says the run did not end cleanly.
+  write_file(dir / "OPEN.DAT-journal", "");
+  auto f = make();
+  f->open(FileId::kSec);
+  f->open(FileId::kPrc);
+  OpenStatus st = f->open(FileId::kOpn);
+  EXPECT_EQ(st.result, OpenResult::kError);
+  EXPECT_NE(st.error.find("OPEN.DAT is damaged"), std::string::npos) << st.error;
+  EXPECT_EQ(read_file(dir / "OPEN.DAT"), bytes);
+}
+
+TEST_F(DataFilesTest, FilesThatAreNotOursAreReportedAndLeftUntouched) {
+  populate(10);
+  std::string good = read_file(dir / "OPEN.DAT");
+  std::mt19937 rng(3);
+  std::string random(8192, '\0');
+  for (char& c : random) c = static_cast<char>(rng());
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty with `foreign` means another program's database
+    bool foreign;
+    const char* expect;
+  } cases[] = {
+      {"zero length", "", false, "OPEN.DAT is empty (0 bytes): not a QUORIX data file"},
+      {"random bytes", random, false, "OPEN.DAT is not a QUORIX data file"},
+      {"text file", "just some text\n", false, "OPEN.DAT is not a QUORIX data file"},
+      {"truncated", good.substr(0, 50), false, "OPEN.DAT is damaged"},
+      {"half the pages", good.substr(0, good.size() / 2), false, "OPEN.DAT is damaged"},
+      {"another program's database", "", true, "OPEN.DAT is not a QUORIX data file (another program's database)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "OPEN.DAT");
+    if (c.foreign) {
+      sql(dir / "OPEN.DAT", "CREATE TABLE notes(x); INSERT INTO notes VALUES (1)");
+    } else {
+      write_file(dir / "OPEN.DAT", c.bytes);
+    }
+    std::string bytes = read_file(dir / "OPEN.DAT");
+    auto f = make();
+    ASSERT_EQ(f->open(FileId::kSec).result, OpenResult::kOpened);
+    OpenStatus st = f->open(FileId::kOpn);
+    EXPECT_EQ(st.result, OpenResult::kError) << c.what;
+    EXPECT_EQ(st.error.rfind(c.expect, 0), 0u) << c.what << ": " << st.error;
+    f.reset();
+    EXPECT_EQ(read_file(dir / "OPEN.DAT"), bytes) << c.what;
+  }
+  fs::remove(dir / "OPEN.DAT");
+  fs::create_directory(dir / "OPEN.DAT");
+  auto f = make();
+  EXPECT_EQ(f->open(FileId::kOpn).error, "OPEN.DAT is a folder, not a data file");
+}
+
+TEST_F(DataFilesTest, ASecondCopyInTheSameFolderIsRefused) {
+  populate(1);
+  auto first = make();
+  ASSERT_EQ(open_or_create_all(*first).result, OpenResult::kOpened);
+  Buffers other;
+  DataFiles second(dir.path(), other.refs());
+  OpenStatus st = second.open(FileId::kSec);
+  EXPECT_EQ(st.result, OpenResult::kError);
+  EXPECT_TRUE(st.locked);
+  EXPECT_EQ(st.error, "SECURITY.DAT is in use: QUORIX is already running in this folder");
+  first.reset();
+  EXPECT_EQ(second.open(FileId::kSec).result, OpenResult::kOpened);
+}
+
+TEST_F(DataFilesTest, ReadOnlyFolderAndUnreadableFileAreReported) {
+  populate(1);
+  std::string bytes = read_file(dir / "OPEN.DAT");
+  fs::remove(dir / "CLOSE.DAT");
+  ::chmod((dir / "OPEN.DAT").c_str(), 0666);  // writable itself, in a folder that is not
+  ::chmod(dir.path().c_str(), 0555);
+  std::string text = testing::run_as_ordinary_user([&] {
+    Buffers b;
+    DataFiles f(dir.path(), b.refs());
+    return f.open(FileId::kOpn).error;
+  });
+  EXPECT_EQ(text.rfind("OPEN.DAT cannot be changed: the folder is read-only", 0), 0u) << text;
+  text = testing::run_as_ordinary_user([&] {
+    Buffers b;
+    DataFiles f(dir.path(), b.refs());
+    return f.open(FileId::kCls).result == OpenResult::kNotFound ? f.create(FileId::kCls).error : "found";
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(text.rfind("CLOSE.DAT cannot be created: the folder is read-only", 0), 0u) << text;
+
+  auto open_error = [&](mode_t mode) {
+    ::chmod((dir / "OPEN.DAT").c_str(), mode);
+    std::string e = testing::run_as_ordinary_user([&] {
+      Buffers b;
+      DataFiles f(dir.path(), b.refs());
+      return f.open(FileId::kOpn).error;
+    });
+    ::chmod((dir / "OPEN.DAT").c_str(), 0644);
+    return e;
+  };
+  ::chmod(dir.path().c_str(), 0777);
+  EXPECT_EQ(open_error(0), "OPEN.DAT cannot be opened: Permission denied");
+  EXPECT_EQ(open_error(0444), "OPEN.DAT is read-only: Permission denied");
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(read_file(dir / "OPEN.DAT"), bytes);
+}
+
+}  // namespace
+}  // namespace quorix
