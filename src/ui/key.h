@@ -30,9 +30,9 @@ enum class KeyCode : uint8_t {
   kCtrlPgDn,
   kCtrlHome,
   kCtrlEnd,
-  kF,      // function key: Key::fn is 1..10, Key::mod its modifier
-  kBreak,  // Ctrl-C: the break key
-  kResize, // the terminal changed size
+  kF,       // function key: Key::fn is 1..10, Key::mod its modifier
+  kBreak,   // Ctrl-C: the break key
+  kResize,  // the terminal changed size
 };
 
 enum class KeyMod : uint8_t { kNone, kShift, kCtrl, kAlt };
@@ -43,17 +43,22 @@ struct Key {
   uint8_t fn = 0;   // kF: 1..10
   KeyMod mod = KeyMod::kNone;
 
-  static Key of(KeyCode c) { return Key{c, 0, 0, KeyMod::kNone}; }
-  static Key character(char32_t c) { return Key{KeyCode::kChar, c, 0, KeyMod::kNone}; }
-  static Key function(int n, KeyMod m = KeyMod::kNone) {
+  static constexpr Key of(KeyCode c) { return Key{c, 0, 0, KeyMod::kNone}; }
+  static constexpr Key character(char32_t c) { return Key{KeyCode::kChar, c, 0, KeyMod::kNone}; }
+  static constexpr Key function(int n, KeyMod m = KeyMod::kNone) {
     return Key{KeyCode::kF, 0, static_cast<uint8_t>(n), m};
   }
-  bool is(KeyCode c) const { return code == c; }
-  bool is_fn(int n, KeyMod m = KeyMod::kNone) const { return code == KeyCode::kF && fn == n && mod == m; }
+  constexpr bool is(KeyCode c) const { return code == c; }
+  constexpr bool is_fn(int n, KeyMod m = KeyMod::kNone) const {
+    return code == KeyCode::kF && fn == n && mod == m;
+  }
   friend bool operator==(const Key&, const Key&) = default;
 };
 
 // A readable name for test output and logs: "ENTER", "CTRL-PGUP", "SHIFT-F3", "'a'".
 std::string key_name(const Key& k);
+
+// Appends the UTF-8 bytes of c; a surrogate or a value above U+10FFFF appends nothing.
+void append_utf8(std::string& out, char32_t c);
 
 }  // namespace quorix
