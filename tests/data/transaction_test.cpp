@@ -98,12 +98,8 @@ TEST_F(TransactionTest, StaleMarkerIsDiscardedWithoutTouchingRecords) {
 TEST_F(TransactionTest, AFailedCommitIsReportedAndRolledBack) {
   ASSERT_TRUE(begin_logged_tx(*files).ok);
   write_everywhere("T");
-  // A deferred constraint is the simplest commit that SQLite refuses.
-  ASSERT_EQ(sqlite3_exec(files->db().handle(),
-                         "CREATE TEMP TABLE p(id INTEGER PRIMARY KEY); CREATE TEMP TABLE c(p REFERENCES p(id) "
-                         "DEFERRABLE INITIALLY DEFERRED); PRAGMA foreign_keys=ON; INSERT INTO c VALUES (5)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  // A commit hook that says no turns the COMMIT into a failure, as a full disk would.
+  sqlite3_commit_hook(files->db().handle(), [](void*) { return 1; }, nullptr);
   TxResult r = commit_logged_tx(*files);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error.rfind("The changes were not saved: ", 0), 0u) << r.error;
