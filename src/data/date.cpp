@@ -44,24 +44,25 @@ std::string format_date_long(Date d) {
 
 ParsedDate parse_date(std::string_view text, int today_year) {
   ParsedDate out;
+  // Blanks may pad the field on either side; one inside ("1 2/01/25") is a typing error, not a separator.
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return out;  // blank: no date
+  text = text.substr(b, text.find_last_not_of(' ') - b + 1);
   int parts[3] = {0, 0, 0};
   int digits[3] = {0, 0, 0};
   int n = 0;
-  bool any = false;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       if (n > 2 || digits[n] >= 4) return {0, "Invalid date"};
       parts[n] = parts[n] * 10 + (c - '0');
       ++digits[n];
-      any = true;
     } else if (c == '/' || c == '-' || c == '.') {
       if (n >= 2 || digits[n] == 0) return {0, "Invalid date"};
       ++n;
-    } else if (c != ' ') {
+    } else {
       return {0, "Invalid date"};
     }
   }
-  if (!any) return out;  // blank: no date
   if (n != 2 || digits[0] > 2 || digits[1] > 2 || (digits[2] != 2 && digits[2] != 4)) {
     return {0, "Enter the date as mm/dd/yy"};
   }

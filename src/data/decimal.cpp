@@ -24,7 +24,7 @@ std::optional<int64_t> round_units(double x, int scale) {
   if (shift >= 0) {
     if (shift > 18) return std::nullopt;
     int64_t f = pow10(shift);
-    if (mantissa > INT64_MAX / f) return std::nullopt;
+    if (mantissa > kOverflowUnits / f) return std::nullopt;
     units = mantissa * f;
   } else if (-shift <= 18) {
     int64_t f = pow10(-shift);
@@ -69,9 +69,17 @@ ParsedUnits parse_units(std::string_view text, int precision, int scale, bool al
   bool point = false, any_digit = false;
   int64_t units = 0;
   char prev = 0;
+  // Digits since the last thousands separator (-1 before the first): a group of other than three digits means
+  // the comma was not a separator ("1,5" is not 15).
+  int group = -1;
+  auto bad_group = [&] { return group >= 0 && group != 3; };
   for (char c : text) {
     if (c >= '0' && c <= '9') {
       any_digit = true;
+      if (!point && group >= 0 && ++group > 3) {
+        out.error = DecError::kSyntax;
+        return out;
+      }
       if (point) {
         if (++dec_digits > scale) {
           if (c != '0') out.error = DecError::kTooManyDecimals;
@@ -89,17 +97,17 @@ ParsedUnits parse_units(std::string_view text, int precision, int scale, bool al
         return out;
       }
       units = units * 10 + (c - '0');
-    } else if (c == '.' && !point) {
+    } else if (c == '.' && !point && !bad_group()) {
       point = true;
-    } else if (c == ',' && !point && prev >= '0' && prev <= '9') {
-      // thousands separator
+    } else if (c == ',' && !point && prev >= '0' && prev <= '9' && !bad_group()) {
+      group = 0;  // thousands separator
     } else {
       out.error = DecError::kSyntax;
       return out;
     }
     prev = c;
   }
-  if (!any_digit) {
+  if (!any_digit || (!point && bad_group())) {
     out.error = DecError::kSyntax;
     return out;
   }

@@ -3,9 +3,10 @@
 // A Dec<P, S> holds a signed count of 10^-S units; P is the number of digits the field that stores it can
 // hold (P - S before the point). Sums and differences are exact and never wrap (int64 holds far more than any
 // field); whether a value fits its field is asked with fits() and checked again before any record is written.
-// Products and quotients go through double and are rounded explicitly with round_to, halves away from zero.
+// Products and quotients go through double and are rounded explicitly with round(), halves away from zero.
 #pragma once
 
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -21,9 +22,13 @@ constexpr int64_t pow10(int s) {
   return r;
 }
 
+// More units than any field holds (fits() fails for every shape), yet far enough below the int64 limit that
+// sums of a few such values cannot wrap.
+constexpr int64_t kOverflowUnits = pow10(18);
+
 // Rounds x * 10^scale to the nearest integer, halves away from zero, deciding halves on the decimal value
 // that x was meant to hold (2.345 -> 2.35 although the double is slightly below 2.345). nullopt when x is not
-// finite or too large for int64.
+// finite or the result exceeds kOverflowUnits in magnitude.
 std::optional<int64_t> round_units(double x, int scale);
 
 // a / b, or 0 when b is 0.
@@ -35,8 +40,9 @@ inline double safe_div(double a, double b) {
 enum class DecError { kNone, kEmpty, kSyntax, kTooManyDecimals, kTooLarge, kNegative };
 const char* dec_error_text(DecError e);
 
-// Parses an optional sign, digits, an optional point and decimals ("1,234.5" is accepted: commas are ignored
-// between digits). Too many decimals or digits is an error, never a silent cut.
+// Parses an optional sign, digits, an optional point and decimals ("1,234.5" is accepted: a comma before a
+// group of three digits is a thousands separator; "1,5" is refused). Too many decimals or digits is an error,
+// never a silent cut.
 struct ParsedUnits {
   int64_t units = 0;
   DecError error = DecError::kNone;
@@ -115,12 +121,19 @@ using Price = Dec<9, 4>;    // DECIMAL(9,4): per-share prices and distributions
 using Money = Dec<9, 2>;    // DECIMAL(9,2): amounts and running totals
 using Comm = Dec<7, 2>;     // DECIMAL(7,2): the commission of one lot
 
-// Rounded to 0.01 or 0.0001, halves away from zero; an impossible double gives 0 (it fails no field).
+// Rounded to 0.01 or 0.0001, halves away from zero. A double that no field can hold (too large, infinite,
+// NaN) gives kOverflowUnits with its sign, which fits() refuses: an overflow is never passed on as 0 or
+// wrapped.
+template <class D>
+D round_or_overflow(double x) {
+  if (auto d = D::round(x)) return *d;
+  return D::from_units(std::signbit(x) ? -kOverflowUnits : kOverflowUnits);
+}
 inline Money round2(double x) {
-  return Money::round(x).value_or(Money{});
+  return round_or_overflow<Money>(x);
 }
 inline Price round4(double x) {
-  return Price::round(x).value_or(Price{});
+  return round_or_overflow<Price>(x);
 }
 
 }  // namespace quorix

@@ -182,7 +182,8 @@ TEST_F(DataFilesTest, FilesThatAreNotOursAreReportedAndLeftUntouched) {
       {"text file", "just some text\n", false, "OPEN.DAT is not a QUORIX data file"},
       {"truncated", good.substr(0, 50), false, "OPEN.DAT is damaged"},
       {"half the pages", good.substr(0, good.size() / 2), false, "OPEN.DAT is damaged"},
-      {"another program's database", "", true, "OPEN.DAT is not a QUORIX data file (another program's database)"},
+      {"another program's database", "", true,
+       "OPEN.DAT is not a QUORIX data file (another program's database)"},
   };
   for (const Case& c : cases) {
     fs::remove(dir / "OPEN.DAT");

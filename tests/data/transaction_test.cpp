@@ -99,7 +99,8 @@ TEST_F(TransactionTest, AFailedCommitIsReportedAndRolledBack) {
   ASSERT_TRUE(begin_logged_tx(*files).ok);
   write_everywhere("T");
   // A commit hook that says no turns the COMMIT into a failure, as a full disk would.
-  sqlite3_commit_hook(files->db().handle(), [](void*) { return 1; }, nullptr);
+  sqlite3_commit_hook(
+      files->db().handle(), [](void*) { return 1; }, nullptr);
   TxResult r = commit_logged_tx(*files);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error.rfind("The changes were not saved: ", 0), 0u) << r.error;

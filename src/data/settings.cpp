@@ -1,0 +1,261 @@
+#include "data/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+
+namespace quorix {
+namespace {
+
+constexpr size_t kOffVersion = 8;
+constexpr size_t kOffHoldDays = 12;
+constexpr size_t kOffFlags = 14;
+constexpr size_t kOffBackup = 20;
+constexpr size_t kOffInterval = 80;
+constexpr size_t kOffLines = 82;
+constexpr size_t kOffLineDraw = 84;
+constexpr size_t kOffColours = 85;
+constexpr const char* kNewFile = "SETTINGS.DAT.new";
+
+void put_text(SettingsBytes& b, size_t off, size_t width, const std::string& padded) {
+  std::memcpy(b.data() + off, padded.data(), std::min(width, padded.size()));
+}
+
+void put_short(SettingsBytes& b, size_t off, int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  b[off] = static_cast<uint8_t>(u & 0xFF);
+  b[off + 1] = static_cast<uint8_t>(u >> 8);
+}
+
+std::string_view text_at(const SettingsBytes& b, size_t off, size_t width) {
+  return {reinterpret_cast<const char*>(b.data()) + off, width};
+}
+
+int16_t short_at(const SettingsBytes& b, size_t off) {
+  return static_cast<int16_t>(static_cast<uint16_t>(b[off] | (b[off + 1] << 8)));
+}
+
+std::string os_text(int err) {
+  return std::system_category().message(err);
+}
+
+std::string cannot(const char* what, int err) {
+  return std::string("cannot ") + what + " " + kSettingsFile + ": " + os_text(err);
+}
+
+// A file descriptor closed on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now, reporting the error that a deferred write may only show here.
+  int close() {
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const uint8_t* p, size_t n, off_t off) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+    off += w;
+  }
+  return true;
+}
+
+// Reads up to n bytes; -1 with errno on failure.
+ssize_t read_up_to(int fd, uint8_t* p, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+std::string not_ours() {
+  return std::string(kSettingsFile) + " is not a settings file";
+}
+
+bool foreign_signature(const uint8_t* b, size_t n) {
+  return n >= 8 && std::memcmp(b, kSettingsSignature, 8) != 0;
+}
+
+// A file of another program under our name: never replaced, even after the user chose to go on without it.
+bool foreign(const std::filesystem::path& file) {
+  uint8_t b[8];
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  return fd.ok() &&
+         foreign_signature(b, static_cast<size_t>(std::max<ssize_t>(read_up_to(fd.get(), b, 8), 0)));
+}
+
+std::filesystem::path folder(const std::filesystem::path& dir) {
+  return dir.empty() ? "." : dir;
+}
+
+// The stored version brought up to date: only its four bytes are written, so every other byte stays.
+std::string update_version(const std::filesystem::path& file) {
+  Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.ok()) return cannot("write", errno);
+  if (!write_all(fd.get(), reinterpret_cast<const uint8_t*>(kSettingsVersion), 4, kOffVersion) ||
+      ::fsync(fd.get()) != 0 || fd.close() != 0) {
+    return cannot("write", errno);
+  }
+  return "";
+}
+
+}  // namespace
+
+SettingsBytes encode_settings(const Settings& s) {
+  SettingsBytes b;
+  b.fill(' ');
+  put_text(b, 0, 8, s.signature.padded());
+  put_text(b, kOffVersion, 4, s.version.padded());
+  put_short(b, kOffHoldDays, s.hold_days);
+  const char flags[] = {s.confirm_add, s.confirm_update, s.confirm_delete,
+                        s.reinvest,    s.log_tx,         s.append_reports};
+  std::memcpy(b.data() + kOffFlags, flags, sizeof flags);
+  put_text(b, kOffBackup, 60, s.backup_cmd.padded());
+  put_short(b, kOffInterval, s.history_interval);
+  put_short(b, kOffLines, s.lines_per_page);
+  b[kOffLineDraw] = static_cast<uint8_t>(s.line_draw);
+  std::copy(s.colours.begin(), s.colours.end(), b.begin() + kOffColours);
+  std::copy(s.trailing.begin(), s.trailing.end(), b.begin() + kSettingsUsed);
+  return b;
+}
+
+Settings decode_settings(const uint8_t* bytes, size_t size) {
+  SettingsBytes b;
+  b.fill(' ');
+  std::memcpy(b.data(), bytes, std::min(size, kSettingsSize));
+  Settings s;
+  s.signature = text_at(b, 0, 8);
+  s.version = text_at(b, kOffVersion, 4);
+  s.hold_days = short_at(b, kOffHoldDays);
+  char* flags[] = {&s.confirm_add, &s.confirm_update, &s.confirm_delete,
+                   &s.reinvest,    &s.log_tx,         &s.append_reports};
+  for (size_t i = 0; i < std::size(flags); ++i) *flags[i] = static_cast<char>(b[kOffFlags + i]);
+  s.backup_cmd = text_at(b, kOffBackup, 60);
+  s.history_interval = short_at(b, kOffInterval);
+  s.lines_per_page = short_at(b, kOffLines);
+  s.line_draw = static_cast<char>(b[kOffLineDraw]);
+  std::copy_n(b.begin() + kOffColours, kColourTableSize, s.colours.begin());
+  std::copy(b.begin() + kSettingsUsed, b.end(), s.trailing.begin());
+  return s;
+}
+
+int colour(const Settings& s, int part, int kind_col, int row) {
+  return s.colours[colour_offset(part, kind_col, row)];
+}
+
+void set_colour(Settings& s, int part, int kind_col, int row, int value) {
+  s.colours[colour_offset(part, kind_col, row)] = static_cast<uint8_t>(value);
+}
+
+ColourPair window_colours(const Settings& s, int kind_col, int row) {
+  return {colour(s, kColourFore, kind_col, row), colour(s, kColourBack, kind_col, row)};
+}
+
+LoadedSettings load_settings(const std::filesystem::path& dir) {
+  LoadedSettings out;
+  const std::filesystem::path file = folder(dir) / kSettingsFile;
+  SettingsBytes b;
+  ssize_t n = 0;
+  {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok() && errno != ENOENT) {
+      out.error = cannot("read", errno);
+      return out;
+    }
+    if (fd.ok() && (n = read_up_to(fd.get(), b.data(), b.size())) < 0) {
+      out.error = cannot("read", errno);
+      return out;
+    }
+  }
+  // No file, or an empty one (nothing to lose): a new file with the defaults.
+  if (n == 0) {
+    out.error = save_settings(dir, out.settings);
+    out.outcome = out.error.empty() ? SettingsOutcome::kCreated : SettingsOutcome::kError;
+    return out;
+  }
+  const auto size = static_cast<size_t>(n);
+  if (foreign_signature(b.data(), size)) {
+    out.error = not_ours();
+    return out;
+  }
+  if (size < kSettingsUsed) {
+    out.error = std::string(kSettingsFile) + " is too short (" + std::to_string(size) +
+                (size == 1 ? " byte)" : " bytes)");
+    return out;
+  }
+  out.settings = decode_settings(b.data(), size);
+  out.previous_version = std::string(text_at(b, kOffVersion, 4));
+  if (out.previous_version != kSettingsVersion) {
+    out.error = update_version(file);
+    out.settings.version = kSettingsVersion;
+  }
+  out.outcome = out.error.empty() ? SettingsOutcome::kLoaded : SettingsOutcome::kError;
+  return out;
+}
+
+std::string save_settings(const std::filesystem::path& dir, const Settings& s) {
+  const std::string prefix = std::string("cannot write ") + kSettingsFile + ": ";
+  if (!s.backup_cmd.fits()) return prefix + "the backup command is longer than 60 characters";
+  if (!s.signature.fits() || !s.version.fits()) return prefix + "a text is longer than its field";
+  const std::filesystem::path here = folder(dir);
+  const std::filesystem::path file = here / kSettingsFile;
+  const std::filesystem::path tmp = here / kNewFile;
+
+  // A file that may not be written stays as it is, although the rename alone would replace it; the new file
+  // takes over its permissions.
+  struct stat old {};
+  const bool exists = ::stat(file.c_str(), &old) == 0;
+  if (exists && ::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
+    return cannot("write", errno);
+  }
+  if (exists && foreign(file)) return not_ours();
+
+  const SettingsBytes bytes = encode_settings(s);
+  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.ok()) return cannot("write", errno);
+  int err = 0;
+  if ((exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) ||
+      !write_all(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || fd.close() != 0 ||
+      ::rename(tmp.c_str(), file.c_str()) != 0) {
+    err = errno;
+    ::unlink(tmp.c_str());
+    return cannot("write", err);
+  }
+  // The rename reaches the disk with the folder's own entry.
+  Fd d(::open(here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.ok() && ::fsync(d.get()) != 0 && errno != EINVAL) return cannot("write", errno);
+  return "";
+}
+
+}  // namespace quorix
