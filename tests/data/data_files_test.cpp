@@ -16,10 +16,10 @@ namespace quorix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Buffers;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using test::Buffers;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 class DataFilesTest : public ::testing::Test {
  protected:
@@ -227,13 +227,13 @@ TEST_F(DataFilesTest, ReadOnlyFolderAndUnreadableFileAreReported) {
   fs::remove(dir / "CLOSE.DAT");
   ::chmod((dir / "OPEN.DAT").c_str(), 0666);  // writable itself, in a folder that is not
   ::chmod(dir.path().c_str(), 0555);
-  std::string text = testing::run_as_ordinary_user([&] {
+  std::string text = test::run_as_ordinary_user([&] {
     Buffers b;
     DataFiles f(dir.path(), b.refs());
     return f.open(FileId::kOpn).error;
   });
   EXPECT_EQ(text.rfind("OPEN.DAT cannot be changed: the folder is read-only", 0), 0u) << text;
-  text = testing::run_as_ordinary_user([&] {
+  text = test::run_as_ordinary_user([&] {
     Buffers b;
     DataFiles f(dir.path(), b.refs());
     return f.open(FileId::kCls).result == OpenResult::kNotFound ? f.create(FileId::kCls).error : "found";
@@ -243,7 +243,7 @@ TEST_F(DataFilesTest, ReadOnlyFolderAndUnreadableFileAreReported) {
 
   auto open_error = [&](mode_t mode) {
     ::chmod((dir / "OPEN.DAT").c_str(), mode);
-    std::string e = testing::run_as_ordinary_user([&] {
+    std::string e = test::run_as_ordinary_user([&] {
       Buffers b;
       DataFiles f(dir.path(), b.refs());
       return f.open(FileId::kOpn).error;

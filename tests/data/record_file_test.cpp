@@ -10,7 +10,7 @@
 namespace quorix {
 namespace {
 
-using testing::DataFixture;
+using test::DataFixture;
 
 class RecordFileTest : public DataFixture {
  protected:

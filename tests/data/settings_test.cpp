@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/as_other_user.h"
+
 namespace quorix {
 namespace {
 
@@ -39,11 +41,11 @@ std::string custom_record(const std::string& version) {
   return r;
 }
 
-class SettingsFile : public testing::Test {
+class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("quorix-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -162,10 +164,10 @@ TEST_F(SettingsFile, UnreadableFileReportsTheSystemError) {
   EXPECT_EQ(under_file.outcome, SettingsOutcome::kError);
   EXPECT_EQ(under_file.error, "cannot read SETTINGS.DAT: Not a directory");
 
-  if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind root";
   spit(file(), custom_record(" 2.2"));
   fs::permissions(file(), fs::perms::none);
-  EXPECT_EQ(load_settings(dir_).error, "cannot read SETTINGS.DAT: Permission denied");
+  EXPECT_EQ(test::run_as_ordinary_user([&] { return load_settings(dir_).error; }),
+            "cannot read SETTINGS.DAT: Permission denied");
 }
 
 TEST_F(SettingsFile, SaveReplacesTheWholeRecord) {
@@ -198,20 +200,25 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(save_settings(dir_ / "plain", default_settings()), "cannot write SETTINGS.DAT: Not a directory");
   EXPECT_EQ(load_settings(dir_ / "missing").error, "cannot write SETTINGS.DAT: No such file or directory");
 
-  if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind root";
   const std::string old = custom_record(" 2.1");
   spit(file(), old);
-  fs::permissions(file(), fs::perms::owner_read);
-  LoadedSettings r = load_settings(dir_);  // the version update needs to write
-  EXPECT_EQ(r.outcome, SettingsOutcome::kError);
-  EXPECT_EQ(r.error, "cannot write SETTINGS.DAT: Permission denied");
-  EXPECT_EQ(r.previous_version, " 2.1");
-  EXPECT_EQ(save_settings(dir_, r.settings), "cannot write SETTINGS.DAT: Permission denied");
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file(), read_only);
+  std::string out = test::run_as_ordinary_user([&] {
+    LoadedSettings r = load_settings(dir_);  // the version update needs to write
+    return std::to_string(static_cast<int>(r.outcome)) + "|" + r.error + "|" + r.previous_version + "|" +
+           save_settings(dir_, r.settings);
+  });
+  EXPECT_EQ(
+      out,
+      std::to_string(static_cast<int>(SettingsOutcome::kError)) +
+          "|cannot write SETTINGS.DAT: Permission denied| 2.1|cannot write SETTINGS.DAT: Permission denied");
   EXPECT_EQ(slurp(file()), old);
 
-  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(save_settings(dir_, default_settings()), "cannot write SETTINGS.DAT: Permission denied");
+  fs::permissions(file(), fs::perms::all);
+  fs::permissions(dir_, read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  EXPECT_EQ(test::run_as_ordinary_user([&] { return save_settings(dir_, default_settings()); }),
+            "cannot write SETTINGS.DAT: Permission denied");
   EXPECT_EQ(slurp(file()), old);
   EXPECT_FALSE(leftover());
 }

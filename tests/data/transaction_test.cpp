@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TransactionTest : public testing::DataFixture {
+class TransactionTest : public test::DataFixture {
  protected:
   // One record in each of the six files, so a transaction spans them all.
   void write_everywhere(const char* tag) {
@@ -88,7 +88,7 @@ TEST_F(TransactionTest, EndingTheRunInsideATransactionUndoesItAtTheNextStart) {
 
 TEST_F(TransactionTest, StaleMarkerIsDiscardedWithoutTouchingRecords) {
   write_everywhere("BASE");
-  testing::write_file(dir / kTxLogFile, "left from long ago\n");
+  test::write_file(dir / kTxLogFile, "left from long ago\n");
   ASSERT_TRUE(discard_stale_tx_log(dir.path()).ok);
   EXPECT_FALSE(marker());
   EXPECT_TRUE(discard_stale_tx_log(dir.path()).ok);  // already gone

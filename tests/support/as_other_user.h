@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 
-namespace quorix::testing {
+namespace quorix::test {
 
-inline bool is_root() { return ::geteuid() == 0; }
+inline bool is_root() {
+  return ::geteuid() == 0;
+}
 
 // The uid/gid the check runs as when the tests run as root.
 inline constexpr uid_t kNobody = 65534;
@@ -38,4 +40,4 @@ inline std::string run_as_ordinary_user(const std::function<std::string()>& chec
   return out;
 }
 
-}  // namespace quorix::testing
+}  // namespace quorix::test

@@ -8,7 +8,7 @@
 #include "data/data_files.h"
 #include "support/temp_dir.h"
 
-namespace quorix::testing {
+namespace quorix::test {
 
 struct Buffers {
   SecRec SEC;
@@ -35,4 +35,4 @@ class DataFixture : public ::testing::Test {
   std::unique_ptr<DataFiles> files;
 };
 
-}  // namespace quorix::testing
+}  // namespace quorix::test

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-namespace quorix::testing {
+namespace quorix::test {
 
 class TempDir {
  public:
@@ -43,4 +43,4 @@ inline void write_file(const std::filesystem::path& p, const std::string& bytes)
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-}  // namespace quorix::testing
+}  // namespace quorix::test
