@@ -132,6 +132,20 @@ OpenStatus open_or_create_all(DataFiles& files) {
   return {};
 }
 
+bool folder_in_use(const fs::path& dir) {
+  const fs::path p = dir / SecRec::kFile;
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return false;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 0);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return (rc & 0xff) == SQLITE_BUSY;
+}
+
 void DataFiles::close() {
   if (db_.damage_seen()) {
     std::ofstream(dir_ / kCheckMarker) << "A damaged page was met; the next start checks every file.\n";

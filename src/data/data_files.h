@@ -80,6 +80,10 @@ class DataFiles {
 // other failure. For tools and tests; the start-up shows each step as it goes.
 OpenStatus open_or_create_all(DataFiles& files);
 
+// True when another copy of the program has the data files of `dir` open; checked before anything is read or
+// written, so that a second copy touches nothing.
+bool folder_in_use(const std::filesystem::path& dir);
+
 // Schema name of a file inside the connection ("sec", "prc", ...).
 const char* schema_name(FileId id);
 

@@ -1,0 +1,60 @@
+// The one object that holds everything program-wide: the data folder, the open files with their record
+// buffers, the settings with the colour table, the working symbol and date, the clock. Created once by main
+// (and once per test) and passed to every procedure as its first argument.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/data_files.h"
+#include "data/date.h"
+#include "data/records.h"
+#include "data/settings.h"
+
+namespace quorix {
+
+inline constexpr const char* kProgramVersion = " 2.2";
+
+struct App {
+  explicit App(std::filesystem::path folder) : dir(std::move(folder)) {}
+
+  std::filesystem::path dir;  // the data folder (the current folder of the program)
+
+  // The record buffers, one per file; forms and lists pass records to each other through them.
+  SecRec SEC;
+  PrcRec PRC;
+  OpnRec OPN;
+  ClsRec CLS;
+  DisRec DIS;
+  BrkRec BRK;
+  std::unique_ptr<DataFiles> files;  // null while the files are closed
+
+  Settings settings;
+
+  // Handed by the activity menu to the entry forms, which update them with what the user typed.
+  Str<5> work_symbol;
+  Date work_date = 0;
+
+  bool dcat_in_use = false;  // some security uses "DCAT"
+
+  // Today's date; tests set a fixed clock.
+  std::function<Date()> clock = system_today;
+  Date today() const { return clock(); }
+
+  // The stop prompt for a record-level failure: the message is the file's prefix and the error text. Returns
+  // when the user chooses to continue; ending the program unwinds through EndProgram.
+  std::function<void(const std::string& message)> stop;
+
+  RecordBuffers buffers() { return RecordBuffers{SEC, PRC, OPN, CLS, DIS, BRK}; }
+  DataFiles& data() { return *files; }
+};
+
+// Thrown when the user ends the program at the stop prompt; caught only by main.
+struct EndProgram {};
+
+// Shows the stop prompt with prefix + text ("NO REASON GIVEN" when the text is empty).
+void PROGRAM_STOP(App& app, const std::string& prefix, const std::string& text);
+
+}  // namespace quorix

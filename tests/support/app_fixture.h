@@ -1,0 +1,34 @@
+// An App on a fresh temporary folder, its data opened (created), a fixed clock, and the stop prompt recorded
+// instead of shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/open_files.h"
+#include "support/temp_dir.h"
+
+namespace quorix::test {
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { start(); }
+  void TearDown() override { CLOSE_FILES(*app); }
+
+  void start() {
+    if (app) CLOSE_FILES(*app);
+    app = std::make_unique<App>(dir.path());
+    app->clock = [] { return make_date(2026, 12, 20); };
+    app->stop = [this](const std::string& m) { stops.push_back(m); };
+    open_data(*app);
+  }
+
+  TempDir dir;
+  std::unique_ptr<App> app;
+  std::vector<std::string> stops;
+};
+
+}  // namespace quorix::test
