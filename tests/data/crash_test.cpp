@@ -29,7 +29,7 @@ constexpr int kRecords = 150;  // base records per file; each transaction rewrit
 // record added per generation (the last three are kept).
 class Generations {
  public:
-  Generations(DataFiles& f, Buffers& b) : f_(f), b_(b) {}
+  Generations(DataFiles& f, Buffers& b, int kill_at_write = -1) : f_(f), b_(b), kill_at_(kill_at_write) {}
 
   bool seed() {
     Bulk bulk(f_.db());
@@ -65,13 +65,13 @@ class Generations {
       while (ok && file.next() == Rc::kOk) {
         if (!is_base(id)) continue;
         stamp(id, n);
-        ok = file.put() == Rc::kOk;
+        ok = wrote(file.put());
       }
       add_generation_record(id, n);
-      ok = ok && file.add() == Rc::kOk;
+      ok = ok && wrote(file.add());
       if (ok && n > 3) {  // drop generation n - 3
         add_generation_record(id, n - 3);
-        ok = file.get_by_key() == Rc::kOk && file.erase() == Rc::kOk;
+        ok = file.get_by_key() == Rc::kOk && wrote(file.erase());
       }
     }
     return ok;
@@ -110,6 +110,11 @@ class Generations {
   }
 
  private:
+  // Counts the writes; the child dies at the chosen one, in the middle of its transaction.
+  bool wrote(Rc rc) {
+    if (++writes_ == kill_at_) ::raise(SIGKILL);
+    return rc == Rc::kOk;
+  }
   bool is_base(FileId id) {
     switch (id) {
       case FileId::kSec:
@@ -211,13 +216,17 @@ class Generations {
 
   DataFiles& f_;
   Buffers& b_;
+  int kill_at_;
+  int writes_ = 0;
 };
 
+constexpr int kWritesPerTransaction = 6 * (kRecords + 2);
+
 // The child: open, begin, rewrite everything, say "C" on the pipe, commit, say "D".
-[[noreturn]] void run_child(const fs::path& dir, int gen, int out) {
+[[noreturn]] void run_child(const fs::path& dir, int gen, int out, int kill_at_write) {
   Buffers b;
   DataFiles files(dir, b.refs());
-  Generations g(files, b);
+  Generations g(files, b, kill_at_write);
   bool ok = open_or_create_all(files).result == OpenResult::kOpened && rollback_logged_tx(files).ok &&
             begin_logged_tx(files).ok && g.advance(gen);
   if (ok && ::write(out, "C", 1) == 1) ok = commit_logged_tx(files).ok;
@@ -230,14 +239,15 @@ struct Trial {
   bool finished = false;
 };
 
-// Forks the child and kills it `delay` after the fork, or `delay` after it announced its commit.
-Trial run_trial(const fs::path& dir, int gen, std::chrono::microseconds delay, bool after_commit_begins) {
+// Forks the child, which dies at its write number `kill_at_write`, or is killed `delay` after it announced
+// its commit.
+Trial run_trial(const fs::path& dir, int gen, int kill_at_write, std::chrono::microseconds delay) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    run_child(dir, gen, fds[1]);
+    run_child(dir, gen, fds[1], kill_at_write);
   }
   ::close(fds[1]);
   Trial t;
@@ -251,12 +261,12 @@ Trial run_trial(const fs::path& dir, int gen, std::chrono::microseconds delay, b
     }
     return false;
   };
-  if (after_commit_begins) {
+  if (kill_at_write < 0) {
     while (!t.commit_begun && read_byte(10000)) {
     }
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
   }
-  std::this_thread::sleep_for(delay);
-  ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
   while (read_byte(0)) {
@@ -276,31 +286,15 @@ TEST(CrashTest, KilledTransactionsLeaveEveryFileWhole) {
     ASSERT_EQ(open_or_create_all(files).result, OpenResult::kOpened);
     ASSERT_TRUE(Generations(files, b).seed());
   }
-  // How long one whole transaction takes here, so random kills spread over all of it.
-  auto t0 = std::chrono::steady_clock::now();
-  Trial calib = run_trial(dir.path(), 0, std::chrono::seconds(0), true);
-  ASSERT_TRUE(calib.commit_begun);
-  int gen = 0;
-  {
-    // The calibration run was killed as its commit began: either generation is whole.
-    DataFiles files(dir.path(), b.refs());
-    ASSERT_EQ(open_or_create_all(files).result, OpenResult::kOpened);
-    ASSERT_TRUE(rollback_logged_tx(files).ok);
-    gen = Generations(files, b).check();
-    ASSERT_GE(gen, 0);
-  }
-  const auto span = std::max<int64_t>(
-      2000,
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
-
   std::mt19937 rng(20261220);
-  int kills_before_commit = 0, kills_in_commit = 0, committed = 0, finished = 0;
+  int gen = 0, kills_before_commit = 0, kills_in_commit = 0, committed = 0, finished = 0;
   const int trials = 200;
   for (int i = 0; i < trials; ++i) {
+    // Even trials die at a random write of the transaction; odd ones are killed within a few milliseconds of
+    // the start of the commit (some of those finish first).
     const bool in_commit = i % 2 == 1;
-    // Writes: anywhere in the child's life. Commit: within a few milliseconds of its start.
-    std::chrono::microseconds delay(in_commit ? rng() % 12000 : rng() % (span * 3 / 2));
-    Trial t = run_trial(dir.path(), gen, delay, in_commit);
+    const int kill_at = in_commit ? -1 : 1 + static_cast<int>(rng() % kWritesPerTransaction);
+    Trial t = run_trial(dir.path(), gen, kill_at, std::chrono::microseconds(rng() % 8000));
     DataFiles files(dir.path(), b.refs());
     OpenStatus st = open_or_create_all(files);
     ASSERT_EQ(st.result, OpenResult::kOpened) << "trial " << i << ": " << st.error;
@@ -315,7 +309,7 @@ TEST(CrashTest, KilledTransactionsLeaveEveryFileWhole) {
       ASSERT_EQ(now, gen) << "trial " << i;
       ASSERT_FALSE(t.finished) << "trial " << i << ": a finished commit was lost";
     }
-    (t.commit_begun ? kills_in_commit : kills_before_commit) += !t.finished;
+    if (!t.finished) ++(t.commit_begun ? kills_in_commit : kills_before_commit);
     finished += t.finished;
     gen = now;
   }
@@ -326,8 +320,8 @@ TEST(CrashTest, KilledTransactionsLeaveEveryFileWhole) {
       "crash trials: %d, killed before the commit %d, killed during the commit %d, committed %d "
       "(finished %d)\n",
       trials, kills_before_commit, kills_in_commit, committed, finished);
-  EXPECT_GT(kills_before_commit, trials / 5);
-  EXPECT_GT(kills_in_commit, trials / 5);
+  EXPECT_EQ(kills_before_commit, trials / 2);
+  EXPECT_GT(kills_in_commit, trials / 10);
 }
 
 }  // namespace
