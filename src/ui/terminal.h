@@ -1,0 +1,27 @@
+// What the program needs of a terminal: an 80 x 25 grid of coloured cells, a cursor, a bell and keys. The
+// screen buffer (screen.h) is the only drawer; it sends the cells that changed and then flushes.
+#pragma once
+
+#include <span>
+
+#include "ui/cell.h"
+#include "ui/key.h"
+
+namespace quorix {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Rows 1..25, columns 1..80; the run stays on its row (the caller never passes more than fits).
+  virtual void put_cells(int row, int col, std::span<const Cell> cells) = 0;
+  virtual void move_cursor(int row, int col) = 0;
+  virtual void show_cursor(bool visible) = 0;
+  virtual void beep() = 0;
+  // Makes everything put so far visible.
+  virtual void flush() = 0;
+  // Waits for the next key. A change of the terminal's size is handled inside (it redraws what it was given).
+  virtual Key read_key() = 0;
+};
+
+}  // namespace quorix

@@ -1,0 +1,14 @@
+// UTF-8 to and from code points, for texts put on the screen and the screen read back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorix {
+
+// Each malformed byte becomes U+FFFD.
+std::u32string from_utf8(std::string_view text);
+// Surrogates and values above U+10FFFF are written as U+FFFD.
+std::string to_utf8(std::u32string_view text);
+
+}  // namespace quorix
