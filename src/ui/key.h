@@ -58,7 +58,4 @@ struct Key {
 // A readable name for test output and logs: "ENTER", "CTRL-PGUP", "SHIFT-F3", "'a'".
 std::string key_name(const Key& k);
 
-// Appends the UTF-8 bytes of c; a surrogate or a value above U+10FFFF appends nothing.
-void append_utf8(std::string& out, char32_t c);
-
 }  // namespace quorix

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "ui/key.h"
+#include "ui/utf8.h"
 
 namespace quorix {
 

@@ -261,17 +261,21 @@ Key NcursesTerminal::read_key() {
   return decode_next();
 }
 
-// A minimal stand-in for the key decoder, which plugs in here: it will own the pending bytes, wait kEscWaitMs
-// after a lone ESC, and turn CSI/SS3 sequences, control bytes and UTF-8 into keys. Until then: printable
-// ASCII, ENTER and ESC; every other byte is skipped.
+// Bytes to keys: a lone ESC waits kEscWaitMs for what may follow, a begun sequence longer; swallowed input
+// (kNone) is skipped.
 Key NcursesTerminal::decode_next() {
   for (;;) {
-    while (pending_.empty()) pending_ = read_bytes(-1);
-    const auto b = static_cast<unsigned char>(pending_.front());
-    pending_.erase(0, 1);
-    if (b == 0x0D) return Key::of(KeyCode::kEnter);
-    if (b == 0x1B) return Key::of(KeyCode::kEsc);
-    if (b >= 0x20 && b < 0x7F) return Key::character(b);
+    if (std::optional<Key> k = decoder_.next(false)) {
+      if (!k->is(KeyCode::kNone)) return *k;
+      continue;
+    }
+    const int wait = decoder_.pending() ? decoder_.wait_ms() : -1;
+    std::string bytes = read_bytes(wait);
+    if (!bytes.empty()) {
+      decoder_.feed(bytes);
+    } else if (wait >= 0) {
+      if (std::optional<Key> k = decoder_.next(true); k && !k->is(KeyCode::kNone)) return *k;
+    }
   }
 }
 

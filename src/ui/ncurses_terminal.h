@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "ui/key_decoder.h"
 #include "ui/terminal.h"
 
 namespace quorix {
@@ -54,7 +55,7 @@ class NcursesTerminal : public Terminal {
   int cursor_col_ = 1;
   bool cursor_visible_ = true;
   bool resized_ = false;
-  std::string pending_;  // bytes read but not yet decoded
+  KeyDecoder decoder_;  // bytes read but not yet decoded
 };
 
 }  // namespace quorix
