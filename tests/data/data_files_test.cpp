@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -219,6 +221,33 @@ TEST_F(DataFilesTest, ASecondCopyInTheSameFolderIsRefused) {
   EXPECT_EQ(st.error, "SECURITY.DAT is in use: QUORIX is already running in this folder");
   first.reset();
   EXPECT_EQ(second.open(FileId::kSec).result, OpenResult::kOpened);
+}
+
+TEST_F(DataFilesTest, AnotherProcessHoldingTheFolderIsSeenBeforeAnythingIsTouched) {
+  populate(1);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    Buffers b;
+    DataFiles f(dir.path(), b.refs());
+    char c = open_or_create_all(f).result == OpenResult::kOpened ? 'y' : 'n';
+    ssize_t w = ::write(ready[1], &c, 1);
+    ssize_t r = ::read(done[0], &c, 1);  // hold the files until the parent has looked
+    ::_exit(w == 1 && r >= 0 ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_TRUE(folder_in_use(dir.path()));
+  OpenStatus st = make()->open(FileId::kSec);
+  EXPECT_TRUE(st.locked) << st.error;
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_FALSE(folder_in_use(dir.path()));
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST_F(DataFilesTest, ReadOnlyFolderAndUnreadableFileAreReported) {
