@@ -1,6 +1,4 @@
-// Builds the App on the current folder and opens its data. Until the screens arrive, the program opens (and
-// creates when missing) the settings file and the six data files, finishes an interrupted transaction, and
-// ends.
+// Builds the App with the real terminal on the current folder and runs the program.
 #include <cstdio>
 #include <filesystem>
 
@@ -8,23 +6,24 @@
 #include "shell/app.h"
 #include "shell/open_files.h"
 #include "shell/transactions.h"
+#include "ui/ncurses_terminal.h"
 
 int main() {
   using namespace quorix;
-  App app(std::filesystem::current_path());
-  bool failed = false;
-  app.stop = [&](const std::string& message) {
-    std::fprintf(stderr, "Program Stop  %s\n", message.c_str());
-    failed = true;
-  };
-  if (folder_in_use(app.dir)) {
+  const std::filesystem::path dir = std::filesystem::current_path();
+  if (folder_in_use(dir)) {
     std::fprintf(stderr,
                  "QUORIX is already running in this folder (%s); only one copy can use it at a time.\n",
-                 app.dir.c_str());
+                 dir.c_str());
     return 1;
   }
-  open_data(app);
-  ROLLBACK_TX(app);
+  NcursesTerminal terminal;
+  App app(dir, terminal);
+  try {
+    open_data(app);
+    ROLLBACK_TX(app);
+  } catch (const EndProgram&) {
+  }
   CLOSE_FILES(app);
-  return failed ? 1 : 0;
+  return 0;
 }

@@ -12,13 +12,17 @@
 #include "data/date.h"
 #include "data/records.h"
 #include "data/settings.h"
+#include "ui/ui.h"
 
 namespace quorix {
 
 inline constexpr const char* kProgramVersion = " 2.2";
 
 struct App {
-  explicit App(std::filesystem::path folder) : dir(std::move(folder)) {}
+  App(std::filesystem::path folder, Terminal& terminal)
+      : dir(std::move(folder)), ui(terminal), stop([this](const std::string& m) { ui.stop(m); }) {}
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   std::filesystem::path dir;  // the data folder (the current folder of the program)
 
@@ -32,6 +36,7 @@ struct App {
   std::unique_ptr<DataFiles> files;  // null while the files are closed
 
   Settings settings;
+  Ui ui;  // screen, terminal, colours, help, keys
 
   // Handed by the activity menu to the entry forms, which update them with what the user typed.
   Str<5> work_symbol;
@@ -44,15 +49,13 @@ struct App {
   Date today() const { return clock(); }
 
   // The stop prompt for a record-level failure: the message is the file's prefix and the error text. Returns
-  // when the user chooses to continue; ending the program unwinds through EndProgram.
+  // when the user chooses to continue; ending the program unwinds through EndProgram. Tests may record
+  // instead.
   std::function<void(const std::string& message)> stop;
 
   RecordBuffers buffers() { return RecordBuffers{SEC, PRC, OPN, CLS, DIS, BRK}; }
   DataFiles& data() { return *files; }
 };
-
-// Thrown when the user ends the program at the stop prompt; caught only by main.
-struct EndProgram {};
 
 // Shows the stop prompt with prefix + text ("NO REASON GIVEN" when the text is empty).
 void PROGRAM_STOP(App& app, const std::string& prefix, const std::string& text);

@@ -44,8 +44,8 @@ void CLOSE_FILES(App& app) {
 }
 
 void SHOW_STATUS(App& app, const std::string& text) {
-  (void)app;
-  (void)trim_right(text);
+  app.ui.screen().put_centred(25, 1, 80, std::string(trim_right(text)) + "...");
+  app.ui.screen().flush(app.ui.terminal());
 }
 
 }  // namespace quorix

@@ -4,6 +4,7 @@
 
 #include "support/app_fixture.h"
 #include "support/as_other_user.h"
+#include "ui/virtual_terminal.h"
 
 namespace quorix {
 namespace {
@@ -54,7 +55,8 @@ TEST_F(OpenFiles, FailedCreateInAReadOnlyFolderIsAStopNotASilentSuccess) {
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   std::string seen = test::run_as_ordinary_user([&] {
-    App other(dir.path());
+    VirtualTerminal vt;
+    App other(dir.path(), vt);
     std::string msgs;
     other.stop = [&](const std::string& m) { msgs += m + "\n"; };
     open_data(other);

@@ -10,6 +10,7 @@
 #include "shell/app.h"
 #include "shell/open_files.h"
 #include "support/temp_dir.h"
+#include "ui/virtual_terminal.h"
 
 namespace quorix::test {
 
@@ -20,13 +21,14 @@ class AppFixture : public ::testing::Test {
 
   void start() {
     if (app) CLOSE_FILES(*app);
-    app = std::make_unique<App>(dir.path());
+    app = std::make_unique<App>(dir.path(), term);
     app->clock = [] { return make_date(2026, 12, 20); };
     app->stop = [this](const std::string& m) { stops.push_back(m); };
     open_data(*app);
   }
 
   TempDir dir;
+  VirtualTerminal term;
   std::unique_ptr<App> app;
   std::vector<std::string> stops;
 };

@@ -1,0 +1,86 @@
+#include "ui/ui.h"
+
+#include <algorithm>
+
+#include "data/settings.h"
+#include "ui/utf8.h"
+#include "ui/window.h"
+
+namespace quorix {
+
+Colour Ui::colours(WinKind kind, Subject subject) const {
+  const int k = static_cast<int>(kind), r = static_cast<int>(subject);
+  return Colour{static_cast<uint8_t>(colours_[colour_offset(kColourFore, k, r)] & 0x0F),
+                static_cast<uint8_t>(colours_[colour_offset(kColourBack, k, r)] & 0x07)};
+}
+
+bool Ui::help_available() const {
+  std::error_code ec;
+  return help_viewer_ && !help_file_.empty() && std::filesystem::is_regular_file(help_file_, ec);
+}
+
+Key Ui::read_raw_key() {
+  screen_.flush(terminal_);
+  return terminal_.read_key();
+}
+
+Key Ui::read_key() {
+  for (;;) {
+    Key k = read_raw_key();
+    if (k.is(KeyCode::kBreak)) {
+      stop("Ctrl-Break");
+      continue;
+    }
+    const bool help_key = k.is_fn(1) || k.is_fn(1, KeyMod::kShift);
+    if (help_key && !in_help_ && help_available()) {
+      in_help_ = true;
+      help_viewer_(*this, help_topic_);
+      in_help_ = false;
+      continue;
+    }
+    return k;
+  }
+}
+
+void Ui::stop(const std::string& message) {
+  if (in_stop_) return;
+  in_stop_ = true;
+  const std::string first = "Program Stop  " + message;
+  const std::string keys = "Press Esc to quit program, Enter to continue";
+  // A long message is wrapped on blanks to the width of the screen.
+  std::vector<std::string> lines;
+  const size_t width = 74;
+  std::u32string text = from_utf8(first);
+  while (text.size() > width) {
+    size_t cut = text.rfind(U' ', width);
+    if (cut == std::u32string::npos || cut == 0) cut = width;
+    lines.push_back(to_utf8(text.substr(0, cut)));
+    text.erase(0, cut == width ? cut : cut + 1);
+  }
+  lines.push_back(to_utf8(text));
+  size_t inner = keys.size();
+  for (const std::string& l : lines) inner = std::max(inner, from_utf8(l).size());
+  const int rows = static_cast<int>(lines.size()) + 4;
+  const int cols = static_cast<int>(inner) + 4;
+  const bool cursor = screen_.cursor_visible();
+  {
+    Window w(screen_, WindowShape{rows, cols, (25 - rows) / 2 + 1, (80 - cols) / 2 + 1},
+             colours(WinKind::kOther, Subject::kOther));
+    for (size_t i = 0; i < lines.size(); ++i) w.put_text(static_cast<int>(i) + 2, 3, lines[i]);
+    w.put_centred(rows - 1, 2, cols - 2, keys);
+    screen_.show_cursor(false);
+    terminal_.beep();
+    for (;;) {
+      Key k = read_raw_key();
+      if (k.is(KeyCode::kEsc)) {
+        in_stop_ = false;
+        throw EndProgram{};
+      }
+      if (k.is(KeyCode::kEnter)) break;
+    }
+  }
+  screen_.show_cursor(cursor);
+  in_stop_ = false;
+}
+
+}  // namespace quorix
