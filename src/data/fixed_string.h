@@ -1,4 +1,4 @@
-// Text fields of a record: n characters, blank-padded in meaning. The value is kept without trailing blanks,
+// Text fields of a record: n characters (UTF-8), blank-padded in meaning. The value is kept without trailing blanks,
 // so "AB" and "AB   " are the same symbol; a text longer than the field is kept as typed and refused by
 // fits() (the record files never store it), so nothing is cut silently.
 #pragma once
@@ -28,9 +28,15 @@ class Str {
   std::string_view view() const { return s_; }
   const char* c_str() const { return s_.c_str(); }
   bool empty() const { return s_.empty(); }
-  bool fits() const { return s_.size() <= N; }
+  // Characters, not bytes: a text is UTF-8, and "é" is one character of the field.
+  size_t length() const {
+    size_t n = 0;
+    for (unsigned char c : s_) n += (c & 0xC0) != 0x80;
+    return n;
+  }
+  bool fits() const { return length() <= N; }
   // The stored form: exactly N characters.
-  std::string padded() const { return s_.size() >= N ? s_ : s_ + std::string(N - s_.size(), ' '); }
+  std::string padded() const { return length() >= N ? s_ : s_ + std::string(N - length(), ' '); }
 
   friend bool operator==(const Str& a, const Str& b) = default;
   friend auto operator<=>(const Str& a, const Str& b) = default;
