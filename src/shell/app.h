@@ -1,6 +1,6 @@
 // The one object that holds everything program-wide: the data folder, the open files with their record
-// buffers, the settings with the colour table, the working symbol and date, the clock. Created once by main
-// (and once per test) and passed to every procedure as its first argument.
+// buffers, the settings with the colour table, the code tables, the working symbol and date, the clock.
+// Created once by main (and once per test) and passed to every procedure as its first argument.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "data/date.h"
 #include "data/records.h"
 #include "data/settings.h"
+#include "shell/code_tables.h"
 #include "ui/ui.h"
 
 namespace quorix {
@@ -43,6 +44,8 @@ struct App {
   Date work_date = 0;
 
   bool dcat_in_use = false;  // some security uses "DCAT"
+
+  CodeTables codes;  // security types, sell methods, distribution types; built at start-up
 
   // Today's date; tests set a fixed clock.
   std::function<Date()> clock = system_today;
