@@ -2,9 +2,7 @@
 // file; the income and holdings layers fill them with their built-in rows at start-up and read them. Each
 // table has one current entry, like a record buffer: the lookups leave the entry found there and the pick
 // lists the entry picked.
-//
-// Descriptions are held as they are shown, in UTF-8; Str<N>::fits() counts bytes, so a description with
-// non-ASCII glyphs (the group headings) is N characters wide although it holds more than N bytes.
+// Descriptions are held as they are shown, in UTF-8 (the group headings' guillemets are one character each).
 #pragma once
 
 #include <cstdint>

@@ -121,6 +121,7 @@ TEST_F(TypesTest, SecurityTypesAreExactlyTheBuiltInRows) {
     EXPECT_EQ(t[i].description, Str<30>(e.description));
     EXPECT_EQ(t[i].taxable, e.taxable);
     EXPECT_TRUE(t[i].code.fits());
+    EXPECT_TRUE(t[i].description.fits());
     const std::u32string shown = from_utf8(t[i].description.str());
     if (t[i].number % 100 == 0) {
       EXPECT_EQ(shown.size(), 30u);
