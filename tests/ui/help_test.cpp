@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "ui/screen_shots.h"
+#include "support/screen_shots.h"
 
 namespace quorix {
 namespace {
