@@ -1,5 +1,7 @@
 #include "data/data_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 #include "data/file_probe.h"
@@ -10,7 +12,66 @@ namespace fs = std::filesystem;
 namespace {
 // Left by a run that met a damaged page: the next start reads every page of every file.
 constexpr const char* kCheckMarker = "QUORIX.CHK";
+
+// The super-journal a rollback journal names at its end (empty when none): the full path of the file that
+// ties the six files' journals of one commit together.
+std::string super_journal_of(const fs::path& journal) {
+  std::ifstream in(journal, std::ios::binary);
+  if (!in) return "";
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 16) return "";
+  unsigned char tail[16];
+  in.seekg(size - 16);
+  in.read(reinterpret_cast<char*>(tail), 16);
+  static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  if (!std::equal(tail + 8, tail + 16, kMagic)) return "";
+  const uint32_t len =
+      (uint32_t{tail[0]} << 24) | (uint32_t{tail[1]} << 16) | (uint32_t{tail[2]} << 8) | tail[3];
+  if (len == 0 || len > 4096 || static_cast<std::streamoff>(len) + 16 > size) return "";
+  std::string name(len, '\0');
+  in.seekg(size - 16 - len);
+  in.read(name.data(), len);
+  return in ? name : "";
+}
 }  // namespace
+
+std::string moved_after_interrupted_commit(const fs::path& dir) {
+  std::error_code ec;
+  for (FileId id : kOpenOrder) {
+    const char* file = nullptr;
+    switch (id) {
+      case FileId::kSec:
+        file = SecRec::kFile;
+        break;
+      case FileId::kPrc:
+        file = PrcRec::kFile;
+        break;
+      case FileId::kOpn:
+        file = OpnRec::kFile;
+        break;
+      case FileId::kCls:
+        file = ClsRec::kFile;
+        break;
+      case FileId::kDis:
+        file = DisRec::kFile;
+        break;
+      case FileId::kBrk:
+        file = BrkRec::kFile;
+        break;
+    }
+    const std::string super = super_journal_of(dir / (std::string(file) + "-journal"));
+    if (super.empty() || fs::exists(super, ec)) continue;
+    // The super-journal is not where the journal says, but one of that name is here: the folder moved.
+    if (fs::exists(dir / fs::path(super).filename(), ec)) {
+      return std::string(file) +
+             " has an interrupted save that must be undone in the folder where it was made: "
+             "move this folder back to " +
+             fs::path(super).parent_path().string() + " and start QUORIX there once";
+    }
+  }
+  return "";
+}
 
 const char* schema_name(FileId id) {
   switch (id) {
@@ -60,10 +121,13 @@ OpenStatus DataFiles::open(FileId id) {
     // A rollback journal left beside a file, or the damage marker, means the last run did not end cleanly.
     checked_start_ = true;
     std::error_code ec;
+    moved_ = moved_after_interrupted_commit(dir_);
     full_check_ = fs::exists(dir_ / kCheckMarker, ec);
     for (FileId f : kOpenOrder) full_check_ = full_check_ || fs::exists(path(f).string() + "-journal", ec);
   }
   if (file(id).is_open()) return {};
+  // Opening anything would let SQLite take the moved journals for finished ones and tear the files apart.
+  if (!moved_.empty()) return OpenStatus{OpenResult::kError, moved_};
   OpenStatus st = probe_file(path(id), file(id).schema(), full_check_);
   if (st.result != OpenResult::kOpened) return st;
   return join(id);

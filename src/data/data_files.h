@@ -74,11 +74,17 @@ class DataFiles {
   Database db_;
   bool checked_start_ = false;
   bool full_check_ = false;  // the previous run did not end cleanly: check every page once
+  std::string moved_;        // the folder was moved after an interrupted commit: nothing may be opened
 };
 
 // Opens every file in order, creating the missing ones and rebuilding damaged indexes; stops at the first
 // other failure. For tools and tests; the start-up shows each step as it goes.
 OpenStatus open_or_create_all(DataFiles& files);
+
+// Non-empty (the text for the stop prompt) when a journal left by a commit that was interrupted names its
+// super-journal in another folder while that file lies here: the folder was moved or renamed after the
+// crash. Recovery needs the old path, so the files must not be opened until the folder is moved back.
+std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 
 // True when another copy of the program has the data files of `dir` open; checked before anything is read or
 // written, so that a second copy touches nothing.

@@ -257,6 +257,34 @@ TEST_F(DataFilesTest, AnotherProcessHoldingTheFolderIsSeenBeforeAnythingIsTouche
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// A journal whose commit was interrupted names its super-journal by full path; after the folder is moved that
+// path is gone, and opening would take the save for finished in some files only.
+TEST_F(DataFilesTest, AFolderMovedAfterAnInterruptedCommitIsNotOpened) {
+  populate(1);
+  auto journal_naming = [](const std::string& super) {
+    std::string tail = std::string(4, '\0') + super;
+    const uint32_t n = static_cast<uint32_t>(super.size());
+    tail += {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+             static_cast<char>(n)};
+    tail += std::string(4, '\0');
+    tail += "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+    return std::string(512, '\0') + tail;
+  };
+  write_file(dir / "SECURITY.DAT-mj0A1B2C3D", "super");
+  write_file(dir / "OPEN.DAT-journal", journal_naming("/old/place/SECURITY.DAT-mj0A1B2C3D"));
+  std::string bytes = read_file(dir / "SECURITY.DAT");
+  EXPECT_EQ(moved_after_interrupted_commit(dir.path()).rfind("OPEN.DAT has an interrupted save", 0), 0u);
+  auto f = make();
+  OpenStatus st = f->open(FileId::kSec);
+  EXPECT_EQ(st.result, OpenResult::kError);
+  EXPECT_NE(st.error.find("move this folder back to /old/place"), std::string::npos) << st.error;
+  EXPECT_EQ(read_file(dir / "SECURITY.DAT"), bytes);
+
+  // Where the super-journal still is, nothing moved.
+  write_file(dir / "OPEN.DAT-journal", journal_naming((dir / "SECURITY.DAT-mj0A1B2C3D").string()));
+  EXPECT_EQ(moved_after_interrupted_commit(dir.path()), "");
+}
+
 TEST_F(DataFilesTest, ReadOnlyFolderAndUnreadableFileAreReported) {
   populate(1);
   std::string bytes = read_file(dir / "OPEN.DAT");
