@@ -5,7 +5,7 @@
 #include "data/data_files.h"
 #include "shell/app.h"
 #include "shell/open_files.h"
-#include "shell/transactions.h"
+#include "shell/start/quorix.h"
 #include "ui/ncurses_terminal.h"
 
 int main() {
@@ -20,9 +20,9 @@ int main() {
   NcursesTerminal terminal;
   App app(dir, terminal);
   try {
-    open_data(app);
-    ROLLBACK_TX(app);
+    QUORIX(app);
   } catch (const EndProgram&) {
+    // The user ended the program at the stop prompt.
   }
   CLOSE_FILES(app);
   return 0;

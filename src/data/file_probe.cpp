@@ -48,12 +48,12 @@ std::vector<std::string> column_names(sqlite3* db, const std::string& pragma) {
   return names;
 }
 
-// The key index is there, on the key columns, unique when the key is.
+// The key index is there, on its columns, unique when the key is.
 bool index_is_sound(sqlite3* db, const Schema& schema) {
-  std::vector<std::string> want;
-  for (int i = 0; i < schema.key_count; ++i) want.push_back(schema.columns[i].name);
-  if (column_names(db, "PRAGMA main.index_info(" + quote_ident(schema.index_name()) + ")") != want)
+  if (column_names(db, "PRAGMA main.index_info(" + quote_ident(schema.index_name()) + ")") !=
+      schema.index_columns()) {
     return false;
+  }
   Stmt s(db, "PRAGMA main.index_list(" + quote_ident(schema.table) + ")");
   while (s && sqlite3_step(s.get()) == SQLITE_ROW) {
     auto n = sqlite3_column_text(s.get(), 1);
@@ -76,11 +76,13 @@ int scan_records(sqlite3* db, const Schema& schema) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Reads the key index end to end through a count: a damaged index page fails here.
+// Reads the key index end to end: a damaged index page fails here. Only after a rebuild, as it visits every
+// entry.
 int scan_index(sqlite3* db, const Schema& schema) {
   int rc = SQLITE_OK;
   query_int(db,
-            "SELECT count(*) FROM main." + schema.table + " INDEXED BY " + quote_ident(schema.index_name()),
+            "SELECT count(" + schema.columns[0].name + ") FROM main." + schema.table + " INDEXED BY " +
+                quote_ident(schema.index_name()) + " WHERE " + schema.columns[0].name + " >= ''",
             &rc);
   return rc;
 }
@@ -164,8 +166,9 @@ OpenStatus probe_file(const fs::path& path, const Schema& schema, bool full_chec
   if (!index_is_sound(c.db, schema))
     return OpenStatus{OpenResult::kRebuild, file + ": index must be rebuilt"};
 
-  rc = scan_index(c.db, schema);
-  if (rc == SQLITE_OK && full_check) {
+  // Every page is read only after a run that did not end cleanly or that met a damaged page; a normal start
+  // stays fast on large files.
+  if (full_check) {
     std::string result = query_text(c.db, "PRAGMA main.quick_check(1)", &rc);
     if (rc == SQLITE_OK && result != "ok") rc = SQLITE_CORRUPT;
   }

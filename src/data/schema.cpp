@@ -13,9 +13,21 @@ std::string Schema::create_table_sql(const std::string& schema_name) const {
   return sql + ") STRICT";
 }
 
+std::vector<std::string> Schema::index_columns() const {
+  std::vector<std::string> cols;
+  for (int i = 0; i < key_count; ++i) cols.push_back(columns[i].name);
+  if (covering) {
+    cols.push_back("pos");
+    for (size_t i = key_count; i < columns.size(); ++i) cols.push_back(columns[i].name);
+  }
+  return cols;
+}
+
 std::string Schema::create_index_sql(const std::string& schema_name) const {
+  std::string cols;
+  for (const std::string& c : index_columns()) cols += (cols.empty() ? "" : ", ") + c;
   return std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quote_ident(schema_name) + "." +
-         index_name() + " ON " + table + " (" + key_list() + ")";
+         index_name() + " ON " + table + " (" + cols + ")";
 }
 
 std::string Schema::column_list() const {

@@ -22,12 +22,16 @@ struct Schema {
   std::vector<Column> columns;
   int key_count = 0;  // the first key_count columns form the key
   bool unique = false;
+  // The index also holds the position and every other field, so a walk along the key never visits the
+  // table: the lots of one security lie together in it however scattered their records are.
+  bool covering = false;
 
   std::string index_name() const { return table + "_key"; }
   std::string create_table_sql(const std::string& schema_name) const;
   std::string create_index_sql(const std::string& schema_name) const;
   std::string column_list() const;                      // "SYMBOL, DATE, ..."
   std::string key_list(const char* suffix = "") const;  // "SYMBOL<suffix>, DATE<suffix>"
+  std::vector<std::string> index_columns() const;         // the key, then pos and the rest when covering
 };
 
 namespace detail {
@@ -54,6 +58,7 @@ Schema schema_of() {
   s.file = R::kFile;
   s.table = R::kTable;
   s.unique = R::kUniqueKey;
+  s.covering = !R::kUniqueKey;  // the lot and distribution files are read as ranges of one security
   R r;
   R::visit(r, [&](FieldTag tag, auto& field) {
     using T = std::remove_cvref_t<decltype(field)>;

@@ -28,6 +28,19 @@ inline constexpr int kLookupMode = 4;
 int CHK_SEC_TYPE(App& app, const Str<4>& code, const CodePickList& pick_list);
 int CHK_DIS_TYPE(App& app, const Str<4>& code, const CodePickList& pick_list);
 
+// The pick lists, opened at the first entry: 0 when the user picked an entry (it is then the current entry),
+// else the mode. A group heading of the security types cannot be picked.
+int SECTYP_TAB(App& app, int& mode);
+int DISTR_TAB(App& app, int& mode);
+
+// The checks with their own pick lists.
+inline int CHK_SEC_TYPE(App& app, const Str<4>& code) {
+  return CHK_SEC_TYPE(app, code, SECTYP_TAB);
+}
+inline int CHK_DIS_TYPE(App& app, const Str<4>& code) {
+  return CHK_DIS_TYPE(app, code, DISTR_TAB);
+}
+
 // Blank when the code is unknown.
 Str<30> GET_STY_DESC(App& app, const Str<4>& code);
 Str<25> GET_DTY_DESC(App& app, const Str<4>& code);

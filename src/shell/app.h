@@ -45,6 +45,11 @@ struct App {
 
   bool dcat_in_use = false;  // some security uses "DCAT"
 
+  // The report date range (0 and 0: all dates), set by the log maintenance menu and the report menu.
+  Date report_from = 0;
+  Date report_to = 0;
+  int log_dates_choice = 0;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
+
   CodeTables codes;  // security types, sell methods, distribution types; built at start-up
 
   // Today's date; tests set a fixed clock.

@@ -1,6 +1,6 @@
 #include "shell/open_files.h"
 
-#include "data/fixed_string.h"
+#include "ui/messages.h"
 
 namespace quorix {
 
@@ -43,9 +43,6 @@ void CLOSE_FILES(App& app) {
   app.files.reset();
 }
 
-void SHOW_STATUS(App& app, const std::string& text) {
-  app.ui.screen().put_centred(25, 1, 80, std::string(trim_right(text)) + "...");
-  app.ui.screen().flush(app.ui.terminal());
-}
+void SHOW_STATUS(App& app, const std::string& text) { show_status(app.ui, text); }
 
 }  // namespace quorix

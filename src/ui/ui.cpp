@@ -52,17 +52,23 @@ void Ui::stop(const std::string& message) {
   const size_t width = 74;
   std::u32string text = from_utf8(first);
   while (text.size() > width) {
-    size_t cut = text.rfind(U' ', width);
-    if (cut == std::u32string::npos || cut == 0) cut = width;
+    const size_t blank = text.rfind(U' ', width);
+    const bool at_blank = blank != std::u32string::npos && blank > 0;
+    const size_t cut = at_blank ? blank : width;
     lines.push_back(to_utf8(text.substr(0, cut)));
-    text.erase(0, cut == width ? cut : cut + 1);
+    text.erase(0, at_blank ? cut + 1 : cut);
   }
   lines.push_back(to_utf8(text));
   size_t inner = keys.size();
   for (const std::string& l : lines) inner = std::max(inner, from_utf8(l).size());
   const int rows = static_cast<int>(lines.size()) + 4;
   const int cols = static_cast<int>(inner) + 4;
+  // The prompt can come between any two steps of a screen (Ctrl-Break): after ENTER the screen goes on in its
+  // colours, with its cursor, and its next window opens where it would have without the prompt.
+  const Area area = screen_.area_last_written();
+  const Colour colour = screen_.colour();
   const bool cursor = screen_.cursor_visible();
+  bool quit = false;
   {
     Window w(screen_, WindowShape{rows, cols, (25 - rows) / 2 + 1, (80 - cols) / 2 + 1},
              colours(WinKind::kOther, Subject::kOther));
@@ -72,15 +78,16 @@ void Ui::stop(const std::string& message) {
     terminal_.beep();
     for (;;) {
       Key k = read_raw_key();
-      if (k.is(KeyCode::kEsc)) {
-        in_stop_ = false;
-        throw EndProgram{};
-      }
-      if (k.is(KeyCode::kEnter)) break;
+      if (k.is(KeyCode::kEsc)) quit = true;
+      if (k.is(KeyCode::kEsc) || k.is(KeyCode::kEnter)) break;
     }
   }
-  screen_.show_cursor(cursor);
   in_stop_ = false;
+  if (quit) throw EndProgram{};
+  screen_.show_cursor(cursor);
+  screen_.set_colour(colour);
+  screen_.set_area_last_written(area);
+  screen_.flush(terminal_);
 }
 
 }  // namespace quorix

@@ -220,7 +220,7 @@ class Generations {
   int writes_ = 0;
 };
 
-constexpr int kWritesPerTransaction = 6 * (kRecords + 2);
+constexpr int kWritesPerTransaction = 6 * (kRecords + 1);  // at least: the rewrites and one add per file
 
 // The child: open, begin, rewrite everything, say "C" on the pipe, commit, say "D".
 [[noreturn]] void run_child(const fs::path& dir, int gen, int out, int kill_at_write) {

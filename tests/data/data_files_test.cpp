@@ -136,6 +136,13 @@ TEST_F(DataFilesTest, DamagedIndexPagesAreRebuiltByCopyingTheRecords) {
   ASSERT_FALSE(pages.empty());
   scribble_pages(dir / "OPEN.DAT", pages);
 
+  // A normal start checks the schema only; the first walk along the key meets the damage, and the next start
+  // reads every page, finds the records intact and asks for the index to be rebuilt.
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    EXPECT_EQ(lots_in_key_order(*f).rfind("error: OPEN.DAT is damaged", 0), 0u);
+  }
   auto f = make();
   f->open(FileId::kSec);
   f->open(FileId::kPrc);

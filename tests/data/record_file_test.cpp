@@ -166,7 +166,7 @@ TEST_F(RecordFileTest, GetPutEraseByPosition) {
 }
 
 TEST_F(RecordFileTest, RewritingEverySymbolWhileWalkingIt) {
-  for (Date d : {3, 1, 2, 2}) add_lot("OLD", d, ("d" + std::to_string(d)).c_str());
+  for (Date d : {3, 1, 2, 2}) add_lot("OLD", d, std::string("d").append(std::to_string(d)).c_str());
   add_lot("AAA", 1, "other-before");
   add_lot("ZZZ", 1, "other-after");
   // Rename to a symbol that sorts after OLD (met again if the walk were not safe) and to one before it.
@@ -188,7 +188,7 @@ TEST_F(RecordFileTest, RewritingEverySymbolWhileWalkingIt) {
 }
 
 TEST_F(RecordFileTest, DeletingWhileWalking) {
-  for (Date d = 1; d <= 5; ++d) add_lot("A", d, ("d" + std::to_string(d)).c_str());
+  for (Date d = 1; d <= 5; ++d) add_lot("A", d, std::string("d").append(std::to_string(d)).c_str());
   set_at("A", 0);
   while (files->opn.next() == Rc::kOk) {
     if (buf.OPN.DATE % 2 == 1) {

@@ -9,8 +9,8 @@
 
 #include "shell/app.h"
 #include "shell/open_files.h"
+#include "support/screen_shots.h"
 #include "support/temp_dir.h"
-#include "ui/virtual_terminal.h"
 
 namespace quorix::test {
 
@@ -28,7 +28,7 @@ class AppFixture : public ::testing::Test {
   }
 
   TempDir dir;
-  VirtualTerminal term;
+  ShotTerminal term;  // keeps the screen as it stood at each key read
   std::unique_ptr<App> app;
   std::vector<std::string> stops;
 };

@@ -8,7 +8,7 @@ namespace quorix {
 
 namespace {
 
-// Each letter drawn on a 5 x 7 grid, then scaled to 11 x 17 cells.
+// Each letter drawn on a 5 x 7 grid, then scaled to 10 x 17 cells, two columns apart.
 constexpr const char* kLetters[6][7] = {
     {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"},  // Q
     {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "},  // U
@@ -18,8 +18,8 @@ constexpr const char* kLetters[6][7] = {
     {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"},  // X
 };
 constexpr int kArtRows = 17;
-constexpr int kLetterCols = 11;
-constexpr int kGap = 1;
+constexpr int kLetterCols = 10;
+constexpr int kGap = 2;
 
 }  // namespace
 

@@ -1,0 +1,18 @@
+// The shared prompts with the program's settings: the error window, the confirmation that honours the three
+// confirmation settings, and the empty-list notice.
+#pragma once
+
+#include <string>
+
+#include "shell/app.h"
+#include "ui/key.h"
+
+namespace quorix {
+
+void SHOW_ERROR(App& app, const std::string& message);
+// 1 = yes, 0 = no. `last_key` receives the key that answered (ESC tells a cancel from a "no").
+int GET_CONFIRM(App& app, int action, const std::string& question = "", Key* last_key = nullptr);
+// Returns the key that ended the notice.
+Key NO_RECS(App& app, int row, int col, bool insert_allowed);
+
+}  // namespace quorix

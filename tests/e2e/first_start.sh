@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# First start in an empty folder: the files are created, the title screen waits for a key, the main menu
+# opens and keeps ESC from ending the program, the activity menu shows its check mark, "E" ends cleanly.
+. "$(dirname "$0")/lib.sh"
+
+start_program
+wait_for "Hit Any Key to Begin"
+for f in SECURITY.DAT PRC_HST.DAT OPEN.DAT CLOSE.DAT DISTR.DAT BROKER.DAT SETTINGS.DAT; do
+  [ -f "$E2E_DIR/$f" ] || fail "$f was not created"
+done
+[ "$(stat -c %s "$E2E_DIR/SETTINGS.DAT")" = 255 ] || fail "SETTINGS.DAT is not 255 bytes"
+
+# A second copy in the same folder is refused and touches nothing.
+if (cd "$E2E_DIR" && "$QUORIX_BIN" </dev/null >/dev/null 2>"$E2E_DIR/second.err"); then
+  fail "a second copy started"
+fi
+grep -q "already running in this folder" "$E2E_DIR/second.err" || fail "no clear message for a second copy"
+
+keys F5  # any key, a function key too, goes on
+wait_for "Main Menu"
+screen_text | grep -qF "1) Activity" || fail "no Activity item"
+keys Escape
+sleep 0.3
+screen_text | grep -qF "Main Menu" || fail "ESC left the main menu"
+[ ! -f "$E2E_DIR/exit.status" ] || fail "ESC ended the program"
+
+keys 1
+wait_for "1) Buy Shares"
+screen_text | grep -qF "√" || fail "no check mark in front of the running item"
+keys Escape
+sleep 0.3
+screen_text | grep -qF "1) Buy Shares" && fail "ESC did not leave the activity menu"
+
+keys e  # key characters in either case
+wait_exit
+[ "$(cat "$E2E_DIR/exit.status")" = 0 ] || fail "exit status $(cat "$E2E_DIR/exit.status")"
+[ -z "$(screen_text | tr -d ' \n')" ] || fail "the screen was not cleared at the end"
+echo "first start: ok"

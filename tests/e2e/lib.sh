@@ -1,0 +1,56 @@
+# Helpers for driving the real program in a tmux pane of 80 x 25. Each script gets its own tmux server and
+# its own empty data folder; both are removed on exit.
+set -euo pipefail
+
+QUORIX_BIN=${QUORIX_BIN:?the path of the quorix binary}
+E2E_DIR=$(mktemp -d /tmp/quorix-e2e.XXXXXX)
+E2E_SOCKET="quorix-e2e-$$"
+
+tm() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen_text >&2 || true
+  exit 1
+}
+
+# Starts the program in the data folder; its exit status is written to $E2E_DIR/exit.status.
+start_program() {
+  tm new-session -d -s main -x 80 -y 25 \
+    "cd '$E2E_DIR' && TERM=tmux-256color '$QUORIX_BIN'; echo \$? > '$E2E_DIR/exit.status'; sleep 60"
+  tm set -s escape-time 0
+}
+
+screen_text() { tm capture-pane -p -t main; }
+
+# Waits until the screen shows the text (a fixed string), up to 10 seconds.
+wait_for() {
+  for _ in $(seq 1 100); do
+    if screen_text | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# The screen row (1..25) as text.
+row() { screen_text | sed -n "${1}p"; }
+
+keys() {
+  tm send-keys -t main "$@"
+  sleep 0.3
+}
+
+wait_exit() {
+  for _ in $(seq 1 100); do
+    [ -f "$E2E_DIR/exit.status" ] && return 0
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
