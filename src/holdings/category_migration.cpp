@@ -1,7 +1,10 @@
 #include "holdings/category_migration.h"
 
+#include <optional>
+
 #include "data/database.h"
 #include "holdings/categories.h"
+#include "ui/messages.h"
 
 namespace quorix {
 
@@ -79,6 +82,22 @@ bool migrate_security(App& app, Date date) {
   return rewrite_security(app);
 }
 
+// Opens the progress window when called; it closes with the holder.
+class MigrationWindow {
+ public:
+  explicit MigrationWindow(App& app) : app_(app) {}
+  MigrationStarted opener() {
+    return [this] {
+      window_.emplace(app_.ui, app_.ui.colours(WinKind::kForms, Subject::kSecurity));
+      window_->put(29, "Double Category Migration");
+    };
+  }
+
+ private:
+  App& app_;
+  std::optional<ProgressWindow> window_;
+};
+
 }  // namespace
 
 bool migrate_categories(App& app, bool all, Date date, const MigrationStarted& started) {
@@ -123,6 +142,16 @@ bool recategorise(App& app, int old_days, int new_days, const MigrationStarted& 
       return rewrite_security(app);
     });
   });
+}
+
+void DCAT_MIG(App& app, int all, Date date) {
+  MigrationWindow window(app);
+  migrate_categories(app, all != 0, date, window.opener());
+}
+
+void DCAT_CHG(App& app, int old_days, int new_days) {
+  MigrationWindow window(app);
+  recategorise(app, old_days, new_days, window.opener());
 }
 
 }  // namespace quorix

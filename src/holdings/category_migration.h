@@ -25,4 +25,10 @@ bool migrate_categories(App& app, bool all, Date date, const MigrationStarted& s
 // to new_days: a longer period brings lots back into the short-term category, a shorter one moves lots out.
 bool recategorise(App& app, int old_days, int new_days, const MigrationStarted& started = {});
 
+// The same with the progress window "Double Category Migration" on rows 23 to 25 while they work: DCAT_MIG
+// opens it at the first security it changes, DCAT_CHG at once. all: 1 every "DCAT" security, 0 the one in
+// SEC.
+void DCAT_MIG(App& app, int all, Date date);
+void DCAT_CHG(App& app, int old_days, int new_days);
+
 }  // namespace quorix

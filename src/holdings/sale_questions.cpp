@@ -4,6 +4,8 @@
 #include <string>
 
 #include "data/fixed_string.h"
+#include "ui/form.h"
+#include "ui/window.h"
 
 namespace quorix {
 
@@ -15,7 +17,46 @@ std::string upper(std::string_view s) {
   return u;
 }
 
+constexpr const char* kHelpTopic = "SELL";
+
 }  // namespace
+
+int CLS_DCAT_SH(App& app, int cancel_value, int& st_first) {
+  Ui& ui = app.ui;
+  Window window(ui.screen(), WindowShape{.rows = 7, .cols = 40}, ui.colours(WinKind::kForms, Subject::kSell));
+  window.put_text(2, 14, "Select Category");
+  window.put_text(4, 3, "Sell Shares Beginning With");
+  window.put_text(5, 3, "Long-Term Category (LT) or");
+  window.put_text(6, 3, "Short-Term Category (ST) ?");
+  Str<2> entry;
+  Form form(ui, window, kHelpTopic);
+  form.add(start_field());
+  form.add(text_field(6, 30, entry, true));
+  form.add(end_field());
+  if (form.run() != Outcome::kAccepted) return cancel_value;
+  st_first = short_term_first(entry.view());
+  return 0;
+}
+
+int UNSELL_FOR(App& app) {
+  Ui& ui = app.ui;
+  Window window(ui.screen(), WindowShape{.rows = 3, .cols = 33}, ui.colours(WinKind::kForms, Subject::kSell));
+  window.put_text(2, 3, "Add back open shares");
+  window.put_text(2, 24, "?");
+  Str<1> entry;
+  std::optional<int> answer;
+  Form form(ui, window, kHelpTopic);
+  form.add(start_field());
+  form.add(text_field(2, 26, entry, true)
+               .with_check([&](Form&) {
+                 answer = add_back_answer(entry.view());
+                 return answer ? Next::accept() : Next::refuse();
+               })
+               .with_escape([](Form&) { return Next::refuse(); }));
+  form.add(end_field());
+  while (form.run() != Outcome::kAccepted) ui.beep();  // CTRL-ESC
+  return *answer;
+}
 
 int short_term_first(std::string_view entry) {
   return upper(entry) == "ST" ? 1 : 0;

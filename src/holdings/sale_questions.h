@@ -1,12 +1,21 @@
 // The two questions of the sale form: which "DCAT" category to sell from first (CLS_DCAT_SH) and whether a
-// deleted sale's shares go back into the open lots (UNSELL_FOR). Here is what the answers mean; the dialogs
-// are put around them.
+// deleted sale's shares go back into the open lots (UNSELL_FOR): the dialogs and what their answers mean.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
+#include "shell/app.h"
+
 namespace quorix {
+
+// "Select Category": 0 when answered (short_term_first then says which category comes first), the cancel
+// value when left with ESC or CTRL-ESC.
+int CLS_DCAT_SH(App& app, int cancel_value, int& short_term_first);
+
+// "Add back open shares ?": 1 for yes, 0 for no. Any other entry beeps and asks again; so do ESC and
+// CTRL-ESC, as the sale being deleted needs an answer.
+int UNSELL_FOR(App& app);
 
 // 1 (short-term category first) for "ST"; anything else, "LT" and a blank entry included, means the
 // long-term category first. Letters count in either case.

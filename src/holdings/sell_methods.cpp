@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "income/types.h"
+#include "shell/prompts.h"
 
 namespace quorix {
 
@@ -69,6 +70,10 @@ int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code, const ShowMessa
     return 0;
   }
   return 1;
+}
+
+int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code) {
+  return CHK_METHOD(app, type, code, [&app](const std::string& m) { SHOW_ERROR(app, m); });
 }
 
 }  // namespace quorix

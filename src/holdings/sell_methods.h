@@ -28,5 +28,7 @@ using ShowMessage = std::function<void(const std::string& message)>;
 // 1 when the method may be used for a security of the type; a fund-only method for a type outside the fund
 // groups (or an unknown type) is refused with kFundOnlyMessage and 0. The method's entry becomes current.
 int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code, const ShowMessage& show_error);
+// The same with the message in the error window.
+int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code);
 
 }  // namespace quorix

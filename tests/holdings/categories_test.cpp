@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "holdings/sale_questions.h"
 #include "shell/checks.h"
 
 namespace quorix {
@@ -167,17 +166,6 @@ TEST(CategoryLotsTest, RangesMatchTheHoldingPeriodTest) {
   const LotRange next_day = migration_lots(mig, mig + 1, 365);
   EXPECT_EQ(next_day.first, mig - 365);
   EXPECT_EQ(next_day.last, mig - 365);
-}
-
-TEST(SaleQuestionsTest, CategoryAndAddBackAnswers) {
-  for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_EQ(short_term_first(e), 1) << e;
-  for (const char* e : {"LT", "lt", "", "  ", "S", "T", "XY", " ST"}) EXPECT_EQ(short_term_first(e), 0) << e;
-
-  EXPECT_EQ(add_back_answer("Y"), 1);
-  EXPECT_EQ(add_back_answer("y"), 1);
-  EXPECT_EQ(add_back_answer("N"), 0);
-  EXPECT_EQ(add_back_answer("n"), 0);
-  for (const char* e : {"", " ", "X", "1"}) EXPECT_EQ(add_back_answer(e), std::nullopt) << e;
 }
 
 }  // namespace

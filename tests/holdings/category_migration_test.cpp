@@ -90,6 +90,8 @@ class MigrationTest : public test::AppFixture {
     return [this] { ++starts; };
   }
 
+  void store_failing_pair();
+
   Date today = 0;
   int starts = 0;
 };
@@ -260,13 +262,18 @@ TEST_F(PeriodChangeTest, APeriodOfZeroEmptiesTheShortTermCategoryAndBackAgain) {
   EXPECT_EQ(short_term_totals(read("FUND")), lots(2));
 }
 
-TEST_F(MigrationTest, AFailedRewriteStopsAndUndoesTheWholeRun) {
+// AAA migrates; BBB cannot be rewritten: moving 1.00 out of its short-term amount would take it past what the
+// field holds.
+void MigrationTest::store_failing_pair() {
   const Date mig = today - 30;
   store("AAA", "DCAT", mig, mig, {{360, "2", "20.00", "1.00"}});
   store("BBB", "DCAT", mig, mig, {{360, "1", "1.00", "0.00"}, {10, "1", "1.00", "0.00"}});
-  // Moving 1.00 out of the short-term amount of BBB would take it past what the field holds.
   set_stored("BBB", [](SecRec& s) { s.ST_OPN_AMT = Money::from_units(-Money::kMaxUnits); });
+}
 
+TEST_F(MigrationTest, AFailedRewriteStopsAndUndoesTheWholeRun) {
+  store_failing_pair();
+  const Date mig = today - 30;
   EXPECT_FALSE(migrate_categories(*app, true, today));
   EXPECT_EQ(stops, std::vector<std::string>{"Security : Value too large for field ST_OPN_AMT"});
   EXPECT_EQ(read("AAA").MIG_DATE, mig);  // migrated before the failure, then undone
@@ -279,6 +286,28 @@ TEST_F(MigrationTest, AFailedRewriteStopsAndUndoesTheWholeRun) {
   EXPECT_EQ(stops.size(), 1u);
   EXPECT_EQ(short_term_totals(app->SEC), short_term_totals(before));
   EXPECT_EQ(app->SEC.MIG_DATE, mig);
+}
+
+TEST_F(MigrationTest, ProgressWindowWhileTheWorkGoesOn) {
+  store_failing_pair();
+  std::vector<std::string> shown;  // rows 23 to 25 when the stop prompt came
+  app->stop = [&](const std::string& m) {
+    stops.push_back(m);
+    for (int r = 23; r <= 25; ++r) shown.push_back(term.row_text(r));
+  };
+  const std::vector<std::string> window = {
+      test::frame_line(80, "╔", "═", "╗"),
+      test::row_with({{1, "║"}, {3, "-->"}, {29, "Double Category Migration"}, {76, "<--"}, {80, "║"}}),
+      test::frame_line(80, "╚", "═", "╝"),
+  };
+  DCAT_MIG(*app, 1, today);
+  EXPECT_EQ(shown, window);
+  shown.clear();
+  DCAT_CHG(*app, 365, 180);
+  EXPECT_EQ(shown, window);
+  EXPECT_EQ(stops.size(), 2u);
+  app->ui.screen().flush(term);
+  EXPECT_EQ(term.row_text(24), "");  // closed with the call
 }
 
 }  // namespace

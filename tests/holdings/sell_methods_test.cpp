@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "income/types.h"
-#include "ui/virtual_terminal.h"
+#include "support/screen_shots.h"
 
 namespace quorix {
 namespace {
@@ -22,7 +22,7 @@ class SellMethodsTest : public ::testing::Test {
     return [this](const std::string& m) { shown.push_back(m); };
   }
 
-  VirtualTerminal term;
+  test::ShotTerminal term;
   App app{"/nonexistent", term};
   std::vector<std::string> shown;
 };
@@ -97,6 +97,15 @@ TEST_F(SellMethodsTest, FundOnlyMethodsAreRefusedOutsideTheFundGroups) {
   }
   CHK_METHOD(app, "S", "MAX", recorder());
   EXPECT_EQ(app.codes.sell_method.code, "MAX");
+
+  // Without a message callback the refusal shows in the error window.
+  term.push(Key::of(KeyCode::kEnter));
+  EXPECT_EQ(CHK_METHOD(app, "S", "DCAT"), 0);
+  ASSERT_EQ(term.shots.size(), 1u);
+  EXPECT_NE(term.shots[0].row_text(24).find("This sell method is only valid for Mutual Funds."),
+            std::string::npos);
+  EXPECT_EQ(CHK_METHOD(app, "F", "DCAT"), 1);
+  EXPECT_EQ(term.shots.size(), 1u);
 }
 
 }  // namespace
