@@ -1,0 +1,127 @@
+#include "holdings/sale_questions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/screen_shots.h"
+
+namespace quorix {
+namespace {
+
+using test::frame_line;
+using test::row_with;
+
+const Key kEnter = Key::of(KeyCode::kEnter);
+const Key kEsc = Key::of(KeyCode::kEsc);
+const Key kCtrlEsc = Key::of(KeyCode::kCtrlEsc);
+const Key kCtrlEnter = Key::of(KeyCode::kCtrlEnter);
+
+struct Input {
+  Input(const char* t) : text(t) {}  // NOLINT: scripts read better without the wrapping
+  Input(Key k) : key(k) {}           // NOLINT
+  std::string text;
+  Key key = Key::of(KeyCode::kNone);
+};
+
+TEST(SaleAnswersTest, EitherCaseAndNothingElse) {
+  for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_EQ(short_term_first(e), 1) << e;
+  for (const char* e : {"LT", "lt", "", "  ", "S", "T", "XY", " ST"}) EXPECT_EQ(short_term_first(e), 0) << e;
+
+  EXPECT_EQ(add_back_answer("Y"), 1);
+  EXPECT_EQ(add_back_answer("y"), 1);
+  EXPECT_EQ(add_back_answer("N"), 0);
+  EXPECT_EQ(add_back_answer("n"), 0);
+  for (const char* e : {"", " ", "X", "1"}) EXPECT_EQ(add_back_answer(e), std::nullopt) << e;
+}
+
+class SaleQuestionsTest : public ::testing::Test {
+ protected:
+  // The sale form's Shares field stands at row 10, columns 20 to 30: the dialogs open beside it.
+  void SetUp() override { after_shares(); }
+  void after_shares() { app.ui.screen().put_text(10, 20, "     100.00"); }
+
+  void script(const std::vector<Input>& keys) {
+    for (const Input& in : keys) {
+      if (!in.text.empty()) {
+        term.type(in.text);
+      } else {
+        term.push(in.key);
+      }
+    }
+  }
+
+  test::ShotTerminal term;
+  App app{"/nonexistent", term};
+};
+
+TEST_F(SaleQuestionsTest, CategoryQuestionSaysWhichCategoryComesFirst) {
+  const struct {
+    std::vector<Input> keys;
+    int result;
+    int st_first;
+  } cases[] = {
+      {{"st", kEnter}, 0, 1}, {{"ST", kCtrlEnter}, 0, 1}, {{"lt", kEnter}, 0, 0},
+      {{"LT", kEnter}, 0, 0}, {{kEnter}, 0, 0},           {{"xy", kEnter}, 0, 0},
+      {{kEsc}, 5, 9},         {{"st", kCtrlEsc}, 5, 9},  // left: nothing chosen
+  };
+  for (const auto& c : cases) {
+    script(c.keys);
+    int st_first = 9;
+    EXPECT_EQ(CLS_DCAT_SH(app, 5, st_first), c.result);
+    EXPECT_EQ(st_first, c.st_first);
+  }
+}
+
+TEST_F(SaleQuestionsTest, CategoryWindow) {
+  script({"st", kEnter});
+  int st_first = 0;
+  CLS_DCAT_SH(app, 1, st_first);
+  const VirtualTerminal& shot = term.shots.at(0);
+  // 7 rows by 40 columns, below the row of the field and after its end.
+  EXPECT_EQ(shot.row_text(11), row_with({{31, frame_line(40, "╔", "═", "╗")}}));
+  EXPECT_EQ(shot.row_text(12), row_with({{31, "║"}, {44, "Select Category"}, {70, "║"}}));
+  EXPECT_EQ(shot.row_text(13), row_with({{31, "║"}, {70, "║"}}));
+  EXPECT_EQ(shot.row_text(14), row_with({{31, "║"}, {33, "Sell Shares Beginning With"}, {70, "║"}}));
+  EXPECT_EQ(shot.row_text(15), row_with({{31, "║"}, {33, "Long-Term Category (LT) or"}, {70, "║"}}));
+  EXPECT_EQ(shot.row_text(16), row_with({{31, "║"}, {33, "Short-Term Category (ST) ?"}, {70, "║"}}));
+  EXPECT_EQ(shot.row_text(17), row_with({{31, frame_line(40, "╚", "═", "╝")}}));
+  EXPECT_EQ(shot.cursor_row(), 16);
+  EXPECT_EQ(shot.cursor_col(), 60);
+  EXPECT_EQ(test::text_at(term.shots.at(2), 16, 60, 2), "ST");  // typed in upper case
+  EXPECT_EQ(app.ui.help_topic(), "");                           // only while the question is open
+  app.ui.screen().flush(term);
+  EXPECT_EQ(term.row_text(11), "");  // the screen comes back
+}
+
+TEST_F(SaleQuestionsTest, AddBackQuestionWantsYesOrNo) {
+  const struct {
+    std::vector<Input> keys;
+    int result;
+    int beeps;
+  } cases[] = {
+      {{"y", kEnter}, 1, 0},
+      {{"N", kEnter}, 0, 0},
+      {{kEnter, "x", kEnter, kEsc, "n", kCtrlEnter}, 0, 3},
+      {{kCtrlEsc, "Y", kEnter}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    script(c.keys);
+    const int beeps = term.beeps();
+    EXPECT_EQ(UNSELL_FOR(app), c.result);
+    EXPECT_EQ(term.beeps() - beeps, c.beeps);
+  }
+  term.shots.clear();
+  after_shares();
+  script({"y", kEnter});
+  UNSELL_FOR(app);
+  const VirtualTerminal& shot = term.shots.at(0);
+  EXPECT_EQ(shot.row_text(11), row_with({{31, frame_line(33, "╔", "═", "╗")}}));
+  EXPECT_EQ(shot.row_text(12), row_with({{31, "║"}, {33, "Add back open shares"}, {54, "?"}, {63, "║"}}));
+  EXPECT_EQ(shot.row_text(13), row_with({{31, frame_line(33, "╚", "═", "╝")}}));
+  EXPECT_EQ(shot.cursor_col(), 56);
+}
+
+}  // namespace
+}  // namespace quorix
