@@ -31,4 +31,8 @@ int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code, const ShowMessa
 // The same with the message in the error window.
 int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code);
 
+// The pick list of the sell methods, opened at the first entry: 0 when the user picked one (it is then the
+// current entry), else the mode.
+int SELMETH_TAB(App& app, int& mode);
+
 }  // namespace quorix
