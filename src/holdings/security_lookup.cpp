@@ -1,0 +1,126 @@
+// The security lookup: one line per security with its open shares and the dates of its latest open lot,
+// closed lot and distribution. Forms open it in lookup mode to pick a security; in any other mode it is a
+// maintenance list of the securities.
+#include "holdings/security.h"
+#include "income/types.h"
+#include "shell/checks.h"
+#include "shell/prompts.h"
+#include "ui/display_format.h"
+#include "ui/list.h"
+#include "ui/window.h"
+
+namespace quorix {
+namespace {
+
+constexpr const char* kHeading =
+    "Symbol  Name                      Open Shares  Last Buy     Sell      Distr";
+constexpr const char* kKeyLine =
+    "INS:Add                        ENTER:Select                       DEL:Delete";
+constexpr int kFirstRow = 6;
+
+// The list reads the logs through their buffers; the forms that open it keep working records there.
+class LogBuffersKept {
+ public:
+  explicit LogBuffersKept(App& app) : app_(app), opn_(app.OPN), cls_(app.CLS), dis_(app.DIS) {}
+  ~LogBuffersKept() {
+    app_.OPN = opn_;
+    app_.CLS = cls_;
+    app_.DIS = dis_;
+  }
+  LogBuffersKept(const LogBuffersKept&) = delete;
+  LogBuffersKept& operator=(const LogBuffersKept&) = delete;
+
+ private:
+  App& app_;
+  OpnRec opn_;
+  ClsRec cls_;
+  DisRec dis_;
+};
+
+// The date of the symbol's latest record in a log (0 when it has none): the last record at or before the
+// symbol and MAX_DATE.
+template <class R>
+Date latest_date(App& app, RecordFile<R>& file, const Str<5>& symbol, const char* prefix) {
+  R& r = file.buffer();
+  r.SYMBOL = symbol;
+  r.DATE = MAX_DATE();
+  if constexpr (requires { r.OPN_DATE; }) r.OPN_DATE = MAX_DATE();
+  file.set();
+  const Rc rc = file.previous();
+  if (rc == Rc::kError) PROGRAM_STOP(app, prefix, file.error());
+  return rc == Rc::kOk && r.SYMBOL == symbol ? r.DATE : 0;
+}
+
+void draw_security(App& app, Window& w, int row) {
+  const SecRec& s = app.SEC;
+  DataFiles& f = app.data();
+  w.put_text(row, 4, s.SYMBOL.str());
+  w.put_text(row, 11, s.NAME.str());
+  w.put_text(row, 37, format_picture(s.OPN_SHARES, NumberPicture{12, 4}));
+  w.put_text(row, 53, fmt_date(latest_date(app, f.opn, s.SYMBOL, "OPEN: ")));
+  w.put_text(row, 62, fmt_date(latest_date(app, f.cls, s.SYMBOL, "CLOSE: ")));
+  w.put_text(row, 71, fmt_date(latest_date(app, f.dis, s.SYMBOL, "DISTR: ")));
+}
+
+}  // namespace
+
+int SECLOOK_TAB(App& app, int mode) {
+  const SecRec caller_sec = app.SEC;
+  LogBuffersKept logs(app);
+  HelpTopic help(app.ui, "SECURITY");
+  Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kTables, Subject::kSecurity));
+  w.put_text(2, 34, "Select Security");
+  w.put_text(4, 3, kHeading);
+  w.single_separator(5);
+
+  RecordFile<SecRec>& sec = app.data().sec;
+  RecordSource source(sec, {}, [&](const std::string& e) { PROGRAM_STOP(app, "SECURITY: ", e); });
+  List list(
+      app.ui, w, source,
+      ListDef{.first_row = kFirstRow, .last_row = 23, .key_row = 24, .key_col = 3, .key_line = kKeyLine},
+      [&](EntryId, int row, bool) { draw_security(app, w, row); },
+      [&] { return NO_RECS(app, w.screen_row(kFirstRow), w.screen_col(4), true); });
+  if (mode == kLookupMode) {
+    if (const auto at = source.first_at_key()) {
+      list.show_at(*at);
+    } else {
+      list.show_last();
+    }
+  }
+
+  // After the form wrote: at the security it left in SEC.
+  auto show_written = [&] { sec.get_by_key() == Rc::kOk ? list.show_at(sec.position()) : list.redraw(); };
+  for (;;) {
+    const ListEvent e = list.run();
+    const Key k = e.key;
+    if (k.is(KeyCode::kEsc) || k.is(KeyCode::kCtrlEsc)) {
+      app.SEC = caller_sec;
+      return mode;
+    }
+    if (k.is(KeyCode::kIns)) {
+      if (SECURITY_FOR(app, 1) == 0) {
+        show_written();
+      } else {
+        list.redraw();
+      }
+      continue;
+    }
+    if (!e.entry) continue;
+    if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter)) {
+      if (mode == kLookupMode) return 0;
+      if (SECURITY_FOR(app, 2) == 0) {
+        show_written();
+      } else {
+        list.redraw();
+      }
+    } else if (k.is(KeyCode::kDel)) {
+      if (SECURITY_FOR(app, 3) == 0) {
+        list.redraw_after_delete();
+      } else {
+        list.redraw();
+      }
+    }
+  }
+}
+
+}  // namespace quorix

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "holdings/security.h"
+#include "income/types.h"
+#include "security_data.h"
+#include "support/screen_shots.h"
+
+namespace quorix {
+
+// TEMPORARY test double until the security form is merged.
+namespace {
+std::function<int(App&, int)> form_double;
+}
+int SECURITY_FOR(App& app, int action) {
+  return form_double ? form_double(app, action) : action;
+}
+std::string GET_SEC_NM(App& app) {
+  return app.SEC.IRA == Str<1>("Y") ? app.SEC.NAME.str() + " (IRA)" : app.SEC.NAME.str();
+}
+
+namespace {
+
+using test::row_with;
+
+const std::string kV = "║";
+
+class SecurityLookup : public test::SecurityData {
+ protected:
+  void TearDown() override {
+    form_double = nullptr;
+    SecurityData::TearDown();
+  }
+  static Key key(KeyCode c) { return Key::of(c); }
+  // The symbol on each highlighted row.
+  static std::vector<std::string> highlighted(const VirtualTerminal& shot) {
+    std::vector<std::string> out;
+    for (int r : highlighted_rows(shot, 4)) out.push_back(test::text_at(shot, r, 4, 5));
+    return out;
+  }
+};
+
+TEST_F(SecurityLookup, RowsShowSharesAndTheLatestDates) {
+  add_portfolio();
+  term.push(key(KeyCode::kEsc));
+  EXPECT_EQ(SECLOOK_TAB(*app, 1), 1);
+  const VirtualTerminal& s = term.shots.at(0);
+  EXPECT_EQ(s.row_text(1), test::frame_line(80, "╔", "═", "╗"));
+  EXPECT_EQ(s.row_text(2), row_with({{1, kV}, {34, "Select Security"}, {80, kV}}));
+  EXPECT_EQ(s.row_text(4),
+            row_with({{1, kV},
+                      {3, "Symbol  Name                      Open Shares  Last Buy     Sell      Distr"},
+                      {80, kV}}));
+  EXPECT_EQ(s.row_text(5), test::frame_line(80, "╟", "─", "╢"));
+  EXPECT_EQ(s.row_text(6), row_with({{1, kV},
+                                     {4, "IBM"},
+                                     {11, "Intl Business Machines"},
+                                     {37, "    100.0000"},
+                                     {53, "06/01/26"},
+                                     {62, "05/01/26"},
+                                     {71, "09/15/26"},
+                                     {80, kV}}));
+  EXPECT_EQ(
+      s.row_text(7),
+      row_with(
+          {{1, kV}, {4, "NOPR"}, {11, "No Price Co"}, {37, "     10.0000"}, {53, "02/03/25"}, {80, kV}}));
+  // The log entries before it are IBM's and NOPR's: none is taken for NOSH.
+  EXPECT_EQ(s.row_text(8),
+            row_with({{1, kV}, {4, "NOSH"}, {11, "No Shares Inc"}, {37, "      0.0000"}, {80, kV}}));
+  EXPECT_EQ(s.row_text(9), row_with({{1, kV}, {80, kV}}));
+  EXPECT_EQ(s.row_text(24),
+            row_with({{1, kV},
+                      {3, "INS:Add                        ENTER:Select                       DEL:Delete"},
+                      {80, kV}}));
+  EXPECT_EQ(s.row_text(25), test::frame_line(80, "╚", "═", "╝"));
+  EXPECT_EQ(highlighted(s), std::vector<std::string>{"IBM  "});  // any mode but lookup: the first
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(SecurityLookup, LookupOpensAtTheSymbolAndSelects) {
+  add_portfolio();
+  for (int i = 1; i <= 30; ++i) add_security(("S" + std::to_string(10 + i)).c_str(), "Filler");
+  const struct {
+    const char* symbol;
+    const char* opens_at;
+    const char* first_row;
+  } cases[] = {
+      {"", "IBM  ", "IBM  "},     // a blank symbol: the first
+      {"NOP", "NOPR ", "NOPR "},  // the first that follows
+      {"S12", "S12  ", "S12  "},  // the page starts there
+      {"S35", "S35  ", "S23  "},  // the last page ends at the last security
+      {"ZZZ", "S40  ", "S23  "},  // nothing follows: the last security
+  };
+  for (const auto& c : cases) {
+    term.shots.clear();
+    app->SEC = SecRec{};
+    app->SEC.SYMBOL = c.symbol;
+    term.push(key(KeyCode::kCtrlEnter));
+    EXPECT_EQ(SECLOOK_TAB(*app, kLookupMode), 0) << c.symbol;
+    EXPECT_EQ(highlighted(term.shots.at(0)), std::vector<std::string>{c.opens_at}) << c.symbol;
+    EXPECT_EQ(test::text_at(term.shots.at(0), 6, 4, 5), c.first_row) << c.symbol;
+    EXPECT_EQ(app->SEC.SYMBOL.padded(), c.opens_at);
+  }
+  // ENTER selects as CTRL-ENTER does; the chosen record is in SEC.
+  app->SEC.SYMBOL = "NOPR";
+  term.push({key(KeyCode::kDown), key(KeyCode::kEnter)});
+  EXPECT_EQ(SECLOOK_TAB(*app, kLookupMode), 0);
+  EXPECT_EQ(app->SEC.SYMBOL, Str<5>("NOSH"));
+  EXPECT_EQ(app->SEC.NAME, Str<25>("No Shares Inc"));
+}
+
+TEST_F(SecurityLookup, LeavingKeepsTheCallersRecords) {
+  add_portfolio();
+  for (KeyCode leave : {KeyCode::kEsc, KeyCode::kCtrlEsc}) {
+    app->SEC = SecRec{};
+    app->SEC.SYMBOL = "NOP";
+    app->SEC.NAME = "typed by the caller";
+    app->OPN.NOTES = "open lot";
+    app->CLS.NOTES = "closed lot";
+    app->DIS.NOTES = "distribution";
+    term.push({key(KeyCode::kDown), key(leave)});
+    EXPECT_EQ(SECLOOK_TAB(*app, kLookupMode), kLookupMode);
+    EXPECT_EQ(app->SEC.SYMBOL, Str<5>("NOP"));
+    EXPECT_EQ(app->SEC.NAME, Str<25>("typed by the caller"));
+    EXPECT_EQ(app->OPN.NOTES, Str<20>("open lot"));
+    EXPECT_EQ(app->CLS.NOTES, Str<20>("closed lot"));
+    EXPECT_EQ(app->DIS.NOTES, Str<20>("distribution"));
+  }
+}
+
+TEST_F(SecurityLookup, AnEmptyFileShowsTheNoticeAndInsAdds) {
+  // The first INS is cancelled in the form, the second adds; ENTER selects what was added.
+  std::vector<int> actions;
+  form_double = [&](App& a, int action) {
+    actions.push_back(action);
+    if (actions.size() == 1) return action;
+    a.SEC = SecRec{};
+    a.SEC.SYMBOL = "NEW";
+    EXPECT_EQ(a.data().sec.add(), Rc::kOk);
+    return 0;
+  };
+  term.push({key(KeyCode::kIns), key(KeyCode::kIns), key(KeyCode::kEnter)});
+  EXPECT_EQ(SECLOOK_TAB(*app, kLookupMode), 0);
+  EXPECT_EQ(test::text_at(term.shots.at(0), 6, 4, 10), "No Records");
+  EXPECT_EQ(test::text_at(term.shots.at(1), 6, 4, 10), "No Records");
+  EXPECT_EQ(highlighted(term.shots.at(2)), std::vector<std::string>{"NEW  "});
+  EXPECT_EQ(actions, (std::vector<int>{1, 1}));
+  EXPECT_EQ(app->SEC.SYMBOL, Str<5>("NEW"));
+}
+
+TEST_F(SecurityLookup, MaintenanceGoesThroughTheForm) {
+  add_portfolio();
+  std::vector<int> actions;
+  form_double = [&](App& a, int action) {
+    actions.push_back(action);
+    RecordFile<SecRec>& sec = a.data().sec;
+    if (action == 1) {
+      a.SEC = SecRec{};
+      a.SEC.SYMBOL = "JNJ";
+      EXPECT_EQ(sec.add(), Rc::kOk);
+    } else if (action == 2) {
+      a.SEC.NAME = "Changed";
+      EXPECT_EQ(sec.get_by_key(), Rc::kOk);
+      a.SEC.NAME = "Changed";
+      EXPECT_EQ(sec.put(), Rc::kOk);
+    } else {
+      EXPECT_EQ(sec.get_by_key(), Rc::kOk);
+      EXPECT_EQ(sec.erase(), Rc::kOk);
+    }
+    return 0;
+  };
+  // Add JNJ (it follows IBM), change NOPR, delete NOSH, leave.
+  term.push({key(KeyCode::kIns), key(KeyCode::kDown), key(KeyCode::kEnter), key(KeyCode::kDown),
+             key(KeyCode::kDel), key(KeyCode::kEsc)});
+  EXPECT_EQ(SECLOOK_TAB(*app, 0), 0);
+  EXPECT_EQ(actions, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(highlighted(term.shots.at(1)), std::vector<std::string>{"JNJ  "});
+  EXPECT_EQ(highlighted(term.shots.at(3)), std::vector<std::string>{"NOPR "});
+  EXPECT_EQ(test::text_at(term.shots.at(3), 8, 11, 11), "Changed    ");
+  // After the delete: the entry above is highlighted, nothing below it.
+  EXPECT_EQ(highlighted(term.shots.at(5)), std::vector<std::string>{"NOPR "});
+  EXPECT_EQ(term.shots.at(5).row_text(9), row_with({{1, kV}, {80, kV}}));
+}
+
+}  // namespace
+}  // namespace quorix
