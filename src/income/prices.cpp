@@ -12,7 +12,7 @@ namespace {
 using PriceFile = RecordFile<PrcRec>;
 
 int stop(App& app, const std::string& text) {
-  PROGRAM_STOP(app, "PRC_HST: ", text);
+  PROGRAM_STOP(app, kPricePrefix, text);
   return kPriceWriteFailed;
 }
 

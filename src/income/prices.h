@@ -12,6 +12,9 @@
 namespace quorix {
 
 // GET_PRICE directions.
+// The stop prompt's prefix for a failed write of the price history.
+inline constexpr const char* kPricePrefix = "Price History: ";
+
 inline constexpr int kOnOrBefore = 1;
 inline constexpr int kOnOrAfter = 2;  // any direction other than 1
 

@@ -71,9 +71,9 @@ bool thin_prices(App& app, int interval) {
     d1 = r.PRICE_DATE;
     pos1 = prc.position();
   }
-  if (rc != Rc::kEnd) return stop(app, "PRC_HST: ", prc.error());
+  if (rc != Rc::kEnd) return stop(app, kPricePrefix, prc.error());
   for (int64_t pos : marked) {
-    if (prc.erase(pos) != Rc::kOk) return stop(app, "PRC_HST: ", prc.error());
+    if (prc.erase(pos) != Rc::kOk) return stop(app, kPricePrefix, prc.error());
   }
   return true;
 }
@@ -83,7 +83,10 @@ bool thin_prices(App& app, int interval) {
 void REBUILD_HIST(App& app, int old_interval, int new_interval) {
   if (old_interval == new_interval) return;
   const bool shorter = old_interval > new_interval;
-  if (shorter && GET_CONFIRM(app, -1, kRebuildQuestion) != 1) return;
+  if (shorter && ask_yes_no(app.ui, kRebuildQuestion, 75, app.ui.colours(WinKind::kOther, Subject::kSecurity),
+                            "SETTINGS") != 1) {
+    return;
+  }
 
   ProgressWindow progress(app.ui, app.ui.colours(WinKind::kOther, Subject::kSecurity));
   progress.put(28, "Rebuilding Price History");
@@ -95,7 +98,7 @@ void REBUILD_HIST(App& app, int old_interval, int new_interval) {
     if (!done) return;  // the stop prompt was shown; the group is undone
     rc = bulk.commit();
   }
-  if (rc != 0) stop(app, "PRC_HST: ", describe_sqlite_error(db.handle(), rc, PrcRec::kFile));
+  if (rc != 0) stop(app, kPricePrefix, describe_sqlite_error(db.handle(), rc, PrcRec::kFile));
 }
 
 }  // namespace quorix

@@ -98,7 +98,7 @@ TEST_F(Prices, FailedWriteStopsAndAMoveKeepsTheOldPrice) {
   int64_t position = 0;
   EXPECT_EQ(PRICE_HIST(*app, kChangePrice, "AAA", day(10), kNewPrice, 7, position), kPriceWriteFailed);
   ASSERT_EQ(stops.size(), 1u);
-  EXPECT_EQ(stops[0].rfind("PRC_HST: PRC_HST.DAT", 0), 0u) << stops[0];
+  EXPECT_EQ(stops[0].rfind("Price History: PRC_HST.DAT", 0), 0u) << stops[0];
   EXPECT_EQ(file(), "1 20");
 }
 

@@ -103,7 +103,7 @@ TEST_F(RebuildHistory, FailedWriteStopsAndUndoesTheRebuild) {
     if (c.old_interval > c.new_interval) term.push(Key::character('Y'));
     REBUILD_HIST(*app, c.old_interval, c.new_interval);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].rfind("PRC_HST: PRC_HST.DAT", 0), 0u) << stops[0];
+    EXPECT_EQ(stops[0].rfind("Price History: PRC_HST.DAT", 0), 0u) << stops[0];
     EXPECT_EQ(
         progress_row,
         test::row_with({{1, "║"}, {3, "-->"}, {28, "Rebuilding Price History"}, {76, "<--"}, {80, "║"}}));
