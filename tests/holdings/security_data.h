@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,15 @@
 
 namespace quorix::test {
 
+// TEMPORARY: what the stand-in for the security form does (nothing when empty).
+std::function<int(App&, int)>& security_form_double();
+
 class SecurityData : public AppFixture {
  protected:
+  void TearDown() override {
+    security_form_double() = nullptr;
+    AppFixture::TearDown();
+  }
   void add_security(const char* symbol, const char* name, const char* shares = "0", const char* amount = "0",
                     const char* comm = "0", int div_per_year = 0, const char* ira = "N") {
     app->SEC = SecRec{};

@@ -1,24 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "holdings/security.h"
 #include "income/types.h"
 #include "security_data.h"
 #include "support/screen_shots.h"
 
 namespace quorix {
-
-// TEMPORARY test double until the security form is merged.
-namespace {
-std::function<int(App&, int)> form_double;
-}
-int SECURITY_FOR(App& app, int action) {
-  return form_double ? form_double(app, action) : action;
-}
-std::string GET_SEC_NM(App& app) {
-  return app.SEC.IRA == Str<1>("Y") ? app.SEC.NAME.str() + " (IRA)" : app.SEC.NAME.str();
-}
 
 namespace {
 
@@ -28,10 +15,6 @@ const std::string kV = "║";
 
 class SecurityLookup : public test::SecurityData {
  protected:
-  void TearDown() override {
-    form_double = nullptr;
-    SecurityData::TearDown();
-  }
   static Key key(KeyCode c) { return Key::of(c); }
   // The symbol on each highlighted row.
   static std::vector<std::string> highlighted(const VirtualTerminal& shot) {
@@ -132,7 +115,7 @@ TEST_F(SecurityLookup, LeavingKeepsTheCallersRecords) {
 TEST_F(SecurityLookup, AnEmptyFileShowsTheNoticeAndInsAdds) {
   // The first INS is cancelled in the form, the second adds; ENTER selects what was added.
   std::vector<int> actions;
-  form_double = [&](App& a, int action) {
+  test::security_form_double() = [&](App& a, int action) {
     actions.push_back(action);
     if (actions.size() == 1) return action;
     a.SEC = SecRec{};
@@ -152,7 +135,7 @@ TEST_F(SecurityLookup, AnEmptyFileShowsTheNoticeAndInsAdds) {
 TEST_F(SecurityLookup, MaintenanceGoesThroughTheForm) {
   add_portfolio();
   std::vector<int> actions;
-  form_double = [&](App& a, int action) {
+  test::security_form_double() = [&](App& a, int action) {
     actions.push_back(action);
     RecordFile<SecRec>& sec = a.data().sec;
     if (action == 1) {

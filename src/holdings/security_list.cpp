@@ -1,0 +1,242 @@
+// The security list: the portfolio overview of the main menu, three lines per
+// security (price, shares, yield, average price, value and unrealised gain),
+// the portfolio's totals, and the keys that lead to the price update, the
+// summary, the portfolio report, the fix-up, splits, the price history and the
+// allocation.
+#include <cstdint>
+
+#include "holdings/security.h"
+#include "holdings/security_figures.h"
+#include "income/calc.h"
+#include "income/distributions.h"
+#include "income/prices.h"
+#include "shell/checks.h"
+#include "shell/prompts.h"
+#include "ui/display_format.h"
+#include "ui/list.h"
+#include "ui/window.h"
+
+namespace quorix {
+namespace {
+
+// The procedures behind the F-keys. Each comes with its feature and returns at
+// once until then.
+int PRICE_UPD(App&, int action,
+              int64_t& position) {  // comes with the price entry
+  position = 0;
+  return action;
+}
+void SEC_SUMM(App&, const Str<5>&) {}  // comes with the security summary
+void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
+                Date /*date*/, double /*price*/, int /*subtotal*/) {}  // comes with the report framework
+int SEC_FIX(App&, const Str<5>&, int& mode) {                          // comes with the maintenance
+  return mode;
+}
+void SPLIT_FOR(App&, int& /*result*/) {}  // comes with the stock splits
+void PRICE_TAB(App&, int& changed,
+               const Str<5>&) {  // comes with the price-history list
+  changed = 0;
+}
+void SHOW_ALLOC(App&) {}  // comes with the allocation
+
+constexpr int kPortfolioReport = 3;
+
+constexpr const char* kKeyLines[2] = {
+    "INS:Add  ENTER:Change  DEL:Delete  F2:Price Update  F3:Summary  F10:More",
+    "F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation "
+    "F10:More",
+};
+
+constexpr NumberPicture kPricePic{11, 4};
+constexpr NumberPicture kSharesPic{12, 4};
+constexpr NumberPicture kValuePic{13, 2};
+constexpr NumberPicture kGainPic{14, 2, true};
+constexpr NumberPicture kYieldPic{6, 2};
+constexpr NumberPicture kPercentPic{7, 2, true};
+
+std::string percent(double pct, NumberPicture picture) {
+  return format_picture(round2(pct), picture);
+}
+
+// The figures of the security in SEC. Leaves its latest price in PRC.
+SecFigures read_figures(App& app) {
+  const SecRec& s = app.SEC;
+  const Price price = GET_PRICE(app, s.SYMBOL, -1, 1);
+  const Date price_date = app.PRC.PRICE_DATE;
+  const double yield = CALC_YIELD(price.to_double(), s.DIV_PER_YEAR, GET_LAST_DIV(app, s.SYMBOL).to_double());
+  // CALC_OGAIN at the price just found, without looking it up again.
+  const Money gain = open_gain_at(price, s.OPN_SHARES, s.OPN_AMT, s.OPN_COMM);
+  return sec_figures(s, price, price_date, yield, gain);
+}
+
+// One pass over the security file.
+SecTotals portfolio_totals(App& app) {
+  SecTotals t;
+  RecordFile<SecRec>& sec = app.data().sec;
+  sec.set_start();
+  for (;;) {
+    const Rc rc = sec.next();
+    if (rc == Rc::kError) PROGRAM_STOP(app, "SECURITY: ", sec.error());
+    if (rc != Rc::kOk) return t;
+    t.add(read_figures(app));
+  }
+}
+
+void draw_totals(Window& w, const SecTotals& t) {
+  w.screen().set_colour(w.colour());
+  w.clear(22, 2, 22, 79);
+  w.put_text(22, 3, "Total Value:");
+  w.put_text(22, 15, format_picture(t.value, kValuePic));
+  w.put_text(22, 36, "Total");
+  w.put_text(22, 42, gain_word(t.gain));
+  w.put_text(22, 46, ":");
+  w.put_text(22, 47, format_picture(t.gain, kGainPic));
+  w.put_text(22, 63, percent(t.gain_pct(), kPercentPic));
+  w.put_text(22, 70, "%");
+}
+
+void draw_security(App& app, Window& w, int row) {
+  const SecRec& s = app.SEC;
+  const SecFigures f = read_figures(app);
+  w.put_text(row, 3, "Symbol:");
+  w.put_text(row, 11, s.SYMBOL.str());
+  w.put_text(row, 17, GET_SEC_NM(app));
+  w.put_text(row, 49, "Price :");
+  w.put_text(row, 56, format_picture(f.price, kPricePic));
+  w.put_text(row, 68, "on");
+  w.put_text(row, 71, fmt_date(f.price_date));
+
+  w.put_text(row + 1, 7, "Shares :");
+  w.put_text(row + 1, 15, format_picture(s.OPN_SHARES, kSharesPic));
+  w.put_text(row + 1, 33, "Yield :");
+  w.put_text(row + 1, 40, percent(f.yield, kYieldPic));
+  w.put_text(row + 1, 46, "%");
+  w.put_text(row + 1, 56, "Avg Price:");
+  w.put_text(row + 1, 66, format_picture(f.avg_price, kPricePic));
+
+  w.put_text(row + 2, 7, "Value :");
+  w.put_text(row + 2, 15, format_picture(f.value, kValuePic));
+  w.put_text(row + 2, 33, std::string(gain_word(f.gain)) + " :");
+  w.put_text(row + 2, 40, format_picture(f.gain, kGainPic));
+  w.put_text(row + 2, 56, percent(f.gain_pct, kPercentPic));
+  w.put_text(row + 2, 63, "%");
+}
+
+std::vector<Key> list_keys() {
+  std::vector<Key> keys = ListDef{}.keys;
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 10}) keys.push_back(Key::function(n));
+  return keys;
+}
+
+// F4: the portfolio report as of today, subtotalled by broker when the user
+// says so; ESC cancels.
+void portfolio_report(App& app) {
+  Key answer_key;
+  const int subtotal = GET_CONFIRM(app, -2, "Subtotal by Broker/Inv Co?", &answer_key);
+  if (answer_key.is(KeyCode::kEsc) || answer_key.is(KeyCode::kCtrlEsc)) return;
+  REPORT_PRT(app, Str<5>(), Str<30>(), 0, kPortfolioReport, app.today(), 0, subtotal);
+}
+
+}  // namespace
+
+void SECURITY_TAB(App& app) {
+  HelpTopic help(app.ui, "SECURITY");
+  Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kTables, Subject::kSecurity));
+  w.put_text(2, 34, "Security Table");
+  w.single_separator(21);
+  SecTotals totals = portfolio_totals(app);
+  draw_totals(w, totals);
+
+  RecordFile<SecRec>& sec = app.data().sec;
+  RecordSource source(sec, {}, [&](const std::string& e) { PROGRAM_STOP(app, "SECURITY: ", e); });
+  int key_line = 0;
+  List list(
+      app.ui, w, source,
+      ListDef{.first_row = 5,
+              .last_row = 20,
+              .entry_rows = 4,
+              .bar_rows = 3,
+              .key_row = 24,
+              .key_col = 2,
+              .key_width = 78,
+              .key_line = kKeyLines[key_line],
+              .keys = list_keys()},
+      [&](EntryId, int row, bool current) {
+        draw_security(app, w, row);
+        if (current) app.work_symbol = app.SEC.SYMBOL;
+      },
+      [&] { return NO_RECS(app, w.screen_row(5), w.screen_col(3), true); });
+
+  auto recompute = [&] {
+    totals = portfolio_totals(app);
+    draw_totals(w, totals);
+  };
+  // After the form wrote: at the security it left in SEC.
+  auto show_written = [&] { sec.get_by_key() == Rc::kOk ? list.show_at(sec.position()) : list.redraw(); };
+  for (;;) {
+    const ListEvent e = list.run();
+    const Key k = e.key;
+    if (k.is(KeyCode::kEsc) || k.is(KeyCode::kCtrlEsc)) return;
+    if (k.is(KeyCode::kIns)) {
+      if (SECURITY_FOR(app, 1) == 0) {
+        show_written();
+      } else {
+        list.redraw();
+      }
+      continue;
+    }
+    if (!e.entry) continue;
+    const Str<5> symbol = app.SEC.SYMBOL;
+    if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter)) {
+      const SecFigures before = read_figures(app);
+      if (SECURITY_FOR(app, 2) == 0) {
+        totals.remove(before);
+        if (sec.get_by_key() == Rc::kOk) totals.add(read_figures(app));
+        draw_totals(w, totals);
+        show_written();
+      } else {
+        list.redraw();
+      }
+      continue;
+    }
+    if (k.is(KeyCode::kDel)) {
+      const SecFigures before = read_figures(app);
+      if (SECURITY_FOR(app, 3) == 0) {
+        totals.remove(before);
+        draw_totals(w, totals);
+        list.redraw_after_delete();
+      } else {
+        list.redraw();
+      }
+      continue;
+    }
+    if (k.is_fn(10)) {
+      key_line = 1 - key_line;
+      list.set_key_line(kKeyLines[key_line]);
+      continue;
+    }
+    if (k.is_fn(2)) {
+      int64_t position = 0;
+      if (PRICE_UPD(app, 5, position) == 0) recompute();
+    } else if (k.is_fn(3)) {
+      SEC_SUMM(app, symbol);
+    } else if (k.is_fn(4)) {
+      portfolio_report(app);
+    } else if (k.is_fn(5)) {
+      int mode = 1;
+      SEC_FIX(app, symbol, mode);
+    } else if (k.is_fn(6)) {
+      int result = 1;
+      SPLIT_FOR(app, result);
+    } else if (k.is_fn(7)) {
+      int changed = 0;
+      PRICE_TAB(app, changed, symbol);
+      if (changed) recompute();
+    } else if (k.is_fn(8)) {
+      SHOW_ALLOC(app);
+    }
+    list.redraw();
+  }
+}
+
+}  // namespace quorix
