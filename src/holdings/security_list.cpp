@@ -1,8 +1,6 @@
-// The security list: the portfolio overview of the main menu, three lines per
-// security (price, shares, yield, average price, value and unrealised gain),
-// the portfolio's totals, and the keys that lead to the price update, the
-// summary, the portfolio report, the fix-up, splits, the price history and the
-// allocation.
+// The security list: the portfolio overview of the main menu, three lines per security (price, shares, yield,
+// average price, value and unrealised gain), the portfolio's totals, and the keys that lead to the price
+// update, the summary, the portfolio report, the fix-up, splits, the price history and the allocation.
 #include <cstdint>
 
 #include "holdings/security.h"
@@ -19,32 +17,30 @@
 namespace quorix {
 namespace {
 
-// The procedures behind the F-keys. Each comes with its feature and returns at
-// once until then.
-int PRICE_UPD(App&, int action,
-              int64_t& position) {  // comes with the price entry
+// The procedures behind the F-keys. Each comes with its feature (the price entry, the security summary, the
+// report framework, the maintenance, the stock splits, the price-history list, the allocation) and until then
+// returns at once, as a user's cancel would.
+int PRICE_UPD(App&, int action, int64_t& position) {
   position = 0;
   return action;
 }
-void SEC_SUMM(App&, const Str<5>&) {}  // comes with the security summary
+void SEC_SUMM(App&, const Str<5>& /*symbol*/) {}
 void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
-                Date /*date*/, double /*price*/, int /*subtotal*/) {}  // comes with the report framework
-int SEC_FIX(App&, const Str<5>&, int& mode) {                          // comes with the maintenance
+                Date /*date*/, double /*price*/, int /*subtotal*/) {}
+int SEC_FIX(App&, const Str<5>& /*symbol*/, int& mode) {
   return mode;
 }
-void SPLIT_FOR(App&, int& /*result*/) {}  // comes with the stock splits
-void PRICE_TAB(App&, int& changed,
-               const Str<5>&) {  // comes with the price-history list
+void SPLIT_FOR(App&, int& /*result*/) {}
+void PRICE_TAB(App&, int& changed, const Str<5>& /*symbol*/) {
   changed = 0;
 }
-void SHOW_ALLOC(App&) {}  // comes with the allocation
+void SHOW_ALLOC(App&) {}
 
 constexpr int kPortfolioReport = 3;
 
 constexpr const char* kKeyLines[2] = {
     "INS:Add  ENTER:Change  DEL:Delete  F2:Price Update  F3:Summary  F10:More",
-    "F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation "
-    "F10:More",
+    "F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation F10:More",
 };
 
 constexpr NumberPicture kPricePic{11, 4};
@@ -128,13 +124,38 @@ std::vector<Key> list_keys() {
   return keys;
 }
 
-// F4: the portfolio report as of today, subtotalled by broker when the user
-// says so; ESC cancels.
+// F4: the portfolio report as of today, subtotalled by broker when the user says so; ESC cancels.
 void portfolio_report(App& app) {
   Key answer_key;
   const int subtotal = GET_CONFIRM(app, -2, "Subtotal by Broker/Inv Co?", &answer_key);
   if (answer_key.is(KeyCode::kEsc) || answer_key.is(KeyCode::kCtrlEsc)) return;
   REPORT_PRT(app, Str<5>(), Str<30>(), 0, kPortfolioReport, app.today(), 0, subtotal);
+}
+
+// F2 to F8 on the security in SEC. True when prices may have changed, so that the totals are computed again.
+bool run_function_key(App& app, const Key& k) {
+  const Str<5> symbol = app.SEC.SYMBOL;
+  if (k.is_fn(2)) {
+    int64_t position = 0;
+    return PRICE_UPD(app, 5, position) == 0;
+  }
+  if (k.is_fn(3)) SEC_SUMM(app, symbol);
+  if (k.is_fn(4)) portfolio_report(app);
+  if (k.is_fn(5)) {
+    int mode = 1;
+    SEC_FIX(app, symbol, mode);
+  }
+  if (k.is_fn(6)) {
+    int result = 1;
+    SPLIT_FOR(app, result);
+  }
+  if (k.is_fn(7)) {
+    int changed = 0;
+    PRICE_TAB(app, changed, symbol);
+    return changed != 0;
+  }
+  if (k.is_fn(8)) SHOW_ALLOC(app);
+  return false;
 }
 
 }  // namespace
@@ -167,75 +188,38 @@ void SECURITY_TAB(App& app) {
       },
       [&] { return NO_RECS(app, w.screen_row(5), w.screen_col(3), true); });
 
-  auto recompute = [&] {
-    totals = portfolio_totals(app);
-    draw_totals(w, totals);
-  };
   // After the form wrote: at the security it left in SEC.
   auto show_written = [&] { sec.get_by_key() == Rc::kOk ? list.show_at(sec.position()) : list.redraw(); };
   for (;;) {
     const ListEvent e = list.run();
     const Key k = e.key;
     if (k.is(KeyCode::kEsc) || k.is(KeyCode::kCtrlEsc)) return;
-    if (k.is(KeyCode::kIns)) {
-      if (SECURITY_FOR(app, 1) == 0) {
-        show_written();
-      } else {
-        list.redraw();
-      }
-      continue;
-    }
-    if (!e.entry) continue;
-    const Str<5> symbol = app.SEC.SYMBOL;
-    if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter)) {
-      const SecFigures before = read_figures(app);
-      if (SECURITY_FOR(app, 2) == 0) {
-        totals.remove(before);
-        if (sec.get_by_key() == Rc::kOk) totals.add(read_figures(app));
-        draw_totals(w, totals);
-        show_written();
-      } else {
-        list.redraw();
-      }
-      continue;
-    }
-    if (k.is(KeyCode::kDel)) {
-      const SecFigures before = read_figures(app);
-      if (SECURITY_FOR(app, 3) == 0) {
-        totals.remove(before);
-        draw_totals(w, totals);
-        list.redraw_after_delete();
-      } else {
-        list.redraw();
-      }
-      continue;
-    }
     if (k.is_fn(10)) {
       key_line = 1 - key_line;
       list.set_key_line(kKeyLines[key_line]);
+    } else if (k.is(KeyCode::kIns)) {
+      SECURITY_FOR(app, 1) == 0 ? show_written() : list.redraw();
+    } else if (!e.entry) {
       continue;
+    } else if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter) || k.is(KeyCode::kDel)) {
+      // The security's old figures leave the totals; after a change its new ones come in.
+      const bool del = k.is(KeyCode::kDel);
+      const SecFigures before = read_figures(app);
+      if (SECURITY_FOR(app, del ? 3 : 2) != 0) {
+        list.redraw();
+        continue;
+      }
+      totals.remove(before);
+      if (!del && sec.get_by_key() == Rc::kOk) totals.add(read_figures(app));
+      draw_totals(w, totals);
+      del ? list.redraw_after_delete() : show_written();
+    } else {
+      if (run_function_key(app, k)) {
+        totals = portfolio_totals(app);
+        draw_totals(w, totals);
+      }
+      list.redraw();
     }
-    if (k.is_fn(2)) {
-      int64_t position = 0;
-      if (PRICE_UPD(app, 5, position) == 0) recompute();
-    } else if (k.is_fn(3)) {
-      SEC_SUMM(app, symbol);
-    } else if (k.is_fn(4)) {
-      portfolio_report(app);
-    } else if (k.is_fn(5)) {
-      int mode = 1;
-      SEC_FIX(app, symbol, mode);
-    } else if (k.is_fn(6)) {
-      int result = 1;
-      SPLIT_FOR(app, result);
-    } else if (k.is_fn(7)) {
-      int changed = 0;
-      PRICE_TAB(app, changed, symbol);
-      if (changed) recompute();
-    } else if (k.is_fn(8)) {
-      SHOW_ALLOC(app);
-    }
-    list.redraw();
   }
 }
 

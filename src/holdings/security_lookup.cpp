@@ -98,27 +98,15 @@ int SECLOOK_TAB(App& app, int mode) {
       return mode;
     }
     if (k.is(KeyCode::kIns)) {
-      if (SECURITY_FOR(app, 1) == 0) {
-        show_written();
-      } else {
-        list.redraw();
-      }
+      SECURITY_FOR(app, 1) == 0 ? show_written() : list.redraw();
+    } else if (!e.entry) {
       continue;
-    }
-    if (!e.entry) continue;
-    if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter)) {
-      if (mode == kLookupMode) return 0;
-      if (SECURITY_FOR(app, 2) == 0) {
-        show_written();
-      } else {
-        list.redraw();
-      }
     } else if (k.is(KeyCode::kDel)) {
-      if (SECURITY_FOR(app, 3) == 0) {
-        list.redraw_after_delete();
-      } else {
-        list.redraw();
-      }
+      SECURITY_FOR(app, 3) == 0 ? list.redraw_after_delete() : list.redraw();
+    } else if (mode == kLookupMode) {
+      return 0;  // ENTER, CTRL-ENTER: the security is in SEC
+    } else {
+      SECURITY_FOR(app, 2) == 0 ? show_written() : list.redraw();
     }
   }
 }
