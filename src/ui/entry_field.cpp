@@ -2,20 +2,31 @@
 
 #include <algorithm>
 
+#include "ui/utf8.h"
+
 namespace quorix {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
+bool is_digit(char32_t c) {
+  return c >= U'0' && c <= U'9';
 }
 
-bool typable_number(const EntryPicture& p, std::string_view text) {
+bool printable(char32_t c) {
+  return c >= U' ' && (c < 0x7F || c > 0x9F) && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
+}
+
+char32_t upper_case(char32_t c) {
+  if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  return c == 0xFF ? 0x178 : c;
+}
+
+bool typable_number(const EntryPicture& p, std::u32string_view text) {
   bool point = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '-') {
+    const char32_t c = text[i];
+    if (c == U'-') {
       if (!p.is_signed || i != 0) return false;
-    } else if (c == '.') {
+    } else if (c == U'.') {
       if (point || p.decimals == 0) return false;
       point = true;
     } else if (!is_digit(c)) {
@@ -25,10 +36,10 @@ bool typable_number(const EntryPicture& p, std::string_view text) {
   return true;
 }
 
-bool typable_date(std::string_view text) {
+bool typable_date(std::u32string_view text) {
   int separators = 0;
-  for (char c : text) {
-    if (c == '/' || c == '-' || c == '.') {
+  for (char32_t c : text) {
+    if (c == U'/' || c == U'-' || c == U'.') {
       if (++separators > 2) return false;
     } else if (!is_digit(c)) {
       return false;
@@ -39,11 +50,11 @@ bool typable_date(std::string_view text) {
 
 }  // namespace
 
-bool typable(const EntryPicture& p, std::string_view text) {
+bool typable(const EntryPicture& p, std::u32string_view text) {
   if (static_cast<int>(text.size()) > p.max_length()) return false;
   switch (p.kind) {
     case EntryKind::kText:
-      return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+      return std::all_of(text.begin(), text.end(), printable);
     case EntryKind::kNumber:
       return typable_number(p, text);
     case EntryKind::kDate:
@@ -52,23 +63,29 @@ bool typable(const EntryPicture& p, std::string_view text) {
   return false;
 }
 
+bool typable(const EntryPicture& p, std::string_view utf8) {
+  return typable(p, from_utf8(utf8));
+}
+
+// A value that is not valid UTF-8 shows its bad bytes as U+FFFD, and is stored so only if it is edited.
 void LineEditor::start(const EntryPicture& picture, std::string text) {
   picture_ = picture;
-  text_ = std::move(text);
+  text_ = from_utf8(text);
   cursor_ = 0;
   offset_ = 0;
   fresh_ = true;
   changed_ = false;
 }
 
+std::string LineEditor::text() const {
+  return to_utf8(text_);
+}
+
 LineEditor::Result LineEditor::key(const Key& k, bool& overwrite) {
   const int size = static_cast<int>(text_.size());
   if (k.is(KeyCode::kChar)) {
-    // The record fields hold one byte per character: printable ASCII only.
-    if (k.ch < U' ' || k.ch > U'~') return Result::kRefused;
-    char c = static_cast<char>(k.ch);
-    if (picture_.upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return put(c, overwrite);
+    if (!printable(k.ch)) return Result::kRefused;
+    return put(picture_.upper ? upper_case(k.ch) : k.ch, overwrite);
   }
   Result r = Result::kEdited;
   switch (k.code) {
@@ -103,9 +120,9 @@ LineEditor::Result LineEditor::key(const Key& k, bool& overwrite) {
   return r;
 }
 
-LineEditor::Result LineEditor::put(char c, bool overwrite) {
-  if (fresh_) return set(std::string(1, c), 1);
-  std::string t = text_;
+LineEditor::Result LineEditor::put(char32_t c, bool overwrite) {
+  if (fresh_) return set(std::u32string(1, c), 1);
+  std::u32string t = text_;
   if (overwrite && cursor_ < static_cast<int>(t.size())) {
     t[cursor_] = c;
   } else {
@@ -114,7 +131,7 @@ LineEditor::Result LineEditor::put(char c, bool overwrite) {
   return set(std::move(t), cursor_ + 1);
 }
 
-LineEditor::Result LineEditor::set(std::string text, int cursor) {
+LineEditor::Result LineEditor::set(std::u32string text, int cursor) {
   if (!typable(picture_, text)) return Result::kRefused;
   changed_ = changed_ || text != text_;
   text_ = std::move(text);
@@ -135,9 +152,9 @@ void LineEditor::scroll() {
 }
 
 std::string LineEditor::visible() const {
-  std::string v = text_.substr(std::min(static_cast<size_t>(offset_), text_.size()), picture_.width);
-  v.resize(static_cast<size_t>(picture_.width), ' ');
-  return v;
+  std::u32string v = text_.substr(std::min(static_cast<size_t>(offset_), text_.size()), picture_.width);
+  v.resize(static_cast<size_t>(picture_.width), U' ');
+  return to_utf8(v);
 }
 
 }  // namespace quorix

@@ -12,6 +12,13 @@
 // past the field's length, a letter or a second point in a number, a minus sign in an unsigned number or
 // anywhere but first. Whether the text is a value the field can hold (a number too large, too many decimals,
 // an impossible date) is decided only when the field completes.
+//
+// A text field takes every printable character, ASCII or not: anything but a control character (below U+0020,
+// U+007F to U+009F) or a surrogate. Its length, the cursor and the columns count characters (code points), as
+// the record fields do, and its text is UTF-8. Number and date fields take ASCII digits and signs only.
+//
+// An upper-casing text field turns a-z and the Latin-1 letters (à to þ but ÷, and ÿ to Ÿ) into capitals as
+// they are typed; every other character stays as typed (ß and µ have no single capital).
 #pragma once
 
 #include <algorithm>
@@ -36,8 +43,9 @@ struct EntryPicture {
   int max_length() const { return kind == EntryKind::kDate ? 10 : width; }
 };
 
-// Whether `text` may stand in the field while it is being typed.
-bool typable(const EntryPicture& picture, std::string_view text);
+// Whether `text` may stand in the field while it is being typed; its length counts characters.
+bool typable(const EntryPicture& picture, std::u32string_view text);
+bool typable(const EntryPicture& picture, std::string_view utf8);
 
 class LineEditor {
  public:
@@ -52,20 +60,21 @@ class LineEditor {
   // `overwrite` is the form's INS state; INS toggles it.
   Result key(const Key& k, bool& overwrite);
 
-  const std::string& text() const { return text_; }
+  // UTF-8.
+  std::string text() const;
   bool changed() const { return changed_; }
-  // What the field's columns show: exactly width characters.
+  // What the field's columns show: exactly width characters, in UTF-8.
   std::string visible() const;
   // The cursor's column within the field, 0 for its first.
   int cursor_column() const { return std::min(cursor_ - offset_, picture_.width - 1); }
 
  private:
-  Result put(char c, bool overwrite);
-  Result set(std::string text, int cursor);
+  Result put(char32_t c, bool overwrite);
+  Result set(std::u32string text, int cursor);
   void scroll();
 
   EntryPicture picture_;
-  std::string text_;
+  std::u32string text_;
   int cursor_ = 0;     // index into text_, 0..size
   int offset_ = 0;     // first character shown (a date typed with four-digit year scrolls)
   bool fresh_ = true;  // untouched since start: typing replaces the value

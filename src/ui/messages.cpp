@@ -1,5 +1,7 @@
 #include "ui/messages.h"
 
+#include "ui/form.h"
+
 #include "data/fixed_string.h"
 #include "ui/utf8.h"
 
@@ -154,6 +156,24 @@ void ProgressWindow::show(std::string_view message) {
 void ProgressWindow::put(int col, std::string_view text) {
   window_.put_text(kLine, col, text);
   ui_.screen().flush(ui_.terminal());
+}
+
+int ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour, const std::string& help_topic) {
+  Window w(ui.screen(), WindowShape{3, width, 23, (80 - width) / 2 + 1}, colour);
+  w.put_text(2, 3, question);
+  const int col = 3 + static_cast<int>(from_utf8(question).size()) + 2;
+  char answer = 'Y';
+  Form form(ui, w, help_topic);
+  form.add(start_field());
+  form.add(choice_field(2, {{"Y", col}, {"N", col + 2}}, answer));
+  form.add(end_field());
+  // Typing the letter answers at once, as in the confirmation window.
+  form.alert({Key::character('Y'), Key::character('y'), Key::character('N'), Key::character('n')},
+             [&answer](Form&, const Key& k) {
+               answer = (k.ch == 'Y' || k.ch == 'y') ? 'Y' : 'N';
+               return Next::accept();
+             });
+  return form.run(1) == Outcome::kAccepted && answer == 'Y' ? 1 : 0;
 }
 
 }  // namespace quorix

@@ -57,4 +57,8 @@ class ProgressWindow {
   Window window_;
 };
 
+// A question of its own in a framed one-line window of `width` columns on rows 23 to 25: the question at
+// column 3, then a choice of "Y" and "N" starting on "Y". 1 for "Y"; 0 for "N", ESC or CTRL-ESC.
+int ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour, const std::string& help_topic);
+
 }  // namespace quorix

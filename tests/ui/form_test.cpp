@@ -8,6 +8,7 @@
 
 #include "support/temp_dir.h"
 #include "ui/entry_field.h"
+#include "ui/utf8.h"
 #include "ui/virtual_terminal.h"
 
 namespace quorix {
@@ -51,6 +52,7 @@ void push(VirtualTerminal& vt, const Script& script) {
 // LineEditor alone: the text and the cursor after a script of keys.
 TEST(LineEditor, EditingKeys) {
   const EntryPicture text5{.kind = EntryKind::kText, .width = 5};
+  const EntryPicture text6{.kind = EntryKind::kText, .width = 6};
   const EntryPicture upper5{.kind = EntryKind::kText, .width = 5, .upper = true};
   const EntryPicture price{.kind = EntryKind::kNumber, .width = 8, .decimals = 2};
   const EntryPicture signed_price{.kind = EntryKind::kNumber, .width = 8, .decimals = 2, .is_signed = true};
@@ -77,7 +79,22 @@ TEST(LineEditor, EditingKeys) {
       {"nothing to delete", text5, "", {kBackspace, kDel}, "", 0, 2},
       {"a full field refuses more", text5, "ABCDE", {kEnd, "F"}, "ABCDE", 4, 1},
       {"upper case as typed", upper5, "", {"ab1c"}, "AB1C", 4, 0},
-      {"a character the records cannot hold", text5, "", {Key::character(U'é')}, "", 0, 1},
+      {"control characters and a surrogate",
+       text5,
+       "",
+       {Key::character(0x1F), Key::character(0x7F), Key::character(0x9F), Key::character(0xD800)},
+       "",
+       0,
+       4},
+      {"a non-ASCII character", text5, "", {"é"}, "é", 1, 0},
+      {"a name of six characters fills six columns", text6, "", {"Zürich"}, "Zürich", 5, 0},
+      {"the width counts characters", text5, "", {"Zürich"}, "Züric", 4, 1},
+      {"BACKSPACE removes a whole character", text5, "Zür", {kEnd, kLeft, kBackspace}, "Zr", 1, 0},
+      {"DEL removes a whole character", text5, "éa", {kDel}, "a", 0, 0},
+      {"the cursor moves by characters", text5, "éèa", {kRight, kRight, "x"}, "éèxa", 3, 0},
+      {"INS overwrites a whole character", text5, "éa", {kIns, "b"}, "ba", 1, 0},
+      {"upper case of Latin-1 letters", upper5, "", {"éñÿßж"}, "ÉÑŸßж", 4, 0},
+      {"a non-ASCII character in a number", price, "", {"1é"}, "1", 1, 1},
       {"a letter in a number", price, "", {"1a2"}, "12", 2, 1},
       {"a second point", price, "", {"1.2.3"}, "1.23", 4, 1},
       {"a minus sign in an unsigned number", price, "", {"-5"}, "5", 1, 1},
@@ -98,7 +115,7 @@ TEST(LineEditor, EditingKeys) {
       if (in.text.empty()) {
         press(in.key);
       } else {
-        for (char ch : in.text) press(Key::character(static_cast<unsigned char>(ch)));
+        for (char32_t ch : from_utf8(in.text)) press(Key::character(ch));
       }
     }
     EXPECT_EQ(e.text(), c.text) << c.what;
@@ -116,6 +133,18 @@ TEST(LineEditor, DateShowsTheEndOfAFourDigitYear) {
   EXPECT_EQ(e.visible(), "02/2025 ");
   e.key(kHome, overwrite);
   EXPECT_EQ(e.visible(), "01/02/20");
+}
+
+TEST(LineEditor, ShowsWholeCharacters) {
+  LineEditor e;
+  bool overwrite = false;
+  e.start({.kind = EntryKind::kText, .width = 5}, "Zü");
+  EXPECT_EQ(e.visible(), "Zü   ");
+  e.start({.kind = EntryKind::kText, .width = 5}, "Zürich");  // a value longer than its field scrolls
+  EXPECT_EQ(e.visible(), "Züric");
+  e.key(kEnd, overwrite);
+  EXPECT_EQ(e.visible(), "rich ");  // the column after the text holds the cursor
+  EXPECT_EQ(e.cursor_column(), 4);
 }
 
 // A form of every kind of field in an unframed window at the top left, so that window and screen
@@ -186,6 +215,23 @@ TEST(Form, FillsEveryFieldAndShowsItInItsPicture) {
   EXPECT_TRUE(r.messages.empty());
 }
 
+TEST(Form, ANameBeyondASCIIFillsItsFieldInCharacters) {
+  VirtualTerminal vt;
+  Ui ui{vt};
+  Str<25> name;
+  Window window{ui.screen(), {.rows = 5, .cols = 40, .top = 1, .left = 1, .framed = false}, kDefaultColour};
+  Form form{ui, window, "TEST"};
+  form.add(text_field(2, 3, name));
+  const std::string typed = "Crédit Agricole Zürich SA";  // 25 characters, 27 bytes
+  push(vt, {typed.c_str(), "X", kEnter});
+  EXPECT_EQ(form.run(), Outcome::kAccepted);
+  EXPECT_EQ(vt.beeps(), 1);  // the 26th character
+  EXPECT_EQ(name, Str<25>(typed));
+  EXPECT_TRUE(name.fits());
+  ui.screen().flush(vt);
+  EXPECT_EQ(vt.row_text(2), "  " + typed);
+}
+
 TEST(Form, CursorOnTheEditingPositionOfAnEntryOnly) {
   const struct {
     const char* what;
@@ -196,6 +242,7 @@ TEST(Form, CursorOnTheEditingPositionOfAnEntryOnly) {
   } cases[] = {
       {"entering a field", {}, kName, true, 3},
       {"after typing", {"Ac"}, kName, true, 5},
+      {"after typing beyond ASCII", {"Zü"}, kName, true, 5},
       {"a four-digit year", {"01/02/2025"}, kDate, true, 10},
       {"a choice", {}, kFlag, false, 0},
   };

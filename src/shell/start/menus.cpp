@@ -1,5 +1,6 @@
 #include "shell/start/menus.h"
 
+#include "income/brokers.h"
 #include "ui/menu.h"
 
 namespace quorix {
@@ -10,7 +11,6 @@ namespace {
 // and the menu goes on.
 void SECURITY_TAB(App&) {}
 void REPORT_MEN(App&) {}
-void BROKER_TAB(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}

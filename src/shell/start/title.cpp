@@ -2,6 +2,7 @@
 
 #include "shell/open_files.h"
 #include "shell/start/setup.h"
+#include "shell/start/upgrade.h"
 #include "ui/glyphs.h"
 #include "ui/window.h"
 
@@ -46,7 +47,7 @@ void HELLO(App& app) {
   const std::vector<std::u32string> art = title_art();
   for (int r = 0; r < static_cast<int>(art.size()); ++r) screen.put_text(4 + r, 5, art[r]);
   screen.show_cursor(false);
-  open_data(app);
+  OPEN_FILES(app);
   INV_SETUP(app);
   screen.set_colour(Colour{2, 0});
   screen.put_centred(25, 1, 80, "Hit Any Key to Begin");

@@ -1,0 +1,195 @@
+// The broker list and the broker lookup: their rows and key lines, the maintenance through the broker form,
+// the lookup's choice in the BRK buffer, and the empty file.
+#include <gtest/gtest.h>
+
+#include "broker_fixture.h"
+#include "ui/menu.h"
+
+namespace quorix {
+namespace {
+
+using namespace test;
+
+constexpr int kListRows = 22, kListCols = 66;
+constexpr int kLookRows = 21, kLookCols = 35;
+const std::string kKeys1 = "INS:Add        ENTER:Change        DEL:Delete        F10:More";
+const std::string kKeys2 = "F2:Broker Report      F3:Security/Acct Num Info      F10:More";
+const std::string kLookKeys = "INS:Add  ENTER:Select  DEL:Delete";
+
+class BrokerLists : public BrokerFixture {
+ protected:
+  std::vector<std::string> shown(size_t shot, int rows, int cols) {
+    const VirtualTerminal& t = term.shots.at(shot);
+    return window_rows(t, find_window(t, rows, cols), rows, cols);
+  }
+  // The window rows from `first` to `last` that carry the highlight (at column 3).
+  std::vector<int> highlighted(size_t shot, int rows, int cols, int first, int last) {
+    const VirtualTerminal& t = term.shots.at(shot);
+    const Position at = find_window(t, rows, cols);
+    const Colour bar = selected_colour(app->ui.colours(WinKind::kTables, Subject::kBroker));
+    std::vector<int> out;
+    for (int r = first; r <= last; ++r) {
+      if (t.colour_at(at.top + r - 1, at.left + 2) == bar) out.push_back(r);
+    }
+    return out;
+  }
+  // The broker list: the title, the page of brokers (rows 4 to 19) and the key line.
+  static std::vector<std::string> list(const std::vector<std::string>& page, const std::string& keys) {
+    std::vector<std::string> rows = {top_frame(kListCols),
+                                     framed(kListCols, {{16, "Broker/Investment Company Information"}})};
+    for (const std::string& r : page) rows.push_back(r);
+    while (rows.size() < 20) rows.push_back(framed(kListCols));
+    rows.push_back(framed(kListCols, {{3, keys}}));  // centred in the window's 66 columns
+    rows.push_back(bottom_frame(kListCols));
+    return rows;
+  }
+  static std::vector<std::string> lookup(const std::vector<std::string>& names) {
+    std::vector<std::string> rows = {top_frame(kLookCols), framed(kLookCols, {{9, "Select Broker/Inv Co"}}),
+                                     framed(kLookCols)};
+    for (const std::string& n : names) rows.push_back(framed(kLookCols, {{3, n}}));
+    while (rows.size() < 19) rows.push_back(framed(kLookCols));
+    rows.push_back(framed(kLookCols, {{2, kLookKeys}}));
+    rows.push_back(bottom_frame(kLookCols));
+    return rows;
+  }
+  void four_brokers() {
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "GAMMA"}) add_broker(brk(name));
+  }
+};
+
+TEST_F(BrokerLists, BrokerListShowsFourRowsPerBrokerAndSwitchesItsKeyLine) {
+  add_broker(brk("ALPHA", "1 Main St", "Suite 5", "Springfield", "IL", "62701", "217-555-0100"));
+  add_broker(brk("BETA", "9 Elm", "", "Boston", "", "02101"));
+  for (const char* name : {"DELTA", "EPSILON", "GAMMA"}) add_broker(brk(name));
+  term.push({Key::function(10), Key::function(10), Key::function(2), Key::function(3),
+             Key::of(KeyCode::kCtrlPgDn), kEsc});
+  BROKER_TAB(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+
+  const std::vector<std::string> first_page = {
+      framed(kListCols),
+      framed(kListCols, {{3, "ALPHA"}, {43, "217-555-0100"}}),
+      framed(kListCols, {{3, "1 Main St, Suite 5"}}),
+      framed(kListCols, {{3, "Springfield, IL  62701"}}),
+      framed(kListCols),
+      framed(kListCols, {{3, "BETA"}}),
+      framed(kListCols, {{3, "9 Elm"}}),
+      framed(kListCols, {{3, "Boston  02101"}}),
+      framed(kListCols),
+      framed(kListCols, {{3, "DELTA"}}),
+      framed(kListCols),
+      framed(kListCols),
+      framed(kListCols),
+      framed(kListCols, {{3, "EPSILON"}}),
+  };
+  EXPECT_EQ(shown(0, kListRows, kListCols), list(first_page, kKeys1));
+  EXPECT_EQ(highlighted(0, kListRows, kListCols, 4, 19), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(shown(1, kListRows, kListCols), list(first_page, kKeys2));
+  // Back to the first line; the report and the accounts keys leave the list as it was.
+  for (size_t shot : {2u, 3u, 4u}) EXPECT_EQ(shown(shot, kListRows, kListCols), list(first_page, kKeys1));
+
+  // The last page ends at the last broker.
+  const std::vector<std::string> last = shown(5, kListRows, kListCols);
+  EXPECT_EQ(last[3], framed(kListCols, {{3, "BETA"}}));
+  EXPECT_EQ(last[15], framed(kListCols, {{3, "GAMMA"}}));
+  EXPECT_EQ(highlighted(5, kListRows, kListCols, 4, 19), (std::vector<int>{16, 17, 18}));
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(BrokerLists, BrokerListMaintainsThroughTheForm) {
+  for (const char* name : {"ALPHA", "BETA", "DELTA"}) add_broker(brk(name));
+  term.push(kIns);  // 0
+  term.type("CHARLIE");
+  term.push({kCtrlEnter, kEnter});  // 8, 9: the list at CHARLIE; change it
+  term.type("ZULU");
+  term.push({kCtrlEnter, kDel});      // 14, 15: the list at ZULU; delete it
+  term.push({kEnter, kEnter, kEsc});  // 16 the pause, 17 "Confirm Delete", 18: the list after the delete
+  BROKER_TAB(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+
+  auto names = [&](size_t shot) {
+    const std::vector<std::string> rows = shown(shot, kListRows, kListCols);
+    std::vector<std::string> out;
+    for (int r = 4; r <= 16; r += 4) out.push_back(rows[r - 1].substr(rows[r - 1].find("║") + 4, 7));
+    return out;
+  };
+  EXPECT_EQ(names(9), (std::vector<std::string>{"ALPHA  ", "BETA   ", "CHARLIE", "DELTA  "}));
+  EXPECT_EQ(highlighted(9, kListRows, kListCols, 4, 19), (std::vector<int>{12, 13, 14}));
+  EXPECT_EQ(names(15), (std::vector<std::string>{"ALPHA  ", "BETA   ", "DELTA  ", "ZULU   "}));
+  EXPECT_EQ(highlighted(15, kListRows, kListCols, 4, 19), (std::vector<int>{16, 17, 18}));
+  EXPECT_EQ(names(18), (std::vector<std::string>{"ALPHA  ", "BETA   ", "DELTA  ", "       "}));
+  EXPECT_EQ(highlighted(18, kListRows, kListCols, 4, 19), (std::vector<int>{12, 13, 14}));
+  EXPECT_EQ(broker_names(), (std::vector<std::string>{"ALPHA", "BETA", "DELTA"}));
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(BrokerLists, LookupOpensAtTheCallersBrokerAndReturnsTheChoice) {
+  const BrkRec gamma = brk("GAMMA", "5 Gamma Ct", "", "Austin", "TX", "78701", "512-555-0199");
+  for (const char* name : {"ALPHA", "BETA", "DELTA"}) add_broker(brk(name));
+  add_broker(gamma);
+
+  // What the security form does with a broker name that is not on file.
+  int mode = kLookupMode;
+  app->BRK = BrkRec{};
+  app->BRK.NAME = "C";
+  ASSERT_EQ(app->data().brk.get_by_key(), Rc::kNotFound);
+  term.push({kDown, kEnter});
+  EXPECT_EQ(BRKLOOK_TAB(*app, mode), 0);
+  EXPECT_EQ(shown(0, kLookRows, kLookCols), lookup({"ALPHA", "BETA", "DELTA", "GAMMA"}));
+  EXPECT_EQ(highlighted(0, kLookRows, kLookCols, 4, 19), std::vector<int>{6});
+  EXPECT_EQ(highlighted(1, kLookRows, kLookCols, 4, 19), std::vector<int>{7});
+  EXPECT_EQ(fields(app->BRK), fields(gamma));
+
+  // A name after every broker opens at the last; ESC chooses nothing.
+  app->BRK.NAME = "ZZZ";
+  term.push(kCtrlEsc);
+  EXPECT_EQ(BRKLOOK_TAB(*app, mode), kLookupMode);
+  EXPECT_EQ(highlighted(2, kLookRows, kLookCols, 4, 19), std::vector<int>{7});
+
+  // Outside lookup mode it opens at the first broker and ENTER changes the broker.
+  int other = 1;
+  term.push({kEnter, kCtrlEsc, kEsc});
+  EXPECT_EQ(BRKLOOK_TAB(*app, other), 1);
+  EXPECT_EQ(highlighted(3, kLookRows, kLookCols, 4, 19), std::vector<int>{4});
+  EXPECT_NE(term.shots.at(4).dump().find("Change Broker/Inv Co"), std::string::npos);
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(BrokerLists, LookupAddsAndDeletesThroughTheForm) {
+  four_brokers();
+  int mode = kLookupMode;
+  app->BRK.NAME = "GAMMA";
+  term.push(kIns);
+  term.type("EPSILON");
+  // 9: at EPSILON, deleted; 12: at DELTA, the entry above it, selected.
+  term.push({kCtrlEnter, kDel, kEnter, kEnter, kEnter});
+  EXPECT_EQ(BRKLOOK_TAB(*app, mode), 0);
+  EXPECT_EQ(shown(9, kLookRows, kLookCols), lookup({"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}));
+  EXPECT_EQ(highlighted(9, kLookRows, kLookCols, 4, 19), std::vector<int>{7});
+  EXPECT_EQ(highlighted(12, kLookRows, kLookCols, 4, 19), std::vector<int>{6});
+  EXPECT_EQ(app->BRK.NAME, "DELTA");
+  EXPECT_EQ(broker_names(), (std::vector<std::string>{"ALPHA", "BETA", "DELTA", "GAMMA"}));
+}
+
+TEST_F(BrokerLists, AnEmptyFileShowsTheNoRecordsNotice) {
+  int mode = kLookupMode;
+  term.push({kEnter, kEsc});  // ENTER keeps the notice; ESC leaves
+  EXPECT_EQ(BRKLOOK_TAB(*app, mode), kLookupMode);
+  for (size_t shot : {0u, 1u}) {
+    EXPECT_EQ(shown(shot, kLookRows, kLookCols)[3], framed(kLookCols, {{3, "No Records"}})) << shot;
+  }
+
+  // INS there adds the first broker, and the list shows it.
+  const size_t first = term.shots.size();
+  term.push(kIns);
+  term.type("ALPHA");
+  term.push({kCtrlEnter, kEsc});
+  BROKER_TAB(*app);
+  EXPECT_EQ(shown(first, kListRows, kListCols)[3], framed(kListCols, {{3, "No Records"}}));
+  EXPECT_EQ(shown(first + 7, kListRows, kListCols)[3], framed(kListCols, {{3, "ALPHA"}}));
+  EXPECT_EQ(broker_names(), std::vector<std::string>{"ALPHA"});
+  EXPECT_TRUE(stops.empty());
+}
+
+}  // namespace
+}  // namespace quorix
