@@ -5,6 +5,8 @@
 #include "holdings/category_migration.h"
 #include "holdings/security.h"
 #include "holdings/sell_methods.h"
+#include "income/brokers.h"
+#include "income/prices.h"
 #include "income/types.h"
 #include "shell/prompts.h"
 #include "shell/transactions.h"
@@ -16,7 +18,6 @@ namespace quorix {
 namespace {
 
 constexpr const char* kSecurityStop = "Security : ";
-constexpr const char* kBrokerStop = "Broker : ";
 constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kCategorySold = "Can't change sell method from category method.";
 constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
@@ -166,8 +167,10 @@ class SecurityForm {
       PROGRAM_STOP(app_, kBrokerStop, app_.data().brk.error());
       return Next::stay();
     }
-    // TODO(brokers): the broker lookup in lookup mode; its chosen BRK:NAME replaces the entry.
-    return Next::stay();
+    int mode = kLookupMode;  // opens at the name typed, still in BRK:NAME
+    if (BRKLOOK_TAB(app_, mode) != 0) return Next::stay();
+    app_.SEC.BROKER = app_.BRK.NAME;
+    return Next::next();
   }
 
   Next check_type() {
@@ -193,8 +196,9 @@ class SecurityForm {
     const bool changed = method_ != s.SELL_METHOD;
     // A method kept through a change of type must still suit the new type.
     if (!changed && s.TYPE == opened_type_) return Next::next();
-    if (changed && action_ == 2 && CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0))
+    if (changed && action_ == 2 && CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) {
       return keep_method(kCategorySold);
+    }
     std::string refused;
     if (!CHK_METHOD(app_, s.TYPE, method_, [&refused](const std::string& m) { refused = m; })) {
       return keep_method(refused);
@@ -278,8 +282,7 @@ class SecurityForm {
         s.SYMBOL = Str<5>();
         return carry_security_logs(app_, old_symbol_, Str<5>());
     }
-    record_price();
-    return true;
+    return record_price();
   }
 
   // Rewrites the edited record by its position, whatever SEC read last.
@@ -291,9 +294,12 @@ class SecurityForm {
   }
 
   // After the logs moved, so that the price meets the security's other prices under its new symbol.
-  void record_price() {
-    if (price_date_ <= 0 || price_.units() <= 0) return;
-    // TODO(prices): PRICE_HIST in mode 1 with SEC:SYMBOL, the date, the price and the interval setting.
+  // A price the interval rule leaves out is no failure; only a failed write is.
+  bool record_price() {
+    if (price_date_ <= 0 || price_.units() <= 0) return true;
+    int64_t replaced = 0;
+    return PRICE_HIST(app_, kRecordPrice, app_.SEC.SYMBOL, price_date_, price_,
+                      app_.settings.history_interval, replaced) != kPriceWriteFailed;
   }
 
   bool sec_ok(Rc rc) {

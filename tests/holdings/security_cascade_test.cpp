@@ -204,6 +204,27 @@ TEST_F(Cascade, ChangingTheSymbolInTheFormCarriesItsLogs) {
   EXPECT_TRUE(stops.empty());
 }
 
+// A price typed with the new symbol on a day the old symbol has a price: it is recorded after the prices
+// moved, so it takes that day's place instead of colliding with it.
+TEST_F(Cascade, APriceTypedWithTheNewSymbolJoinsTheMovedPrices) {
+  ASSERT_TRUE(security_exists("OLD"));
+  term.type("NEW");
+  for (int i = 0; i < 8; ++i) term.push(kEnter);
+  term.type("01/05/26");
+  term.push(kEnter);
+  term.type("7.5");
+  term.push(kEnter);
+  EXPECT_EQ(SECURITY_FOR(*app, 2), 0);
+  EXPECT_TRUE(stops.empty());
+  EXPECT_EQ(logs_of("NEW"), (Logs{3, 2, 1, 2}));
+  app->PRC = PrcRec{};
+  app->PRC.SYMBOL = "NEW";
+  app->PRC.PRICE_DATE = make_date(2026, 1, 5);
+  ASSERT_EQ(app->data().prc.get_by_key(), Rc::kOk);
+  EXPECT_EQ(app->PRC.PRICE.to_string(), "7.5000");
+  EXPECT_EQ(app->work_date, make_date(2026, 1, 5));
+}
+
 TEST_F(Cascade, DeletingInTheFormAsksAgainAndTakesTheLogsWithIt) {
   // Declined: nothing goes.
   ASSERT_TRUE(security_exists("OLD"));

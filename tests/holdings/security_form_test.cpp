@@ -9,7 +9,6 @@
 #include "holdings/security.h"
 #include "holdings/sell_methods.h"
 #include "income/types.h"
-#include "shell/checks.h"
 #include "support/app_fixture.h"
 
 namespace quorix {
@@ -190,6 +189,11 @@ TEST_F(SecurityForm, AddShowsTheFormAndWritesEveryField) {
   EXPECT_EQ(s->IRA, "Y");
   EXPECT_EQ(s->MIG_DATE, 0);
   EXPECT_EQ(app->work_date, make_date(2026, 12, 1));
+  app->PRC = PrcRec{};
+  app->PRC.SYMBOL = "IBM";
+  app->PRC.PRICE_DATE = make_date(2026, 12, 1);
+  ASSERT_EQ(app->data().prc.get_by_key(), Rc::kOk);
+  EXPECT_EQ(app->PRC.PRICE.to_string(), "101.5000");
   EXPECT_FALSE(app->dcat_in_use);
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_EQ(term.beeps(), 0);
@@ -236,6 +240,40 @@ TEST_F(SecurityForm, ADuplicateSymbolIsRefused) {
   EXPECT_EQ(app->SEC.SYMBOL, "AAA");
   EXPECT_EQ(app->SEC.NAME, "Fund");
   EXPECT_EQ(fields_of(*filed("IBM")), fields_of(ibm));
+}
+
+TEST_F(SecurityForm, AnUnknownBrokerOpensTheBrokerLookup) {
+  app->BRK = BrkRec{};
+  app->BRK.NAME = "Zeta Invest";
+  ASSERT_EQ(app->data().brk.add(), Rc::kOk);
+  // Opened at the name typed, and picked: on to Account Number.
+  keys({"A", kEnter, "N", kEnter, "Ze", kEnter, kEnter, kCtrlEsc});
+  EXPECT_EQ(run_form(1), 1);
+  size_t list = shot_with("Select Broker/Inv Co");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_EQ(at(list + 1, 7, 21, 30), Str<30>("Zeta Invest").padded());
+  EXPECT_EQ(term.shots[list + 1].cursor_row(), row_of(8));
+
+  // Opened on a blank entry and left: the cursor stays on Broker.
+  const size_t first = term.shots.size();
+  keys({"A", kEnter, "N", kEnter, kEnter, kEsc, kCtrlEsc});
+  EXPECT_EQ(run_form(1), 1);
+  list = shot_with("Select Broker/Inv Co", first);
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_FALSE(shown(list + 1, "Select Broker/Inv Co"));
+  EXPECT_EQ(term.shots[list + 1].cursor_row(), row_of(7));
+  EXPECT_TRUE(app->SEC.BROKER.empty());
+}
+
+TEST_F(SecurityForm, WithoutAPriceDateThePriceIsSkipped) {
+  keys({"A", kEnter, "N", kEnter, "Acme Brokers", kEnter, kEnter, "S", kEnter, kEnter, "FIFO", kEnter, "N",
+        kEnter, kEnter});
+  EXPECT_EQ(run_form(1), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  int64_t prices = 0;
+  app->data().prc.count(prices);
+  EXPECT_EQ(prices, 0);
+  EXPECT_EQ(app->work_date, 0);
 }
 
 TEST_F(SecurityForm, RequiredEntriesBeepAndKeepTheCursor) {
