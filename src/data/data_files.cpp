@@ -39,27 +39,7 @@ std::string super_journal_of(const fs::path& journal) {
 std::string moved_after_interrupted_commit(const fs::path& dir) {
   std::error_code ec;
   for (FileId id : kOpenOrder) {
-    const char* file = nullptr;
-    switch (id) {
-      case FileId::kSec:
-        file = SecRec::kFile;
-        break;
-      case FileId::kPrc:
-        file = PrcRec::kFile;
-        break;
-      case FileId::kOpn:
-        file = OpnRec::kFile;
-        break;
-      case FileId::kCls:
-        file = ClsRec::kFile;
-        break;
-      case FileId::kDis:
-        file = DisRec::kFile;
-        break;
-      case FileId::kBrk:
-        file = BrkRec::kFile;
-        break;
-    }
+    const char* file = file_name(id);
     const std::string super = super_journal_of(dir / (std::string(file) + "-journal"));
     if (super.empty() || fs::exists(super, ec)) continue;
     // The super-journal is not where the journal says, but one of that name is here: the folder moved.
@@ -73,22 +53,25 @@ std::string moved_after_interrupted_commit(const fs::path& dir) {
   return "";
 }
 
+namespace {
+struct FileNames {
+  FileId id;
+  const char* schema;
+  const char* file;
+};
+constexpr FileNames kNames[] = {
+    {FileId::kSec, "main", SecRec::kFile}, {FileId::kPrc, "prc", PrcRec::kFile},
+    {FileId::kOpn, "opn", OpnRec::kFile},  {FileId::kCls, "cls", ClsRec::kFile},
+    {FileId::kDis, "dis", DisRec::kFile},  {FileId::kBrk, "brk", BrkRec::kFile},
+};
+static_assert(kNames[static_cast<int>(FileId::kBrk)].id == FileId::kBrk, "one row per file, in FileId order");
+}  // namespace
+
 const char* schema_name(FileId id) {
-  switch (id) {
-    case FileId::kSec:
-      return "main";
-    case FileId::kPrc:
-      return "prc";
-    case FileId::kOpn:
-      return "opn";
-    case FileId::kCls:
-      return "cls";
-    case FileId::kDis:
-      return "dis";
-    case FileId::kBrk:
-      return "brk";
-  }
-  return "";
+  return kNames[static_cast<int>(id)].schema;
+}
+const char* file_name(FileId id) {
+  return kNames[static_cast<int>(id)].file;
 }
 
 DataFiles::DataFiles(fs::path dir, RecordBuffers b)

@@ -90,7 +90,8 @@ std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 // written, so that a second copy touches nothing.
 bool folder_in_use(const std::filesystem::path& dir);
 
-// Schema name of a file inside the connection ("sec", "prc", ...).
+// Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").
 const char* schema_name(FileId id);
+const char* file_name(FileId id);
 
 }  // namespace quorix

@@ -186,7 +186,8 @@ OpenStatus create_file(const fs::path& path, const Schema& schema) {
   if (fs::exists(path, ec)) return error_status(schema.file + " already exists");
   fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    return error_status(schema.file + " cannot be created: the folder is read-only (" + std::strerror(errno) + ")");
+    return error_status(schema.file + " cannot be created: the folder is read-only (" + std::strerror(errno) +
+                        ")");
   }
   fs::path tmp = temp_path(path);
   fs::remove(tmp, ec);

@@ -25,39 +25,33 @@ int exec_sql(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-long long query_int(sqlite3* db, const std::string& sql, int* rc) {
+namespace {
+// Steps the first row of `sql` and hands its first column to `take`; rc receives the code.
+template <class Take>
+void query_first(sqlite3* db, const std::string& sql, int* rc, Take take) {
   sqlite3_stmt* s = nullptr;
   int r = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-  long long v = 0;
   if (r == SQLITE_OK) {
     r = sqlite3_step(s);
-    if (r == SQLITE_ROW) {
-      v = sqlite3_column_int64(s, 0);
-      r = SQLITE_OK;
-    } else if (r == SQLITE_DONE) {
-      r = SQLITE_OK;
-    }
+    if (r == SQLITE_ROW) take(s);
+    if (r == SQLITE_ROW || r == SQLITE_DONE) r = SQLITE_OK;
   }
   sqlite3_finalize(s);
   if (rc) *rc = r;
+}
+}  // namespace
+
+long long query_int(sqlite3* db, const std::string& sql, int* rc) {
+  long long v = 0;
+  query_first(db, sql, rc, [&](sqlite3_stmt* s) { v = sqlite3_column_int64(s, 0); });
   return v;
 }
 
 std::string query_text(sqlite3* db, const std::string& sql, int* rc) {
-  sqlite3_stmt* s = nullptr;
-  int r = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
   std::string v;
-  if (r == SQLITE_OK) {
-    r = sqlite3_step(s);
-    if (r == SQLITE_ROW) {
-      if (auto t = sqlite3_column_text(s, 0)) v = reinterpret_cast<const char*>(t);
-      r = SQLITE_OK;
-    } else if (r == SQLITE_DONE) {
-      r = SQLITE_OK;
-    }
-  }
-  sqlite3_finalize(s);
-  if (rc) *rc = r;
+  query_first(db, sql, rc, [&](sqlite3_stmt* s) {
+    if (auto t = sqlite3_column_text(s, 0)) v = reinterpret_cast<const char*>(t);
+  });
   return v;
 }
 

@@ -19,7 +19,9 @@ bool sync_dir(const fs::path& dir) {
   return ok;
 }
 
-TxResult os_error(const std::string& what) { return TxResult{false, what + ": " + std::strerror(errno)}; }
+TxResult os_error(const std::string& what) {
+  return TxResult{false, what + ": " + std::strerror(errno)};
+}
 
 TxResult write_marker(const fs::path& dir) {
   const fs::path p = dir / kTxLogFile;
@@ -47,7 +49,8 @@ bool tx_log_exists(const fs::path& dir) {
 
 TxResult discard_stale_tx_log(const fs::path& dir) {
   const fs::path p = dir / kTxLogFile;
-  if (::unlink(p.c_str()) != 0 && errno != ENOENT) return os_error(std::string("cannot delete ") + kTxLogFile);
+  if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+    return os_error(std::string("cannot delete ") + kTxLogFile);
   sync_dir(dir);
   return {};
 }
@@ -72,8 +75,8 @@ TxResult commit_logged_tx(DataFiles& files) {
   if (db.in_transaction()) {
     int rc = db.commit();
     if (rc != SQLITE_OK) {
-      result = TxResult{false, "The changes were not saved: " +
-                                   describe_sqlite_error(db.handle(), rc, "SECURITY.DAT")};
+      result = TxResult{
+          false, "The changes were not saved: " + describe_sqlite_error(db.handle(), rc, "SECURITY.DAT")};
       db.rollback();
     }
   }

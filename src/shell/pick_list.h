@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/app.h"
 
@@ -39,5 +40,21 @@ struct PickRow {
 // ignored).
 int run_pick_list(App& app, const PickListDef& def, size_t count, const std::function<PickRow(size_t)>& row,
                   const std::function<bool(size_t)>& pickable = {});
+
+// A pick list over a code table whose rows have a code and a description: 0 when the user picked a row (it
+// becomes `current`), else `mode`.
+template <class Row>
+int pick_table_row(App& app, const PickListDef& def, const std::vector<Row>& table, Row& current, int mode,
+                   const std::function<bool(const Row&)>& pickable = {}) {
+  const int i = run_pick_list(
+      app, def, table.size(),
+      [&](size_t k) {
+        return PickRow{table[k].code.str(), table[k].description.str()};
+      },
+      [&](size_t k) { return !pickable || pickable(table[k]); });
+  if (i < 0) return mode;
+  current = table[static_cast<size_t>(i)];
+  return 0;
+}
 
 }  // namespace quorix
