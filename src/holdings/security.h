@@ -14,6 +14,9 @@ int SECURITY_FOR(App& app, int action);
 // Carries a change of symbol into every open lot, closed lot, distribution and price of the old symbol; a
 // blank new symbol deletes them.
 void UPD_SEC(App& app, const Str<5>& old_symbol, const Str<5>& new_symbol);
+// UPD_SEC for callers that must know it worked: false after a failed write, which has shown the stop prompt
+// and left every log as it was.
+bool carry_security_logs(App& app, const Str<5>& old_symbol, const Str<5>& new_symbol);
 // The display name of the security in SEC.
 std::string GET_SEC_NM(App& app);
 

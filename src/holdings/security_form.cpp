@@ -1,0 +1,338 @@
+#include <string>
+
+#include "data/database.h"
+#include "holdings/categories.h"
+#include "holdings/category_migration.h"
+#include "holdings/security.h"
+#include "holdings/sell_methods.h"
+#include "income/brokers.h"
+#include "income/prices.h"
+#include "income/types.h"
+#include "shell/prompts.h"
+#include "shell/transactions.h"
+#include "ui/form.h"
+#include "ui/window.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr const char* kSecurityStop = "Security : ";
+constexpr const char* kDuplicate = "Creates duplicate key";
+constexpr const char* kCategorySold = "Can't change sell method from category method.";
+constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
+constexpr const char* kDcat = "DCAT";
+
+// Field numbers, in the order the cursor visits them.
+enum FieldNo {
+  kStart,
+  kSymbol,
+  kName,
+  kBroker,
+  kAcctNo,
+  kType,
+  kDivs,
+  kMethod,
+  kIra,
+  kPriceDate,
+  kPrice,
+  kEnd,
+  kPause
+};
+
+constexpr int kTypeDescCol = 26;
+constexpr int kMethodDescCol = 26;
+
+class SecurityForm {
+ public:
+  SecurityForm(App& app, int action)
+      : app_(app),
+        action_(action),
+        window_(app.ui.screen(), WindowShape{.rows = 18, .cols = 57},
+                app.ui.colours(WinKind::kForms, Subject::kSecurity)),
+        form_(app.ui, window_, "SECURITY") {}
+
+  int run() {
+    draw_texts();
+    TX_LOG(app_);
+    if (!open_record()) {
+      ROLLBACK_TX(app_);
+      return action_;
+    }
+    show_type_desc();
+    show_method_desc();
+    add_fields();
+    if (form_.run() != Outcome::kAccepted || !confirmed() || !write()) {
+      ROLLBACK_TX(app_);
+      return action_;
+    }
+    COMMIT_TX(app_);
+    if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
+    return 0;
+  }
+
+ private:
+  void draw_texts() {
+    static constexpr const char* kTitles[] = {"Add Security", "Change Security", "Delete Security"};
+    window_.double_separator(3);
+    window_.single_separator(14);
+    window_.put_centred(2, 15, 30, kTitles[action_ - 1]);
+    window_.put_text(5, 4, "Symbol          :");
+    window_.put_text(6, 4, "Name            :");
+    window_.put_text(7, 4, "Broker/Inv Co   :");
+    window_.put_text(8, 4, "Account Number  :");
+    window_.put_text(9, 4, "Type            :");
+    window_.put_text(10, 4, "Dividends/Year  :");
+    window_.put_text(10, 27, "(# of times per year)");
+    window_.put_text(11, 4, "Sell Method     :");
+    window_.put_text(12, 4, "Tax Exempt (IRA):");
+    window_.put_text(15, 4, "Price as of");
+    window_.put_text(15, 25, ":");
+    window_.put_text(15, 40, "(Optional)");
+    window_.put_text(17, 3, "CNTL-ENTER:Form Accept           CNTL-ESC:Form Reject");
+  }
+
+  // The record the form works on. A change or delete finds the caller's security by its symbol, the key
+  // that names one record, and keeps its position to read it back after probing other symbols.
+  bool open_record() {
+    if (action_ == 1) {
+      app_.SEC = SecRec{};
+      app_.PRC = PrcRec{};
+      app_.codes.sec_type = SecType{};
+      app_.codes.sell_method = SellMethod{};
+      return true;
+    }
+    old_symbol_ = app_.SEC.SYMBOL;
+    type_ = app_.SEC.TYPE;
+    method_ = app_.SEC.SELL_METHOD;
+    opened_type_ = app_.SEC.TYPE;
+    GET_SEC_TYPE(app_, type_);
+    GET_SEL_METH(app_, method_);
+    const SecRec caller = app_.SEC;
+    if (sec().get_by_key() != Rc::kOk) {
+      PROGRAM_STOP(app_, kSecurityStop, sec().error());
+      app_.SEC = caller;
+      return false;
+    }
+    position_ = sec().position();
+    app_.SEC = caller;
+    return true;
+  }
+
+  void add_fields() {
+    SecRec& s = app_.SEC;
+    const int year = to_ymd(app_.today()).year;
+    form_.set_reporter([this](const std::string& m) { SHOW_ERROR(app_, m); });
+    form_.add(
+        start_field().with_check([this](Form&) { return action_ == 3 ? Next::go(kPause) : Next::next(); }));
+    form_.add(text_field(5, 21, s.SYMBOL, true).with_check([this](Form&) { return check_symbol(); }));
+    form_.add(text_field(6, 21, s.NAME).with_check([this](Form&) {
+      return app_.SEC.NAME.empty() ? Next::refuse() : Next::next();
+    }));
+    form_.add(text_field(7, 21, s.BROKER).with_check([this](Form&) { return check_broker(); }));
+    form_.add(text_field(8, 21, s.ACCT_NO));
+    form_.add(text_field(9, 21, type_, true).with_check([this](Form&) { return check_type(); }));
+    form_.add(whole_field(10, 21, s.DIV_PER_YEAR, 3));
+    form_.add(text_field(11, 21, method_, true).with_check([this](Form&) { return check_method(); }));
+    form_.add(choice_field(12, {{"N", 23}, {"Y", 25}}, s.IRA).with_check([this](Form&) {
+      return app_.SEC.IRA.empty() ? Next::refuse() : Next::next();
+    }));
+    form_.add(date_field(15, 16, price_date_, year).with_check([this](Form&) {
+      return price_date_ == 0 ? Next::go(kEnd) : Next::next();
+    }));
+    form_.add(number_field(15, 26, price_, 11).with_check([this](Form&) { return check_price(); }));
+    form_.add(end_field());
+    form_.add(pause_field());
+  }
+
+  // Probing the symbol reads another record into SEC; the edited record is read back by its position (so
+  // that it is the one rewritten) and what was typed is put back over it.
+  Next check_symbol() {
+    if (app_.SEC.SYMBOL.empty()) return Next::refuse();
+    const SecRec typed = app_.SEC;
+    const Rc rc = sec().get_by_key();
+    const bool duplicate = rc == Rc::kOk && sec().position() != position_;
+    if (rc != Rc::kOk && rc != Rc::kNotFound) PROGRAM_STOP(app_, kSecurityStop, sec().error());
+    if (position_ != 0 && sec().get(position_) != Rc::kOk) PROGRAM_STOP(app_, kSecurityStop, sec().error());
+    app_.SEC = typed;
+    return duplicate ? Next::refuse(kDuplicate) : Next::next();
+  }
+
+  Next check_broker() {
+    app_.BRK = BrkRec{};
+    app_.BRK.NAME = app_.SEC.BROKER;
+    const Rc rc = app_.data().brk.get_by_key();
+    if (rc == Rc::kOk) return Next::next();
+    if (rc != Rc::kNotFound) {
+      PROGRAM_STOP(app_, kBrokerStop, app_.data().brk.error());
+      return Next::stay();
+    }
+    int mode = kLookupMode;  // opens at the name typed, still in BRK:NAME
+    if (BRKLOOK_TAB(app_, mode) != 0) return Next::stay();
+    app_.SEC.BROKER = app_.BRK.NAME;
+    return Next::next();
+  }
+
+  Next check_type() {
+    if (!CHK_SEC_TYPE(app_, type_)) return Next::refuse();
+    type_ = app_.codes.sec_type.code;
+    show_type_desc();
+    if (type_ != app_.SEC.TYPE) {
+      app_.SEC.TYPE = type_;
+      method_ = Str<4>();  // the method is chosen again for the new type
+      show_method_desc();
+    }
+    return Next::next();
+  }
+
+  Next check_method() {
+    if (GET_SEL_METH(app_, method_) < 0) {
+      int mode = kLookupMode;
+      if (SELMETH_TAB(app_, mode) != 0) return Next::refuse();
+      method_ = app_.codes.sell_method.code;
+    }
+    show_method_desc();
+    SecRec& s = app_.SEC;
+    const bool changed = method_ != s.SELL_METHOD;
+    // A method kept through a change of type must still suit the new type.
+    if (!changed && s.TYPE == opened_type_) return Next::next();
+    if (changed && action_ == 2 && CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) {
+      return keep_method(kCategorySold);
+    }
+    std::string refused;
+    if (!CHK_METHOD(app_, s.TYPE, method_, [&refused](const std::string& m) { refused = m; })) {
+      return keep_method(refused);
+    }
+    if (!changed) return Next::next();
+    if (CAT_METHOD(method_)) CLR_SOLD(s);
+    s.SELL_METHOD = method_;
+    if (action_ == 2 && s.SELL_METHOD == Str<4>(kDcat)) migrate_now();
+    return Next::next();
+  }
+
+  Next keep_method(const std::string& message) {
+    method_ = app_.SEC.SELL_METHOD;
+    show_method_desc();
+    return Next::refuse(message);
+  }
+
+  // The categories of the new "DCAT" method, as of today. The record as filed is migrated - its lots are
+  // found under the symbol it is filed under, and nothing else typed reaches the file before the form is
+  // accepted - and the categories it gets are taken into the edited record.
+  void migrate_now() {
+    SecRec typed = app_.SEC;
+    if (sec().get(position_) != Rc::kOk) {
+      PROGRAM_STOP(app_, kSecurityStop, sec().error());
+      app_.SEC = typed;
+      return;
+    }
+    app_.SEC.SELL_METHOD = typed.SELL_METHOD;
+    app_.SEC.DCAT_SEL_FLG = typed.DCAT_SEL_FLG;
+    DCAT_MIG(app_, 0, app_.today());
+    const SecRec& filed = app_.SEC;
+    typed.ST_OPN_SHARE = filed.ST_OPN_SHARE;
+    typed.ST_OPN_AMT = filed.ST_OPN_AMT;
+    typed.ST_OPN_COMM = filed.ST_OPN_COMM;
+    typed.MIG_DATE = filed.MIG_DATE;
+    typed.DCAT_SEL_FLG = filed.DCAT_SEL_FLG;
+    app_.SEC = typed;
+  }
+
+  Next check_price() {
+    if (price_date_ == 0) return Next::next();
+    if (price_.units() == 0) return Next::refuse();
+    app_.work_date = price_date_;
+    return Next::next();
+  }
+
+  void show_type_desc() { window_.put_text(9, kTypeDescCol, GET_STY_DESC(app_, type_).padded()); }
+  void show_method_desc() { window_.put_text(11, kMethodDescCol, GET_SMT_DESC(app_, method_).padded()); }
+
+  bool confirmed() {
+    return action_ == 3 ? GET_CONFIRM(app_, -1, kDeleteQuestion) == 1 : GET_CONFIRM(app_, action_) == 1;
+  }
+
+  // The security, its logs and the price typed are written as one group: a failure leaves them all as they
+  // were.
+  bool write() {
+    Database& db = app_.data().db();
+    Bulk bulk(db);
+    if (bulk.ok() && !write_records()) return false;
+    if (const int rc = bulk.commit(); rc != SQLITE_OK) {
+      PROGRAM_STOP(app_, kSecurityStop, describe_sqlite_error(db.handle(), rc, SecRec::kFile));
+      return false;
+    }
+    return true;
+  }
+
+  bool write_records() {
+    SecRec& s = app_.SEC;
+    switch (action_) {
+      case 1:
+        if (s.SELL_METHOD == Str<4>(kDcat)) s.MIG_DATE = app_.today();
+        if (!sec_ok(sec().add())) return false;
+        break;
+      case 2:
+        if (!rewrite() || (s.SYMBOL != old_symbol_ && !carry_security_logs(app_, old_symbol_, s.SYMBOL))) {
+          return false;
+        }
+        break;
+      default:
+        if (!sec_ok(sec().erase(position_))) return false;
+        s.SYMBOL = Str<5>();
+        return carry_security_logs(app_, old_symbol_, Str<5>());
+    }
+    return record_price();
+  }
+
+  // Rewrites the edited record by its position, whatever SEC read last.
+  bool rewrite() {
+    const SecRec edited = app_.SEC;
+    const bool read = sec_ok(sec().get(position_));
+    app_.SEC = edited;
+    return read && sec_ok(sec().put());
+  }
+
+  // After the logs moved, so that the price meets the security's other prices under its new symbol.
+  // A price the interval rule leaves out is no failure; only a failed write is.
+  bool record_price() {
+    if (price_date_ <= 0 || price_.units() <= 0) return true;
+    int64_t replaced = 0;
+    return PRICE_HIST(app_, kRecordPrice, app_.SEC.SYMBOL, price_date_, price_,
+                      app_.settings.history_interval, replaced) != kPriceWriteFailed;
+  }
+
+  bool sec_ok(Rc rc) {
+    if (rc == Rc::kOk) return true;
+    PROGRAM_STOP(app_, kSecurityStop, sec().error());
+    return false;
+  }
+
+  RecordFile<SecRec>& sec() { return app_.data().sec; }
+
+  App& app_;
+  int action_;
+  Window window_;
+  Form form_;
+  int64_t position_ = 0;  // of the record edited; 0 when adding
+  Str<5> old_symbol_;
+  Str<4> opened_type_;
+  Str<4> type_;  // the working type and sell method: the checks write them into SEC
+  Str<4> method_;
+  Date price_date_ = 0;
+  Price price_;
+};
+
+}  // namespace
+
+int SECURITY_FOR(App& app, int action) {
+  SecurityForm form(app, action);
+  return form.run();
+}
+
+std::string GET_SEC_NM(App& app) {
+  if (app.SEC.IRA == Str<1>("Y")) return app.SEC.NAME.str() + " (IRA)";
+  return app.SEC.NAME.padded();
+}
+
+}  // namespace quorix
