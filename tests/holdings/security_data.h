@@ -4,30 +4,70 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "holdings/sell_methods.h"
+#include "income/types.h"
 #include "support/app_fixture.h"
 #include "ui/menu.h"
 
 namespace quorix::test {
 
-// TEMPORARY: what the stand-in for the security form does (nothing when empty).
-std::function<int(App&, int)>& security_form_double();
-
 class SecurityData : public AppFixture {
  protected:
-  void TearDown() override {
-    security_form_double() = nullptr;
-    AppFixture::TearDown();
+  void SetUp() override {
+    AppFixture::SetUp();
+    BLD_SEC_TYPE(*app);
+    BLD_SEL_METH(*app);
+    app->BRK = BrkRec{};
+    app->BRK.NAME = kBroker;
+    ASSERT_EQ(app->data().brk.add(), Rc::kOk);
   }
+
+  // A step of a key script: a text typed character by character, or one key.
+  struct Input {
+    Input(const char* t) : text(t) {}      // NOLINT: scripts read better without the wrapping
+    Input(Key k) : key(k) {}               // NOLINT
+    Input(KeyCode c) : key(Key::of(c)) {}  // NOLINT
+    std::string text;
+    Key key;
+  };
+  // Pushes the script; returns the index of its first key (term.shots[i] is the screen as key i was read).
+  size_t keys(const std::vector<Input>& script) {
+    const size_t first = pushed_;
+    for (const Input& in : script) {
+      if (in.text.empty()) {
+        term.push(in.key);
+        ++pushed_;
+      } else {
+        term.type(in.text);
+        pushed_ += in.text.size();
+      }
+    }
+    return first;
+  }
+  // What a user types into the security form to add a stock without a price.
+  static std::vector<Input> add_form(const char* symbol, const char* name) {
+    const KeyCode enter = KeyCode::kEnter;
+    return {symbol, enter, name,   enter, kBroker, enter, enter, "S",
+            enter,  enter, "FIFO", enter, "N",     enter, enter};
+  }
+  // The list is left and opened again: key indexes count from the next run.
+  void restart_keys() {
+    term.shots.clear();
+    pushed_ = 0;
+  }
+
   void add_security(const char* symbol, const char* name, const char* shares = "0", const char* amount = "0",
                     const char* comm = "0", int div_per_year = 0, const char* ira = "N") {
     app->SEC = SecRec{};
     app->SEC.SYMBOL = symbol;
     app->SEC.NAME = name;
     app->SEC.IRA = ira;
+    app->SEC.BROKER = kBroker;
+    app->SEC.TYPE = "S";
+    app->SEC.SELL_METHOD = "FIFO";
     app->SEC.DIV_PER_YEAR = static_cast<int16_t>(div_per_year);
     app->SEC.OPN_SHARES = *Shares::parse(shares);
     app->SEC.OPN_AMT = *Money::parse(amount);
@@ -83,6 +123,8 @@ class SecurityData : public AppFixture {
     add_price("NOSH", make_date(2026, 12, 1), "12.5000");
   }
 
+  static constexpr const char* kBroker = "Acme Brokers";
+
   // The rows of a list window in the selected colour (the highlight), looked at in column `col`.
   static std::vector<int> highlighted_rows(const VirtualTerminal& shot, int col = 3) {
     const Colour normal = shot.colour_at(2, 2);
@@ -92,6 +134,9 @@ class SecurityData : public AppFixture {
     }
     return rows;
   }
+
+ private:
+  size_t pushed_ = 0;
 };
 
 }  // namespace quorix::test

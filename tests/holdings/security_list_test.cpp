@@ -159,33 +159,36 @@ TEST_F(SecurityList, TheWorkingSymbolFollowsTheHighlight) {
 
 TEST_F(SecurityList, TotalsFollowAChangeAndADelete) {
   add_portfolio();
-  std::vector<int> actions;
-  test::security_form_double() = [&](App& a, int action) {
-    actions.push_back(action);
-    RecordFile<SecRec>& sec = a.data().sec;
-    EXPECT_EQ(sec.get_by_key(), Rc::kOk);
-    if (action == 2) {
-      add_price("NOPR", make_date(2026, 12, 19), "30.0000");  // what the form's price does
-    } else {
-      EXPECT_EQ(sec.erase(), Rc::kOk);
-    }
-    return 0;
-  };
-  term.push({key(KeyCode::kDown), key(KeyCode::kEnter), key(KeyCode::kDel), key(KeyCode::kEsc)});
+  // NOPR changed with a price typed in the form (Enter through to the price date), then deleted.
+  keys({KeyCode::kDown, KeyCode::kEnter});
+  for (int i = 0; i < 8; ++i) keys({KeyCode::kEnter});
+  keys({"12/19/26", KeyCode::kEnter, "30", KeyCode::kEnter});
+  const size_t changed = keys({KeyCode::kDel, KeyCode::kEnter, "Y"});
+  const size_t deleted = keys({KeyCode::kEsc});
   SECURITY_TAB(*app);
-  EXPECT_EQ(actions, (std::vector<int>{2, 3}));
-  // NOPR now worth 300.00 and a gain of 37.50; then without it.
-  EXPECT_EQ(term.shots.at(2).row_text(22), totals("      4300.00", "Gain", "       3012.50", " 241.00"));
-  EXPECT_EQ(term.shots.at(2).row_text(11), framed({{7, "Value :"},
-                                                   {15, "       300.00"},
-                                                   {33, "Gain :"},
-                                                   {40, "         37.50"},
-                                                   {56, "  15.00"},
-                                                   {63, "%"}}));
-  EXPECT_EQ(highlighted(term.shots.at(2)), std::vector<std::string>{"NOPR "});
-  EXPECT_EQ(term.shots.at(3).row_text(22), totals("      4000.00", "Gain", "       2975.00", " 297.50"));
-  EXPECT_EQ(highlighted(term.shots.at(3)), std::vector<std::string>{"IBM  "});
-  EXPECT_EQ(test::text_at(term.shots.at(3), 9, 11, 5), "NOSH ");
+  EXPECT_EQ(term.keys_left(), 0u);
+  // NOPR is now worth 300.00 with a gain of 37.50; then the totals are without it.
+  const VirtualTerminal& c = term.shots.at(changed);
+  EXPECT_EQ(c.row_text(22), totals("      4300.00", "Gain", "       3012.50", " 241.00"));
+  EXPECT_EQ(c.row_text(9), framed({{3, "Symbol:"},
+                                   {11, "NOPR"},
+                                   {17, "No Price Co"},
+                                   {49, "Price :"},
+                                   {56, "    30.0000"},
+                                   {68, "on"},
+                                   {71, "12/19/26"}}));
+  EXPECT_EQ(c.row_text(11), framed({{7, "Value :"},
+                                    {15, "       300.00"},
+                                    {33, "Gain :"},
+                                    {40, "         37.50"},
+                                    {56, "  15.00"},
+                                    {63, "%"}}));
+  EXPECT_EQ(highlighted(c), std::vector<std::string>{"NOPR "});
+  const VirtualTerminal& d = term.shots.at(deleted);
+  EXPECT_EQ(d.row_text(22), totals("      4000.00", "Gain", "       2975.00", " 297.50"));
+  EXPECT_EQ(highlighted(d), std::vector<std::string>{"IBM  "});
+  EXPECT_EQ(test::text_at(d, 9, 11, 5), "NOSH ");
+  EXPECT_TRUE(stops.empty());
 }
 
 TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {

@@ -113,57 +113,45 @@ TEST_F(SecurityLookup, LeavingKeepsTheCallersRecords) {
 }
 
 TEST_F(SecurityLookup, AnEmptyFileShowsTheNoticeAndInsAdds) {
-  // The first INS is cancelled in the form, the second adds; ENTER selects what was added.
-  std::vector<int> actions;
-  test::security_form_double() = [&](App& a, int action) {
-    actions.push_back(action);
-    if (actions.size() == 1) return action;
-    a.SEC = SecRec{};
-    a.SEC.SYMBOL = "NEW";
-    EXPECT_EQ(a.data().sec.add(), Rc::kOk);
-    return 0;
-  };
-  term.push({key(KeyCode::kIns), key(KeyCode::kIns), key(KeyCode::kEnter)});
+  // INS, the form cancelled; INS again, the form adds; ENTER selects what was added.
+  keys({KeyCode::kIns, KeyCode::kCtrlEsc, KeyCode::kIns});
+  keys(add_form("NEW", "First One"));
+  const size_t select = keys({KeyCode::kEnter});
   EXPECT_EQ(SECLOOK_TAB(*app, kLookupMode), 0);
-  EXPECT_EQ(test::text_at(term.shots.at(0), 6, 4, 10), "No Records");
-  EXPECT_EQ(test::text_at(term.shots.at(1), 6, 4, 10), "No Records");
-  EXPECT_EQ(highlighted(term.shots.at(2)), std::vector<std::string>{"NEW  "});
-  EXPECT_EQ(actions, (std::vector<int>{1, 1}));
+  EXPECT_EQ(term.shots.at(0).row_text(6), row_with({{1, kV}, {4, "No Records"}, {80, kV}}));
+  EXPECT_NE(term.shots.at(1).dump().find("Add Security"), std::string::npos);
+  EXPECT_EQ(term.shots.at(2).row_text(6), row_with({{1, kV}, {4, "No Records"}, {80, kV}}));
+  EXPECT_EQ(highlighted(term.shots.at(select)), std::vector<std::string>{"NEW  "});
   EXPECT_EQ(app->SEC.SYMBOL, Str<5>("NEW"));
+  EXPECT_EQ(app->SEC.NAME, Str<25>("First One"));
+  EXPECT_EQ(term.keys_left(), 0u);
 }
 
 TEST_F(SecurityLookup, MaintenanceGoesThroughTheForm) {
   add_portfolio();
-  std::vector<int> actions;
-  test::security_form_double() = [&](App& a, int action) {
-    actions.push_back(action);
-    RecordFile<SecRec>& sec = a.data().sec;
-    if (action == 1) {
-      a.SEC = SecRec{};
-      a.SEC.SYMBOL = "JNJ";
-      EXPECT_EQ(sec.add(), Rc::kOk);
-    } else if (action == 2) {
-      a.SEC.NAME = "Changed";
-      EXPECT_EQ(sec.get_by_key(), Rc::kOk);
-      a.SEC.NAME = "Changed";
-      EXPECT_EQ(sec.put(), Rc::kOk);
-    } else {
-      EXPECT_EQ(sec.get_by_key(), Rc::kOk);
-      EXPECT_EQ(sec.erase(), Rc::kOk);
-    }
-    return 0;
-  };
-  // Add JNJ (it follows IBM), change NOPR, delete NOSH, leave.
-  term.push({key(KeyCode::kIns), key(KeyCode::kDown), key(KeyCode::kEnter), key(KeyCode::kDown),
-             key(KeyCode::kDel), key(KeyCode::kEsc)});
+  // Add JNJ (it follows IBM), change NOPR's name, delete NOSH with its price, leave.
+  keys({KeyCode::kIns});
+  keys(add_form("JNJ", "Johnson"));
+  const size_t change =
+      keys({KeyCode::kDown, KeyCode::kEnter, KeyCode::kEnter, "Changed", KeyCode::kCtrlEnter});
+  const size_t del = keys({KeyCode::kDown, KeyCode::kDel, KeyCode::kEnter, "Y"});
+  const size_t end = keys({KeyCode::kEsc});
   EXPECT_EQ(SECLOOK_TAB(*app, 0), 0);
-  EXPECT_EQ(actions, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(highlighted(term.shots.at(1)), std::vector<std::string>{"JNJ  "});
-  EXPECT_EQ(highlighted(term.shots.at(3)), std::vector<std::string>{"NOPR "});
-  EXPECT_EQ(test::text_at(term.shots.at(3), 8, 11, 11), "Changed    ");
+  EXPECT_EQ(term.keys_left(), 0u);
+
+  EXPECT_EQ(highlighted(term.shots.at(change)), std::vector<std::string>{"JNJ  "});
+  EXPECT_EQ(test::text_at(term.shots.at(change), 7, 11, 25), Str<25>("Johnson").padded());
+  EXPECT_EQ(highlighted(term.shots.at(del)), std::vector<std::string>{"NOPR "});
+  EXPECT_EQ(test::text_at(term.shots.at(del), 8, 11, 25), Str<25>("Changed").padded());
   // After the delete: the entry above is highlighted, nothing below it.
-  EXPECT_EQ(highlighted(term.shots.at(5)), std::vector<std::string>{"NOPR "});
-  EXPECT_EQ(term.shots.at(5).row_text(9), row_with({{1, kV}, {80, kV}}));
+  EXPECT_EQ(highlighted(term.shots.at(end)), std::vector<std::string>{"NOPR "});
+  EXPECT_EQ(term.shots.at(end).row_text(9), row_with({{1, kV}, {80, kV}}));
+  int64_t n = 0;
+  app->data().sec.count(n);
+  EXPECT_EQ(n, 3);
+  app->data().prc.count(n);
+  EXPECT_EQ(n, 2);  // IBM's
+  EXPECT_TRUE(stops.empty());
 }
 
 }  // namespace
