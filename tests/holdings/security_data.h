@@ -25,6 +25,8 @@ class SecurityData : public AppFixture {
     ASSERT_EQ(app->data().brk.add(), Rc::kOk);
   }
 
+  static Key key(KeyCode c) { return Key::of(c); }
+
   // A step of a key script: a text typed character by character, or one key.
   struct Input {
     Input(const char* t) : text(t) {}      // NOLINT: scripts read better without the wrapping

@@ -15,7 +15,6 @@ const char* const kKeyLine2 = "F4:Portfolio Report F5:Fixup F6:Split F7:Price Hi
 
 class SecurityList : public test::SecurityData {
  protected:
-  static Key key(KeyCode c) { return Key::of(c); }
   // A whole row of the full-screen window: the texts inside its frame.
   static std::string framed(std::initializer_list<std::pair<int, std::string_view>> parts) {
     std::u32string row = from_utf8(row_with(parts));

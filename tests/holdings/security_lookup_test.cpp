@@ -6,7 +6,6 @@
 #include "support/screen_shots.h"
 
 namespace quorix {
-
 namespace {
 
 using test::row_with;
@@ -15,7 +14,6 @@ const std::string kV = "║";
 
 class SecurityLookup : public test::SecurityData {
  protected:
-  static Key key(KeyCode c) { return Key::of(c); }
   // The symbol on each highlighted row.
   static std::vector<std::string> highlighted(const VirtualTerminal& shot) {
     std::vector<std::string> out;
