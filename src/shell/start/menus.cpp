@@ -1,5 +1,6 @@
 #include "shell/start/menus.h"
 
+#include "holdings/security.h"
 #include "income/brokers.h"
 #include "ui/menu.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 // The functions the menus start, by their procedure names. One that has not been built yet returns at once,
 // and the menu goes on.
-void SECURITY_TAB(App&) {}
 void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
