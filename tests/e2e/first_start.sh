@@ -31,6 +31,18 @@ keys Escape
 sleep 0.3
 screen_text | grep -qF "1) Buy Shares" && fail "ESC did not leave the activity menu"
 
+# The security list of an empty file shows the notice; INS opens the form, Ctrl-] (CTRL-ESC) rejects it.
+keys 2
+wait_for "Security Table"
+wait_for "No Records"
+keys Insert
+wait_for "Add Security"
+keys 'C-]'
+sleep 0.3
+screen_text | grep -qF "Add Security" && fail "CTRL-ESC did not leave the security form"
+keys Escape
+wait_for "Main Menu"
+
 keys e  # key characters in either case
 wait_exit
 [ "$(cat "$E2E_DIR/exit.status")" = 0 ] || fail "exit status $(cat "$E2E_DIR/exit.status")"
