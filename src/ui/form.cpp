@@ -421,8 +421,12 @@ void Form::place_cursor() {
   Screen& screen = ui_.screen();
   const Field& f = fields_[current_];
   const bool typing = editing_ && f.kind == FieldKind::kEntry;
-  screen.show_cursor(typing);
+  // A choice shows its value reversed; with nothing chosen yet, the cursor on its first item says where the
+  // user is.
+  const bool unchosen = editing_ && f.kind == FieldKind::kChoice && choice_ < 0 && !f.items.empty();
+  screen.show_cursor(typing || unchosen);
   if (typing) window_.move_cursor(f.row, f.col + editor_.cursor_column());
+  if (unchosen) window_.move_cursor(f.row, f.items.front().col);
 }
 
 }  // namespace quorix

@@ -366,10 +366,11 @@ TEST_F(SecurityForm, CategoryMethodsOnlyForFunds) {
     // Refused: the method goes back to what the security had (none yet) and the cursor stays on it.
     const size_t last = term.shots.size() - 1;
     EXPECT_EQ(at(last, 11, 21, 4), c.refused ? "    " : Str<4>(c.method).padded()) << what;
-    // Accepted: on to the IRA choice, which shows no cursor.
-    EXPECT_EQ(term.shots[last].cursor_visible(), c.refused) << what;
-    if (c.refused) {
-      EXPECT_EQ(term.shots[last].cursor_row(), row_of(11)) << what;
+    // Accepted: on to the IRA choice, nothing chosen yet, with the cursor on its first item.
+    EXPECT_TRUE(term.shots[last].cursor_visible()) << what;
+    EXPECT_EQ(term.shots[last].cursor_row(), row_of(c.refused ? 11 : 12)) << what;
+    if (!c.refused) {
+      EXPECT_EQ(term.shots[last].cursor_col(), col_of(23)) << what;
     }
   }
 }

@@ -232,7 +232,7 @@ TEST(Form, ANameBeyondASCIIFillsItsFieldInCharacters) {
   EXPECT_EQ(vt.row_text(2), "  " + typed);
 }
 
-TEST(Form, CursorOnTheEditingPositionOfAnEntryOnly) {
+TEST(Form, CursorOnTheEditingPositionOfAnEntryOrAnUnchosenChoice) {
   const struct {
     const char* what;
     Script keys;
@@ -244,7 +244,8 @@ TEST(Form, CursorOnTheEditingPositionOfAnEntryOnly) {
       {"after typing", {"Ac"}, kName, true, 5},
       {"after typing beyond ASCII", {"Zü"}, kName, true, 5},
       {"a four-digit year", {"01/02/2025"}, kDate, true, 10},
-      {"a choice", {}, kFlag, false, 0},
+      {"a choice with nothing chosen yet: on its first item", {}, kFlag, true, 3},
+      {"a choice shows its value reversed instead", {kRight}, kFlag, false, 0},
   };
   for (const auto& c : cases) {
     Rig r;
