@@ -22,9 +22,15 @@ fail() {
 }
 
 # Starts the program in the data folder; its exit status is written to $E2E_DIR/exit.status.
+# A program started again replaces the session that ran it before.
 start_program() {
-  tm new-session -d -s main -x 80 -y 25 \
-    "cd '$E2E_DIR' && TERM=tmux-256color '$QUORIX_BIN'; echo \$? > '$E2E_DIR/exit.status'; sleep 60"
+  tm kill-server 2>/dev/null || true
+  rm -f "$E2E_DIR/exit.status"
+  for _ in 1 2 3 4 5; do
+    tm new-session -d -s main -x 80 -y 25 \
+      "cd '$E2E_DIR' && TERM=tmux-256color '$QUORIX_BIN'; echo \$? > '$E2E_DIR/exit.status'; sleep 60" 2>/dev/null && break
+    sleep 0.2  # the old server may still be going away
+  done
   tm set -s escape-time 0
 }
 
