@@ -1,6 +1,6 @@
-// Text fields of a record: n characters (UTF-8), blank-padded in meaning. The value is kept without trailing blanks,
-// so "AB" and "AB   " are the same symbol; a text longer than the field is kept as typed and refused by
-// fits() (the record files never store it), so nothing is cut silently.
+// Text fields of a record: n characters (UTF-8), blank-padded in meaning. The value is kept without trailing
+// blanks, so "AB" and "AB   " are the same symbol; a text longer than the field is kept as typed and refused
+// by fits() (the record files never store it), so nothing is cut silently.
 #pragma once
 
 #include <cstddef>

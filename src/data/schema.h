@@ -31,7 +31,7 @@ struct Schema {
   std::string create_index_sql(const std::string& schema_name) const;
   std::string column_list() const;                      // "SYMBOL, DATE, ..."
   std::string key_list(const char* suffix = "") const;  // "SYMBOL<suffix>, DATE<suffix>"
-  std::vector<std::string> index_columns() const;         // the key, then pos and the rest when covering
+  std::vector<std::string> index_columns() const;       // the key, then pos and the rest when covering
 };
 
 namespace detail {

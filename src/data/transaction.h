@@ -1,8 +1,8 @@
 // The transaction log. A logged transaction is one SQLite transaction across the six files; "QUORIX.TX" marks
-// it on disk from its beginning to its end, so that a run that ended in the middle is known at the next start.
-// The before-images live in SQLite's rollback journals, which the next open of each file plays back by itself
-// (a hot journal is rolled back at its file's first read); the marker is then removed by the start-up rollback.
-// The commit point is SQLite's: a run killed after it keeps the committed changes in every file.
+// it on disk from its beginning to its end, so that a run that ended in the middle is known at the next
+// start. The before-images live in SQLite's rollback journals, which the next open of each file plays back by
+// itself (a hot journal is rolled back at its file's first read); the marker is then removed by the start-up
+// rollback. The commit point is SQLite's: a run killed after it keeps the committed changes in every file.
 #pragma once
 
 #include <filesystem>

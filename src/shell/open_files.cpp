@@ -43,6 +43,8 @@ void CLOSE_FILES(App& app) {
   app.files.reset();
 }
 
-void SHOW_STATUS(App& app, const std::string& text) { show_status(app.ui, text); }
+void SHOW_STATUS(App& app, const std::string& text) {
+  show_status(app.ui, text);
+}
 
 }  // namespace quorix

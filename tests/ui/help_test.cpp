@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "support/screen_shots.h"
+#include "support/temp_dir.h"
 
 namespace quorix {
 namespace {
