@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+# Every source file as .clang-format has it.
+find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+
 for kind in release asan; do
   dir=build-test-$kind
   flags=(-DQUORIX_SANITIZE=OFF)
