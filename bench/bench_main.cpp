@@ -65,15 +65,7 @@ void report(const char* what, const std::vector<double>& secs, const char* unit,
   std::exit(1);
 }
 
-struct Buffers {
-  SecRec SEC;
-  PrcRec PRC;
-  OpnRec OPN;
-  ClsRec CLS;
-  DisRec DIS;
-  BrkRec BRK;
-  RecordBuffers refs() { return RecordBuffers{SEC, PRC, OPN, CLS, DIS, BRK}; }
-};
+using Buffers = RecordBufferSet;
 
 // The six files opened as the program opens them at start: a new DataFiles with the start-up checks.
 std::unique_ptr<DataFiles> open_files(const Options& opt, Buffers& buf) {

@@ -41,6 +41,17 @@ struct RecordBuffers {
   BrkRec& BRK;
 };
 
+// A set of the six buffers of its own, for tools and tests that have no App.
+struct RecordBufferSet {
+  SecRec SEC;
+  PrcRec PRC;
+  OpnRec OPN;
+  ClsRec CLS;
+  DisRec DIS;
+  BrkRec BRK;
+  RecordBuffers refs() { return RecordBuffers{SEC, PRC, OPN, CLS, DIS, BRK}; }
+};
+
 class DataFiles {
  public:
   DataFiles(std::filesystem::path dir, RecordBuffers buffers);

@@ -10,15 +10,7 @@
 
 namespace quorix::test {
 
-struct Buffers {
-  SecRec SEC;
-  PrcRec PRC;
-  OpnRec OPN;
-  ClsRec CLS;
-  DisRec DIS;
-  BrkRec BRK;
-  RecordBuffers refs() { return RecordBuffers{SEC, PRC, OPN, CLS, DIS, BRK}; }
-};
+using Buffers = RecordBufferSet;
 
 class DataFixture : public ::testing::Test {
  protected:
