@@ -5,25 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/key_script.h"
 #include "support/screen_shots.h"
 
 namespace quorix {
 namespace {
 
+using namespace test::keys;
+using test::Input;
+using test::Script;
+
 using test::frame_line;
 using test::row_with;
-
-const Key kEnter = Key::of(KeyCode::kEnter);
-const Key kEsc = Key::of(KeyCode::kEsc);
-const Key kCtrlEsc = Key::of(KeyCode::kCtrlEsc);
-const Key kCtrlEnter = Key::of(KeyCode::kCtrlEnter);
-
-struct Input {
-  Input(const char* t) : text(t) {}  // NOLINT: scripts read better without the wrapping
-  Input(Key k) : key(k) {}           // NOLINT
-  std::string text;
-  Key key = Key::of(KeyCode::kNone);
-};
 
 TEST(SaleAnswersTest, EitherCaseAndNothingElse) {
   for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_EQ(short_term_first(e), 1) << e;
@@ -42,15 +35,7 @@ class SaleQuestionsTest : public ::testing::Test {
   void SetUp() override { after_shares(); }
   void after_shares() { app.ui.screen().put_text(10, 20, "     100.00"); }
 
-  void script(const std::vector<Input>& keys) {
-    for (const Input& in : keys) {
-      if (!in.text.empty()) {
-        term.type(in.text);
-      } else {
-        term.push(in.key);
-      }
-    }
-  }
+  void script(const Script& keys) { test::push_script(term, keys); }
 
   test::ShotTerminal term;
   App app{"/nonexistent", term};

@@ -8,14 +8,14 @@
 #include "holdings/sell_methods.h"
 #include "income/types.h"
 #include "shell/open_files.h"
+#include "support/key_script.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
 
 namespace quorix {
 namespace {
 
-const Key kEnter = Key::of(KeyCode::kEnter);
-const Key kCtrlEnter = Key::of(KeyCode::kCtrlEnter);
+using namespace test::keys;
 
 // Keeps the screen as it stood at every flush as well: the cascade reads no key while its window is open.
 class FlushShots : public test::ShotTerminal {

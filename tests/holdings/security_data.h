@@ -10,6 +10,7 @@
 #include "holdings/sell_methods.h"
 #include "income/types.h"
 #include "support/app_fixture.h"
+#include "support/key_script.h"
 #include "ui/menu.h"
 
 namespace quorix::test {
@@ -27,26 +28,11 @@ class SecurityData : public AppFixture {
 
   static Key key(KeyCode c) { return Key::of(c); }
 
-  // A step of a key script: a text typed character by character, or one key.
-  struct Input {
-    Input(const char* t) : text(t) {}      // NOLINT: scripts read better without the wrapping
-    Input(Key k) : key(k) {}               // NOLINT
-    Input(KeyCode c) : key(Key::of(c)) {}  // NOLINT
-    std::string text;
-    Key key;
-  };
+  using Input = test::Input;
   // Pushes the script; returns the index of its first key (term.shots[i] is the screen as key i was read).
-  size_t keys(const std::vector<Input>& script) {
+  size_t keys(const test::Script& script) {
     const size_t first = pushed_;
-    for (const Input& in : script) {
-      if (in.text.empty()) {
-        term.push(in.key);
-        ++pushed_;
-      } else {
-        term.type(in.text);
-        pushed_ += in.text.size();
-      }
-    }
+    pushed_ += test::push_script(term, script);
     return first;
   }
   // What a user types into the security form to add a stock without a price.

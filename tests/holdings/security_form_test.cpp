@@ -10,24 +10,14 @@
 #include "holdings/sell_methods.h"
 #include "income/types.h"
 #include "support/app_fixture.h"
+#include "support/key_script.h"
 
 namespace quorix {
 namespace {
 
-const Key kEnter = Key::of(KeyCode::kEnter);
-const Key kCtrlEnter = Key::of(KeyCode::kCtrlEnter);
-const Key kCtrlEsc = Key::of(KeyCode::kCtrlEsc);
-const Key kEsc = Key::of(KeyCode::kEsc);
-const Key kDown = Key::of(KeyCode::kDown);
-const Key kSpace = Key::character(U' ');
-
-// A step of a key script: a text typed character by character, or one key.
-struct Input {
-  Input(const char* t) : text(t) {}  // NOLINT: scripts read better without the wrapping
-  Input(Key k) : key(k) {}           // NOLINT
-  std::string text;
-  Key key;
-};
+using namespace test::keys;
+using test::Input;
+using test::Script;
 
 // Every field of a security, for comparing records with a readable difference.
 std::string fields_of(const SecRec& sec) {
@@ -78,15 +68,7 @@ class SecurityForm : public test::AppFixture {
     return SECURITY_FOR(*app, action);
   }
 
-  void keys(const std::vector<Input>& script) {
-    for (const Input& in : script) {
-      if (in.text.empty()) {
-        term.push(in.key);
-      } else {
-        term.type(in.text);
-      }
-    }
-  }
+  void keys(const Script& script) { test::push_script(term, script); }
 
   // Stores a security as the list would leave it for a change: read into SEC.
   SecRec store(const char* symbol, const char* type, const char* method, int32_t sold_flags = 0) {

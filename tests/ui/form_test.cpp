@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_script.h"
 #include "support/temp_dir.h"
 #include "ui/entry_field.h"
 #include "ui/utf8.h"
@@ -14,39 +15,12 @@
 namespace quorix {
 namespace {
 
-const Key kEnter = Key::of(KeyCode::kEnter);
-const Key kEsc = Key::of(KeyCode::kEsc);
-const Key kCtrlEnter = Key::of(KeyCode::kCtrlEnter);
-const Key kCtrlEsc = Key::of(KeyCode::kCtrlEsc);
-const Key kTab = Key::of(KeyCode::kTab);
-const Key kShiftTab = Key::of(KeyCode::kShiftTab);
-const Key kUp = Key::of(KeyCode::kUp);
-const Key kDown = Key::of(KeyCode::kDown);
-const Key kLeft = Key::of(KeyCode::kLeft);
-const Key kRight = Key::of(KeyCode::kRight);
-const Key kHome = Key::of(KeyCode::kHome);
-const Key kEnd = Key::of(KeyCode::kEnd);
-const Key kDel = Key::of(KeyCode::kDel);
-const Key kBackspace = Key::of(KeyCode::kBackspace);
-const Key kIns = Key::of(KeyCode::kIns);
-
-// A step of a key script: a text typed character by character, or one key.
-struct Input {
-  Input(const char* t) : text(t) {}  // NOLINT: scripts read better without the wrapping
-  Input(Key k) : key(k) {}           // NOLINT
-  std::string text;
-  Key key;
-};
-using Script = std::vector<Input>;
+using namespace test::keys;
+using test::Input;
+using test::Script;
 
 void push(VirtualTerminal& vt, const Script& script) {
-  for (const Input& in : script) {
-    if (!in.text.empty()) {
-      vt.type(in.text);
-    } else if (!in.key.is(KeyCode::kNone)) {  // "" types nothing
-      vt.push(in.key);
-    }
-  }
+  test::push_script(vt, script);
 }
 
 // LineEditor alone: the text and the cursor after a script of keys.

@@ -5,19 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/key_script.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
 
 namespace quorix {
 namespace {
 
+using namespace test::keys;
+
 using test::frame_line;
 using test::row_with;
 using test::ShotTerminal;
-
-const Key kEnter = Key::of(KeyCode::kEnter);
-const Key kEsc = Key::of(KeyCode::kEsc);
-const Key kBreak = Key::of(KeyCode::kBreak);
 
 // A screen with a form's colours, cursor and last text, shown on the terminal.
 struct StopFixture : ::testing::Test {
