@@ -237,7 +237,7 @@ void bench_rewrite(const Options& opt, const char* what, RecordFile<R>& file, co
       check(file.put(), file, "put");
     }
     auto t_commit = Clock::now();
-    if (bulk.commit() != SQLITE_OK) die(std::string("commit: ") + sqlite3_errmsg(db.handle()));
+    if (const std::string e = bulk.commit(); !e.empty()) die("commit: " + e);
     commits.push_back(seconds_since(t_commit));
     secs.push_back(seconds_since(t0));
   }

@@ -156,9 +156,11 @@ bool Writer::add(RecordFileBase& f) {
 }
 
 bool Writer::commit() {
-  if (bulk_ && bulk_->commit() != SQLITE_OK) {
-    error_ = std::string("commit failed: ") + sqlite3_errmsg(files_.db().handle());
-    return false;
+  if (bulk_) {
+    if (const std::string e = bulk_->commit(); !e.empty()) {
+      error_ = "commit failed: " + e;
+      return false;
+    }
   }
   bulk_.reset();
   pending_ = 0;

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/quorix.h"
+#include "book/open_files.h"
 #include "data/data_files.h"
 #include "shell/app.h"
-#include "shell/open_files.h"
-#include "shell/start/quorix.h"
 #include "ui/ncurses_terminal.h"
 
 int main() {

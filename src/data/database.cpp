@@ -143,7 +143,11 @@ int Database::rollback_savepoint() {
   if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
   reset_readers();
   int rc = exec_sql(db_, "ROLLBACK TO bulk; RELEASE bulk");
-  if (rc == SQLITE_OK) --savepoint_depth_;
+  if (!in_transaction()) {
+    savepoint_depth_ = 0;  // SQLite already rolled the whole transaction back
+  } else if (rc == SQLITE_OK) {
+    --savepoint_depth_;
+  }
   return rc;
 }
 

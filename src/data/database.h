@@ -60,24 +60,33 @@ class Database {
   bool damage_seen_ = false;
 };
 
-// RAII bulk mode: many writes grouped in one savepoint, undone unless commit() is called.
+// RAII bulk mode: many writes grouped in one savepoint, undone unless commit() keeps them. `file` names the
+// file in the error texts (the main database by default: its journal is the one a commit goes through).
 class Bulk {
  public:
-  explicit Bulk(Database& db) : db_(db), rc_(db.savepoint()) {}
+  explicit Bulk(Database& db, std::string file = "SECURITY.DAT")
+      : db_(db), file_(std::move(file)), rc_(db.savepoint()) {}
   ~Bulk() {
     if (!done_ && rc_ == SQLITE_OK) db_.rollback_savepoint();
   }
   Bulk(const Bulk&) = delete;
   Bulk& operator=(const Bulk&) = delete;
+  // The group is open; when not, commit() gives the reason.
   bool ok() const { return rc_ == SQLITE_OK; }
-  int commit() {
-    if (done_ || rc_ != SQLITE_OK) return rc_;
-    done_ = true;
-    return db_.release();
+  // Keeps the writes. Empty when they are kept, else the text for the stop prompt (the writes are then
+  // undone).
+  std::string commit() {
+    if (!done_ && rc_ == SQLITE_OK) {
+      done_ = true;
+      rc_ = db_.release();
+      if (rc_ != SQLITE_OK) db_.rollback_savepoint();
+    }
+    return rc_ == SQLITE_OK ? std::string() : describe_sqlite_error(db_.handle(), rc_, file_);
   }
 
  private:
   Database& db_;
+  std::string file_;
   int rc_;
   bool done_ = false;
 };

@@ -1,5 +1,7 @@
 #include "data/record_file.h"
 
+#include <functional>
+
 #include "data/database.h"
 
 namespace quorix {
@@ -26,6 +28,9 @@ void RecordFileBase::detach() {
   update_ = Stmt();
   delete_ = Stmt();
   count_ = Stmt();
+  scan_ = Stmt();
+  walk_fwd_ = Stmt();
+  walk_bwd_ = Stmt();
   prefix_.clear();
   db_ = nullptr;
 }
@@ -148,7 +153,7 @@ void RecordFileBase::set_end() {
 
 Rc RecordFileBase::take_row(sqlite3_stmt* s) {
   last_pos_ = sqlite3_column_int64(s, 0);
-  read_row(s);
+  read_row(s, buffer_ptr());
   anchor_ = Anchor::kRecord;
   anchor_pos_ = last_pos_;
   anchor_key_ = buffer_key();
@@ -204,15 +209,25 @@ Rc RecordFileBase::advance(bool forward) {
   return Rc::kEnd;
 }
 
-Rc RecordFileBase::get_by_key() {
-  if (!db_) return not_open();
-  sqlite3_stmt* s = stmt(get_key_, [&] {
+sqlite3_stmt* RecordFileBase::key_stmt() {
+  return stmt(get_key_, [&] {
     std::string where;
     for (int i = 0; i < schema_.key_count; ++i) {
       where += (i ? " AND " : "") + schema_.columns[i].name + " = ?" + std::to_string(i + 1);
     }
     return select_sql(where, true) + " LIMIT 1";
   });
+}
+
+sqlite3_stmt* RecordFileBase::pos_stmt() {
+  return stmt(get_pos_, [&] {
+    return "SELECT pos, " + schema_.column_list() + " FROM " + table() + " WHERE pos = ?1";
+  });
+}
+
+Rc RecordFileBase::get_by_key() {
+  if (!db_) return not_open();
+  sqlite3_stmt* s = key_stmt();
   if (!s) return Rc::kError;
   reset_reader();
   bind_key(s, buffer_key(), 1, schema_.key_count);
@@ -224,9 +239,7 @@ Rc RecordFileBase::get_by_key() {
 
 Rc RecordFileBase::get(int64_t pos) {
   if (!db_) return not_open();
-  sqlite3_stmt* s = stmt(get_pos_, [&] {
-    return "SELECT pos, " + schema_.column_list() + " FROM " + table() + " WHERE pos = ?1";
-  });
+  sqlite3_stmt* s = pos_stmt();
   if (!s) return Rc::kError;
   reset_reader();
   sqlite3_bind_int64(s, 1, pos);
@@ -236,9 +249,73 @@ Rc RecordFileBase::get(int64_t pos) {
   return r;
 }
 
-Rc RecordFileBase::before_write() {
+// The lookup statements are not the cursor's, so a running read goes on undisturbed.
+Rc RecordFileBase::find_into(void* rec, bool by_key, int64_t& pos) {
   if (!db_) return not_open();
-  if (const char* bad = field_too_large()) {
+  sqlite3_stmt* s = by_key ? key_stmt() : pos_stmt();
+  if (!s) return Rc::kError;
+  if (by_key) {
+    bind_key(s, key_of(rec), 1, schema_.key_count);
+  } else {
+    sqlite3_bind_int64(s, 1, pos);
+  }
+  int rc = sqlite3_step(s);
+  Rc r = Rc::kNotFound;
+  if (rc == SQLITE_ROW) {
+    pos = sqlite3_column_int64(s, 0);
+    read_row(s, rec);
+    r = Rc::kOk;
+  } else if (rc != SQLITE_DONE) {
+    r = fail(rc, "get");
+  }
+  sqlite3_reset(s);
+  return r;
+}
+
+namespace {
+// Steps s, reading each row into rec, until each() says stop.
+int step_all(sqlite3_stmt* s, const std::function<void(sqlite3_stmt*)>& read,
+             const std::function<bool(int64_t pos)>& each) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    read(s);
+    if (!each(sqlite3_column_int64(s, 0))) {
+      rc = SQLITE_DONE;
+      break;
+    }
+  }
+  sqlite3_reset(s);
+  return rc;
+}
+}  // namespace
+
+Rc RecordFileBase::scan_into(void* rec, const std::function<bool(int64_t pos)>& each) {
+  if (!db_) return not_open();
+  sqlite3_stmt* s = stmt(scan_, [&] { return select_sql("", true); });
+  if (!s) return Rc::kError;
+  const int rc = step_all(
+      s, [&](sqlite3_stmt* row) { read_row(row, rec); }, each);
+  return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");
+}
+
+Rc RecordFileBase::walk_into(void* rec, bool forward, const std::function<bool(int64_t pos)>& each) {
+  if (!db_) return not_open();
+  sqlite3_stmt* s = stmt(forward ? walk_fwd_ : walk_bwd_, [&] {
+    std::string params = "(";
+    for (int i = 0; i < schema_.key_count; ++i) params += (i ? ", ?" : "?") + std::to_string(i + 1);
+    params += ")";
+    return select_sql("(" + schema_.key_list() + ")" + (forward ? " >= " : " <= ") + params, forward);
+  });
+  if (!s) return Rc::kError;
+  bind_key(s, key_of(rec), 1, schema_.key_count);
+  const int rc = step_all(
+      s, [&](sqlite3_stmt* row) { read_row(row, rec); }, each);
+  return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");
+}
+
+Rc RecordFileBase::before_write(const void* rec) {
+  if (!db_) return not_open();
+  if (const char* bad = field_too_large(rec)) {
     error_ = std::string("Value too large for field ") + bad;
     return Rc::kTooLarge;
   }
@@ -247,14 +324,14 @@ Rc RecordFileBase::before_write() {
 }
 
 Rc RecordFileBase::add() {
-  if (Rc r = before_write(); r != Rc::kOk) return r;
+  if (Rc r = before_write(buffer_ptr()); r != Rc::kOk) return r;
   sqlite3_stmt* s = stmt(insert_, [&] {
     std::string params;
     for (size_t i = 0; i < schema_.columns.size(); ++i) params += (i ? ", ?" : "?");
     return "INSERT INTO " + table() + " (" + schema_.column_list() + ") VALUES (" + params + ")";
   });
   if (!s) return Rc::kError;
-  bind_fields(s);
+  bind_fields(s, buffer_ptr());
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   if (rc == SQLITE_CONSTRAINT_UNIQUE) {
@@ -267,11 +344,19 @@ Rc RecordFileBase::add() {
 }
 
 Rc RecordFileBase::put() {
-  if (Rc r = before_write(); r != Rc::kOk) return r;
   if (last_pos_ == 0) {
     error_ = schema_.file + ": no record was read to rewrite";
     return Rc::kError;
   }
+  return put_from(last_pos_, buffer_ptr());
+}
+
+Rc RecordFileBase::put(int64_t pos) {
+  return put_from(pos, buffer_ptr());
+}
+
+Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
+  if (Rc r = before_write(rec); r != Rc::kOk) return r;
   sqlite3_stmt* s = stmt(update_, [&] {
     std::string sets;
     for (size_t i = 0; i < schema_.columns.size(); ++i) {
@@ -281,8 +366,8 @@ Rc RecordFileBase::put() {
            std::to_string(schema_.columns.size() + 1);
   });
   if (!s) return Rc::kError;
-  bind_fields(s);
-  sqlite3_bind_int64(s, static_cast<int>(schema_.columns.size()) + 1, last_pos_);
+  bind_fields(s, rec);
+  sqlite3_bind_int64(s, static_cast<int>(schema_.columns.size()) + 1, pos);
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   if (rc == SQLITE_CONSTRAINT_UNIQUE) {

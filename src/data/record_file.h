@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,6 +28,15 @@ class Database;
 
 // Results of record operations that callers test; kError carries error() text for the stop prompt.
 enum class Rc { kOk, kEnd, kNotFound, kDuplicate, kTooLarge, kError };
+
+// A record read into a value: the buffer and the cursor are left as they were.
+template <class R>
+struct Found {
+  Rc rc = Rc::kNotFound;
+  R record{};
+  int64_t pos = 0;  // its position
+  explicit operator bool() const { return rc == Rc::kOk; }
+};
 
 // A key field's value, bound as INTEGER or TEXT.
 struct KeyValue {
@@ -63,6 +73,8 @@ class RecordFileBase {
   // Positions of the records whose first `prefix` key fields equal the buffer's, in key order: what a bulk
   // rewrite collects before it writes by position.
   Rc positions(int prefix, std::vector<int64_t>& out);
+  // Rewrites the record at `pos` from the buffer, whatever was read last.
+  Rc put(int64_t pos);
 
   // Used by Database: the file joins or leaves the connection under a schema name ("sec", "opn", ...).
   void attach(Database* db, std::string schema_name);
@@ -70,20 +82,33 @@ class RecordFileBase {
   void reset_reader();
 
  protected:
-  virtual std::vector<KeyValue> buffer_key() const = 0;
-  virtual void bind_fields(sqlite3_stmt* s) const = 0;  // parameters 1..n in column order
-  virtual void read_row(sqlite3_stmt* s) = 0;           // columns 1..n; column 0 is pos
-  virtual const char* field_too_large() const = 0;      // name of the first field that does not fit
+  // Each works on a record of the file's layout: the buffer, or a value of the caller's.
+  virtual std::vector<KeyValue> key_of(const void* rec) const = 0;
+  virtual void bind_fields(sqlite3_stmt* s, const void* rec) const = 0;  // parameters 1..n in column order
+  virtual void read_row(sqlite3_stmt* s, void* rec) const = 0;           // columns 1..n; column 0 is pos
+  virtual const char* field_too_large(const void* rec) const = 0;        // the first field that does not fit
+  virtual void* buffer_ptr() const = 0;
+
+  // Reads the record with rec's key (by_key) or at `pos` into rec; the buffer and the cursor stay.
+  Rc find_into(void* rec, bool by_key, int64_t& pos);
+  Rc put_from(int64_t pos, const void* rec);
+  // Steps its own statement over every record in key order, reading each into rec; each() false stops.
+  Rc scan_into(void* rec, const std::function<bool(int64_t pos)>& each);
+  // The same from rec's key: forward over the keys >= it, or backward over the keys <= it.
+  Rc walk_into(void* rec, bool forward, const std::function<bool(int64_t pos)>& each);
 
  private:
   enum class Anchor { kStart, kEnd, kKey, kRecord };
   enum Query { kFwdAll, kFwdGe, kFwdSame, kFwdGt, kBwdAll, kBwdLe, kBwdSame, kBwdLt, kQueryCount };
 
+  std::vector<KeyValue> buffer_key() const { return key_of(buffer_ptr()); }
+  sqlite3_stmt* key_stmt();
+  sqlite3_stmt* pos_stmt();
   Rc advance(bool forward);
   Rc start(Query q, bool with_pos);
   Rc take_row(sqlite3_stmt* s);
   Rc fail(int rc, const char* what);
-  Rc before_write();
+  Rc before_write(const void* rec);
   template <class MakeSql>
   sqlite3_stmt* stmt(Stmt& slot, MakeSql&& make_sql);
   Rc not_open();
@@ -106,7 +131,7 @@ class RecordFileBase {
   bool active_first_phase_ = false;  // same key, higher (lower) position; the rest of the key range follows
 
   Stmt queries_[kQueryCount];
-  Stmt get_key_, get_pos_, insert_, update_, delete_, count_;
+  Stmt get_key_, get_pos_, insert_, update_, delete_, count_, scan_, walk_fwd_, walk_bwd_;
   std::vector<Stmt> prefix_;
 };
 
@@ -117,29 +142,62 @@ class RecordFile : public RecordFileBase {
   explicit RecordFile(R& buffer) : RecordFileBase(schema_of<R>()), buf_(buffer) {}
   R& buffer() { return buf_; }
 
+  // The first record with the key fields of `key` (duplicates in the order added), or the record at `pos`,
+  // as a value: the buffer, the cursor and position() are left alone.
+  Found<R> find(const R& key) {
+    Found<R> f;
+    f.record = key;
+    f.rc = find_into(&f.record, true, f.pos);
+    return f;
+  }
+  Found<R> find_at(int64_t pos) {
+    Found<R> f;
+    f.pos = pos;
+    f.rc = find_into(&f.record, false, f.pos);
+    return f;
+  }
+  // Every record in key order as a value, until each(record, pos) returns false; the buffer and the cursor
+  // are left alone. kOk, or kError when a read failed.
+  template <class Each>
+  Rc scan(Each&& each) {
+    R rec{};
+    return scan_into(&rec, [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
+  }
+  // The records from the key fields of `from` on, as values: forward over the keys >= them, or backward over
+  // the keys <= them (duplicates in the order added, both ways), until each(record, pos) returns false.
+  template <class Each>
+  Rc walk(const R& from, bool forward, Each&& each) {
+    R rec = from;
+    return walk_into(&rec, forward, [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
+  }
+  // Rewrites the record at `pos` from a value; the buffer is left alone.
+  Rc put(int64_t pos, const R& rec) { return put_from(pos, &rec); }
+  using RecordFileBase::put;
+
  protected:
-  std::vector<KeyValue> buffer_key() const override {
+  std::vector<KeyValue> key_of(const void* rec) const override {
     std::vector<KeyValue> key;
-    R::visit(buf_, [&](FieldTag tag, const auto& field) {
+    R::visit(*static_cast<const R*>(rec), [&](FieldTag tag, const auto& field) {
       if (tag.key) key.push_back(to_key(field));
     });
     return key;
   }
-  void bind_fields(sqlite3_stmt* s) const override {
+  void bind_fields(sqlite3_stmt* s, const void* rec) const override {
     int i = 0;
-    R::visit(buf_, [&](FieldTag, const auto& field) { bind(s, ++i, field); });
+    R::visit(*static_cast<const R*>(rec), [&](FieldTag, const auto& field) { bind(s, ++i, field); });
   }
-  void read_row(sqlite3_stmt* s) override {
+  void read_row(sqlite3_stmt* s, void* rec) const override {
     int i = 0;
-    R::visit(buf_, [&](FieldTag, auto& field) { read(s, ++i, field); });
+    R::visit(*static_cast<R*>(rec), [&](FieldTag, auto& field) { read(s, ++i, field); });
   }
-  const char* field_too_large() const override {
+  const char* field_too_large(const void* rec) const override {
     const char* bad = nullptr;
-    R::visit(buf_, [&](FieldTag tag, const auto& field) {
+    R::visit(*static_cast<const R*>(rec), [&](FieldTag tag, const auto& field) {
       if (!bad && !fits(field)) bad = tag.name;
     });
     return bad;
   }
+  void* buffer_ptr() const override { return &buf_; }
 
  private:
   template <size_t N>

@@ -1,21 +1,13 @@
 #include "holdings/sale_questions.h"
 
-#include <cctype>
 #include <string>
 
-#include "data/fixed_string.h"
 #include "ui/form.h"
 #include "ui/window.h"
 
 namespace quorix {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(trim_right(s));
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 constexpr const char* kHelpTopic = "SELL";
 
@@ -56,17 +48,6 @@ int UNSELL_FOR(App& app) {
   form.add(end_field());
   while (form.run() != Outcome::kAccepted) ui.beep();  // CTRL-ESC
   return *answer;
-}
-
-int short_term_first(std::string_view entry) {
-  return upper(entry) == "ST" ? 1 : 0;
-}
-
-std::optional<int> add_back_answer(std::string_view entry) {
-  const std::string u = upper(entry);
-  if (u == "Y") return 1;
-  if (u == "N") return 0;
-  return std::nullopt;
 }
 
 }  // namespace quorix

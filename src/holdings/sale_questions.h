@@ -1,10 +1,8 @@
 // The two questions of the sale form: which "DCAT" category to sell from first (CLS_DCAT_SH) and whether a
-// deleted sale's shares go back into the open lots (UNSELL_FOR): the dialogs and what their answers mean.
+// deleted sale's shares go back into the open lots (UNSELL_FOR). What the answers mean is the book's.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
+#include "book/sale_answers.h"
 #include "shell/app.h"
 
 namespace quorix {
@@ -16,13 +14,5 @@ int CLS_DCAT_SH(App& app, int cancel_value, int& short_term_first);
 // "Add back open shares ?": 1 for yes, 0 for no. Any other entry beeps and asks again; so do ESC and
 // CTRL-ESC, as the sale being deleted needs an answer.
 int UNSELL_FOR(App& app);
-
-// 1 (short-term category first) for "ST"; anything else, "LT" and a blank entry included, means the
-// long-term category first. Letters count in either case.
-int short_term_first(std::string_view entry);
-
-// "Add back open shares ?": 1 for "Y", 0 for "N", in either case; nullopt for anything else, which is asked
-// again.
-std::optional<int> add_back_answer(std::string_view entry);
 
 }  // namespace quorix

@@ -1,15 +1,14 @@
 #include <string>
 
-#include "data/database.h"
-#include "holdings/categories.h"
-#include "holdings/category_migration.h"
+#include "book/categories.h"
+#include "book/transactions.h"
+#include "holdings/cascade_view.h"
+#include "holdings/category_progress.h"
 #include "holdings/security.h"
-#include "holdings/sell_methods.h"
+#include "holdings/sell_method_list.h"
 #include "income/brokers.h"
-#include "income/prices.h"
-#include "income/types.h"
+#include "income/type_lists.h"
 #include "shell/prompts.h"
-#include "shell/transactions.h"
 #include "ui/form.h"
 #include "ui/window.h"
 
@@ -45,7 +44,7 @@ constexpr int kMethodDescCol = 26;
 
 class SecurityForm {
  public:
-  SecurityForm(App& app, int action)
+  SecurityForm(App& app, FormAction action)
       : app_(app),
         action_(action),
         window_(app.ui.screen(), WindowShape{.rows = 18, .cols = 57},
@@ -76,7 +75,7 @@ class SecurityForm {
     static constexpr const char* kTitles[] = {"Add Security", "Change Security", "Delete Security"};
     window_.double_separator(3);
     window_.single_separator(14);
-    window_.put_centred(2, 15, 30, kTitles[action_ - 1]);
+    window_.put_centred(2, 15, 30, kTitles[action_ - kAdd]);
     window_.put_text(5, 4, "Symbol          :");
     window_.put_text(6, 4, "Name            :");
     window_.put_text(7, 4, "Broker/Inv Co   :");
@@ -93,9 +92,9 @@ class SecurityForm {
   }
 
   // The record the form works on. A change or delete finds the caller's security by its symbol, the key
-  // that names one record, and keeps its position to read it back after probing other symbols.
+  // that names one record, and keeps its position: the record is written back there.
   bool open_record() {
-    if (action_ == 1) {
+    if (action_ == kAdd) {
       app_.SEC = SecRec{};
       app_.PRC = PrcRec{};
       app_.codes.sec_type = SecType{};
@@ -108,14 +107,12 @@ class SecurityForm {
     opened_type_ = app_.SEC.TYPE;
     GET_SEC_TYPE(app_, type_);
     GET_SEL_METH(app_, method_);
-    const SecRec caller = app_.SEC;
-    if (sec().get_by_key() != Rc::kOk) {
+    const Found<SecRec> filed = sec().find(app_.SEC);
+    if (!filed) {
       PROGRAM_STOP(app_, kSecurityStop, sec().error());
-      app_.SEC = caller;
       return false;
     }
-    position_ = sec().position();
-    app_.SEC = caller;
+    position_ = filed.pos;
     return true;
   }
 
@@ -123,8 +120,8 @@ class SecurityForm {
     SecRec& s = app_.SEC;
     const int year = to_ymd(app_.today()).year;
     form_.set_reporter([this](const std::string& m) { SHOW_ERROR(app_, m); });
-    form_.add(
-        start_field().with_check([this](Form&) { return action_ == 3 ? Next::go(kPause) : Next::next(); }));
+    form_.add(start_field().with_check(
+        [this](Form&) { return action_ == kDelete ? Next::go(kPause) : Next::next(); }));
     form_.add(text_field(5, 21, s.SYMBOL, true).with_check([this](Form&) { return check_symbol(); }));
     form_.add(text_field(6, 21, s.NAME).with_check([this](Form&) {
       return app_.SEC.NAME.empty() ? Next::refuse() : Next::next();
@@ -145,17 +142,12 @@ class SecurityForm {
     form_.add(pause_field());
   }
 
-  // Probing the symbol reads another record into SEC; the edited record is read back by its position (so
-  // that it is the one rewritten) and what was typed is put back over it.
+  // Another security filed under the symbol typed.
   Next check_symbol() {
     if (app_.SEC.SYMBOL.empty()) return Next::refuse();
-    const SecRec typed = app_.SEC;
-    const Rc rc = sec().get_by_key();
-    const bool duplicate = rc == Rc::kOk && sec().position() != position_;
-    if (rc != Rc::kOk && rc != Rc::kNotFound) PROGRAM_STOP(app_, kSecurityStop, sec().error());
-    if (position_ != 0 && sec().get(position_) != Rc::kOk) PROGRAM_STOP(app_, kSecurityStop, sec().error());
-    app_.SEC = typed;
-    return duplicate ? Next::refuse(kDuplicate) : Next::next();
+    const Found<SecRec> other = sec().find(app_.SEC);
+    if (other.rc == Rc::kError) PROGRAM_STOP(app_, kSecurityStop, sec().error());
+    return other && other.pos != position_ ? Next::refuse(kDuplicate) : Next::next();
   }
 
   Next check_broker() {
@@ -196,7 +188,7 @@ class SecurityForm {
     const bool changed = method_ != s.SELL_METHOD;
     // A method kept through a change of type must still suit the new type.
     if (!changed && s.TYPE == opened_type_) return Next::next();
-    if (changed && action_ == 2 && CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) {
+    if (changed && action_ == kChange && CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) {
       return keep_method(kCategorySold);
     }
     std::string refused;
@@ -206,7 +198,7 @@ class SecurityForm {
     if (!changed) return Next::next();
     if (CAT_METHOD(method_)) CLR_SOLD(s);
     s.SELL_METHOD = method_;
-    if (action_ == 2 && s.SELL_METHOD == Str<4>(kDcat)) migrate_now();
+    if (action_ == kChange && s.SELL_METHOD == Str<4>(kDcat)) migrate_now();
     return Next::next();
   }
 
@@ -220,22 +212,21 @@ class SecurityForm {
   // found under the symbol it is filed under, and nothing else typed reaches the file before the form is
   // accepted - and the categories it gets are taken into the edited record.
   void migrate_now() {
-    SecRec typed = app_.SEC;
-    if (sec().get(position_) != Rc::kOk) {
+    Found<SecRec> filed = sec().find_at(position_);
+    if (!filed) {
       PROGRAM_STOP(app_, kSecurityStop, sec().error());
-      app_.SEC = typed;
       return;
     }
-    app_.SEC.SELL_METHOD = typed.SELL_METHOD;
-    app_.SEC.DCAT_SEL_FLG = typed.DCAT_SEL_FLG;
-    DCAT_MIG(app_, 0, app_.today());
-    const SecRec& filed = app_.SEC;
-    typed.ST_OPN_SHARE = filed.ST_OPN_SHARE;
-    typed.ST_OPN_AMT = filed.ST_OPN_AMT;
-    typed.ST_OPN_COMM = filed.ST_OPN_COMM;
-    typed.MIG_DATE = filed.MIG_DATE;
-    typed.DCAT_SEL_FLG = filed.DCAT_SEL_FLG;
-    app_.SEC = typed;
+    SecRec& typed = app_.SEC;
+    filed.record.SELL_METHOD = typed.SELL_METHOD;
+    filed.record.DCAT_SEL_FLG = typed.DCAT_SEL_FLG;
+    DCAT_MIG(app_, filed, app_.today());
+    const SecRec& migrated = filed.record;
+    typed.ST_OPN_SHARE = migrated.ST_OPN_SHARE;
+    typed.ST_OPN_AMT = migrated.ST_OPN_AMT;
+    typed.ST_OPN_COMM = migrated.ST_OPN_COMM;
+    typed.MIG_DATE = migrated.MIG_DATE;
+    typed.DCAT_SEL_FLG = migrated.DCAT_SEL_FLG;
   }
 
   Next check_price() {
@@ -249,69 +240,19 @@ class SecurityForm {
   void show_method_desc() { window_.put_text(11, kMethodDescCol, GET_SMT_DESC(app_, method_).padded()); }
 
   bool confirmed() {
-    return action_ == 3 ? GET_CONFIRM(app_, -1, kDeleteQuestion) == 1 : GET_CONFIRM(app_, action_) == 1;
+    return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) == 1 : GET_CONFIRM(app_, action_) == 1;
   }
 
-  // The security, its logs and the price typed are written as one group: a failure leaves them all as they
-  // were.
   bool write() {
-    Database& db = app_.data().db();
-    Bulk bulk(db);
-    if (bulk.ok() && !write_records()) return false;
-    if (const int rc = bulk.commit(); rc != SQLITE_OK) {
-      PROGRAM_STOP(app_, kSecurityStop, describe_sqlite_error(db.handle(), rc, SecRec::kFile));
-      return false;
-    }
-    return true;
-  }
-
-  bool write_records() {
-    SecRec& s = app_.SEC;
-    switch (action_) {
-      case 1:
-        if (s.SELL_METHOD == Str<4>(kDcat)) s.MIG_DATE = app_.today();
-        if (!sec_ok(sec().add())) return false;
-        break;
-      case 2:
-        if (!rewrite() || (s.SYMBOL != old_symbol_ && !carry_security_logs(app_, old_symbol_, s.SYMBOL))) {
-          return false;
-        }
-        break;
-      default:
-        if (!sec_ok(sec().erase(position_))) return false;
-        s.SYMBOL = Str<5>();
-        return carry_security_logs(app_, old_symbol_, Str<5>());
-    }
-    return record_price();
-  }
-
-  // Rewrites the edited record by its position, whatever SEC read last.
-  bool rewrite() {
-    const SecRec edited = app_.SEC;
-    const bool read = sec_ok(sec().get(position_));
-    app_.SEC = edited;
-    return read && sec_ok(sec().put());
-  }
-
-  // After the logs moved, so that the price meets the security's other prices under its new symbol.
-  // A price the interval rule leaves out is no failure; only a failed write is.
-  bool record_price() {
-    if (price_date_ <= 0 || price_.units() <= 0) return true;
-    int64_t replaced = 0;
-    return PRICE_HIST(app_, kRecordPrice, app_.SEC.SYMBOL, price_date_, price_,
-                      app_.settings.history_interval, replaced) != kPriceWriteFailed;
-  }
-
-  bool sec_ok(Rc rc) {
-    if (rc == Rc::kOk) return true;
-    PROGRAM_STOP(app_, kSecurityStop, sec().error());
-    return false;
+    CascadeView cascade(app_.ui);
+    const SecurityEdit edit{action_, position_, old_symbol_, price_date_, price_};
+    return write_security(app_, edit, cascade.progress());
   }
 
   RecordFile<SecRec>& sec() { return app_.data().sec; }
 
   App& app_;
-  int action_;
+  FormAction action_;
   Window window_;
   Form form_;
   int64_t position_ = 0;  // of the record edited; 0 when adding
@@ -325,14 +266,9 @@ class SecurityForm {
 
 }  // namespace
 
-int SECURITY_FOR(App& app, int action) {
+int SECURITY_FOR(App& app, FormAction action) {
   SecurityForm form(app, action);
   return form.run();
-}
-
-std::string GET_SEC_NM(App& app) {
-  if (app.SEC.IRA == Str<1>("Y")) return app.SEC.NAME.str() + " (IRA)";
-  return app.SEC.NAME.padded();
 }
 
 }  // namespace quorix

@@ -3,12 +3,8 @@
 // update, the summary, the portfolio report, the fix-up, splits, the price history and the allocation.
 #include <cstdint>
 
+#include "book/portfolio.h"
 #include "holdings/security.h"
-#include "holdings/security_figures.h"
-#include "income/calc.h"
-#include "income/distributions.h"
-#include "income/prices.h"
-#include "shell/checks.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
 #include "ui/list.h"
@@ -54,28 +50,8 @@ std::string percent(double pct, NumberPicture picture) {
   return format_picture(round2(pct), picture);
 }
 
-// The figures of the security in SEC. Leaves its latest price in PRC.
 SecFigures read_figures(App& app) {
-  const SecRec& s = app.SEC;
-  const Price price = GET_PRICE(app, s.SYMBOL, -1, 1);
-  const Date price_date = app.PRC.PRICE_DATE;
-  const double yield = CALC_YIELD(price.to_double(), s.DIV_PER_YEAR, GET_LAST_DIV(app, s.SYMBOL).to_double());
-  // CALC_OGAIN at the price just found, without looking it up again.
-  const Money gain = open_gain_at(price, s.OPN_SHARES, s.OPN_AMT, s.OPN_COMM);
-  return sec_figures(s, price, price_date, yield, gain);
-}
-
-// One pass over the security file.
-SecTotals portfolio_totals(App& app) {
-  SecTotals t;
-  RecordFile<SecRec>& sec = app.data().sec;
-  sec.set_start();
-  for (;;) {
-    const Rc rc = sec.next();
-    if (rc == Rc::kError) PROGRAM_STOP(app, "SECURITY: ", sec.error());
-    if (rc != Rc::kOk) return t;
-    t.add(read_figures(app));
-  }
+  return security_figures(app, app.SEC);
 }
 
 void draw_totals(Window& w, const SecTotals& t) {
@@ -137,7 +113,7 @@ bool run_function_key(App& app, const Key& k) {
   const Str<5> symbol = app.SEC.SYMBOL;
   if (k.is_fn(2)) {
     int64_t position = 0;
-    return PRICE_UPD(app, 5, position) == 0;
+    return PRICE_UPD(app, kAddMany, position) == 0;
   }
   if (k.is_fn(3)) SEC_SUMM(app, symbol);
   if (k.is_fn(4)) portfolio_report(app);
@@ -198,14 +174,14 @@ void SECURITY_TAB(App& app) {
       key_line = 1 - key_line;
       list.set_key_line(kKeyLines[key_line]);
     } else if (k.is(KeyCode::kIns)) {
-      SECURITY_FOR(app, 1) == 0 ? show_written() : list.redraw();
+      SECURITY_FOR(app, kAdd) == 0 ? show_written() : list.redraw();
     } else if (!e.entry) {
       continue;
     } else if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter) || k.is(KeyCode::kDel)) {
       // The security's old figures leave the totals; after a change its new ones come in.
       const bool del = k.is(KeyCode::kDel);
       const SecFigures before = read_figures(app);
-      if (SECURITY_FOR(app, del ? 3 : 2) != 0) {
+      if (SECURITY_FOR(app, del ? kDelete : kChange) != 0) {
         list.redraw();
         continue;
       }

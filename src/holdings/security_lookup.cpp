@@ -1,9 +1,8 @@
 // The security lookup: one line per security with its open shares and the dates of its latest open lot,
 // closed lot and distribution. Forms open it in lookup mode to pick a security; in any other mode it is a
 // maintenance list of the securities.
+#include "book/checks.h"
 #include "holdings/security.h"
-#include "income/types.h"
-#include "shell/checks.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
 #include "ui/list.h"
@@ -18,37 +17,21 @@ constexpr const char* kKeyLine =
     "INS:Add                        ENTER:Select                       DEL:Delete";
 constexpr int kFirstRow = 6;
 
-// The list reads the logs through their buffers; the forms that open it keep working records there.
-class LogBuffersKept {
- public:
-  explicit LogBuffersKept(App& app) : app_(app), opn_(app.OPN), cls_(app.CLS), dis_(app.DIS) {}
-  ~LogBuffersKept() {
-    app_.OPN = opn_;
-    app_.CLS = cls_;
-    app_.DIS = dis_;
-  }
-  LogBuffersKept(const LogBuffersKept&) = delete;
-  LogBuffersKept& operator=(const LogBuffersKept&) = delete;
-
- private:
-  App& app_;
-  OpnRec opn_;
-  ClsRec cls_;
-  DisRec dis_;
-};
-
 // The date of the symbol's latest record in a log (0 when it has none): the last record at or before the
 // symbol and MAX_DATE.
 template <class R>
 Date latest_date(App& app, RecordFile<R>& file, const Str<5>& symbol, const char* prefix) {
-  R& r = file.buffer();
-  r.SYMBOL = symbol;
-  r.DATE = MAX_DATE();
-  if constexpr (requires { r.OPN_DATE; }) r.OPN_DATE = MAX_DATE();
-  file.set();
-  const Rc rc = file.previous();
+  R from{};
+  from.SYMBOL = symbol;
+  from.DATE = MAX_DATE();
+  if constexpr (requires { from.OPN_DATE; }) from.OPN_DATE = MAX_DATE();
+  Date latest = 0;
+  const Rc rc = file.walk(from, false, [&](const R& r, int64_t) {
+    if (r.SYMBOL == symbol) latest = r.DATE;
+    return false;
+  });
   if (rc == Rc::kError) PROGRAM_STOP(app, prefix, file.error());
-  return rc == Rc::kOk && r.SYMBOL == symbol ? r.DATE : 0;
+  return latest;
 }
 
 void draw_security(App& app, Window& w, int row) {
@@ -66,7 +49,6 @@ void draw_security(App& app, Window& w, int row) {
 
 int SECLOOK_TAB(App& app, int mode) {
   const SecRec caller_sec = app.SEC;
-  LogBuffersKept logs(app);
   HelpTopic help(app.ui, "SECURITY");
   Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kTables, Subject::kSecurity));
   w.put_text(2, 34, "Select Security");
@@ -98,15 +80,15 @@ int SECLOOK_TAB(App& app, int mode) {
       return mode;
     }
     if (k.is(KeyCode::kIns)) {
-      SECURITY_FOR(app, 1) == 0 ? show_written() : list.redraw();
+      SECURITY_FOR(app, kAdd) == 0 ? show_written() : list.redraw();
     } else if (!e.entry) {
       continue;
     } else if (k.is(KeyCode::kDel)) {
-      SECURITY_FOR(app, 3) == 0 ? list.redraw_after_delete() : list.redraw();
+      SECURITY_FOR(app, kDelete) == 0 ? list.redraw_after_delete() : list.redraw();
     } else if (mode == kLookupMode) {
       return 0;  // ENTER, CTRL-ENTER: the security is in SEC
     } else {
-      SECURITY_FOR(app, 2) == 0 ? show_written() : list.redraw();
+      SECURITY_FOR(app, kChange) == 0 ? show_written() : list.redraw();
     }
   }
 }

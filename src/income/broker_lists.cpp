@@ -36,13 +36,13 @@ EmptyNotice no_brokers(App& app, const Window& w) {
 // one deleted. Other keys do nothing.
 void maintain(App& app, List& list, const ListEvent& e, bool enter_changes) {
   if (e.key.is(KeyCode::kIns)) {
-    if (BROKER_FOR(app, 1) == 0) list.show_at(app.data().brk.position());
+    if (BROKER_FOR(app, kAdd) == 0) list.show_at(app.data().brk.position());
   } else if (!e.entry) {
     return;
   } else if (enter_changes && is(e.key, KeyCode::kEnter, KeyCode::kCtrlEnter)) {
-    if (BROKER_FOR(app, 2) == 0) list.show_at(*e.entry);
+    if (BROKER_FOR(app, kChange) == 0) list.show_at(*e.entry);
   } else if (e.key.is(KeyCode::kDel)) {
-    if (BROKER_FOR(app, 3) == 0) list.redraw_after_delete();
+    if (BROKER_FOR(app, kDelete) == 0) list.redraw_after_delete();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "income/types.h"
+#include "income/type_lists.h"
 #include "shell/pick_list.h"
 
 namespace quorix {

@@ -1,5 +1,5 @@
 // The shared prompts with the program's settings: the error window, the confirmation that honours the three
-// confirmation settings, and the empty-list notice.
+// confirmation settings, the empty-list notice and the status line.
 #pragma once
 
 #include <string>
@@ -12,6 +12,8 @@ namespace quorix {
 void SHOW_ERROR(App& app, const std::string& message);
 // 1 = yes, 0 = no. `last_key` receives the key that answered (ESC tells a cancel from a "no").
 int GET_CONFIRM(App& app, int action, const std::string& question = "", Key* last_key = nullptr);
+// The status line: the text without trailing blanks and "...", centred on row 25.
+void SHOW_STATUS(App& app, const std::string& text);
 // Returns the key that ended the notice.
 Key NO_RECS(App& app, int row, int col, bool insert_allowed);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 
 namespace quorix {
 namespace {

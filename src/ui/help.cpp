@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 #include "ui/window.h"
 
 namespace quorix {

@@ -1,6 +1,6 @@
 #include "ui/key.h"
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 
 #include <array>
 #include <cstdio>

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/utf8.h"
 #include "ui/key.h"
-#include "ui/utf8.h"
 
 namespace quorix {
 

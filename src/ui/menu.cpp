@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "data/utf8.h"
 #include "ui/glyphs.h"
-#include "ui/utf8.h"
 
 namespace quorix {
 namespace {

@@ -3,7 +3,7 @@
 #include "ui/form.h"
 
 #include "data/fixed_string.h"
-#include "ui/utf8.h"
+#include "data/utf8.h"
 
 namespace quorix {
 namespace {

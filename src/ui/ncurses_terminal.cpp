@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/utf8.h"
 #include "ui/glyphs.h"
-#include "ui/utf8.h"
 
 namespace quorix {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/settings.h"
-#include "ui/utf8.h"
+#include "data/utf8.h"
 #include "ui/window.h"
 
 namespace quorix {

@@ -1,6 +1,6 @@
 #include "ui/virtual_terminal.h"
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 
 namespace quorix {
 

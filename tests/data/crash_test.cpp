@@ -52,7 +52,7 @@ class Generations {
         if (f_.file(id).add() != Rc::kOk) return false;
       }
     }
-    return bulk.commit() == SQLITE_OK;
+    return bulk.commit().empty();
   }
 
   // The transaction from generation g to g + 1.

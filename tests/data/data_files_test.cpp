@@ -39,7 +39,7 @@ class DataFilesTest : public ::testing::Test {
       buf.OPN.NOTES = "lot " + std::to_string(i);
       ASSERT_EQ(f->opn.add(), Rc::kOk);
     }
-    ASSERT_EQ(bulk.commit(), SQLITE_OK);
+    ASSERT_EQ(bulk.commit(), "");
   }
 
   // Notes of every open lot in key order, or the error met.

@@ -259,7 +259,7 @@ TEST_F(RecordFileTest, BulkModeCommitsOrUndoesItsWrites) {
     Bulk bulk(files->db());
     ASSERT_TRUE(bulk.ok());
     for (int i = 1; i <= 100; ++i) add_lot("A", i, "bulk");
-    ASSERT_EQ(bulk.commit(), SQLITE_OK);
+    ASSERT_EQ(bulk.commit(), "");
   }
   {
     Bulk bulk(files->db());

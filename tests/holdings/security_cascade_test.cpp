@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "book/open_files.h"
+#include "book/sell_methods.h"
+#include "book/types.h"
+#include "holdings/cascade_view.h"
 #include "holdings/security.h"
-#include "holdings/sell_methods.h"
-#include "income/types.h"
-#include "shell/open_files.h"
 #include "support/key_script.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
@@ -194,7 +195,7 @@ TEST_F(Cascade, ChangingTheSymbolInTheFormCarriesItsLogs) {
   ASSERT_TRUE(security_exists("OLD"));
   term.type("NEW");
   term.push(kCtrlEnter);
-  EXPECT_EQ(SECURITY_FOR(*app, 2), 0);
+  EXPECT_EQ(SECURITY_FOR(*app, kChange), 0);
   EXPECT_FALSE(security_exists("OLD"));
   ASSERT_TRUE(security_exists("NEW"));
   EXPECT_EQ(app->SEC.NAME, "Name of OLD");
@@ -214,7 +215,7 @@ TEST_F(Cascade, APriceTypedWithTheNewSymbolJoinsTheMovedPrices) {
   term.push(kEnter);
   term.type("7.5");
   term.push(kEnter);
-  EXPECT_EQ(SECURITY_FOR(*app, 2), 0);
+  EXPECT_EQ(SECURITY_FOR(*app, kChange), 0);
   EXPECT_TRUE(stops.empty());
   EXPECT_EQ(logs_of("NEW"), (Logs{3, 2, 1, 2}));
   app->PRC = PrcRec{};
@@ -229,14 +230,14 @@ TEST_F(Cascade, DeletingInTheFormAsksAgainAndTakesTheLogsWithIt) {
   // Declined: nothing goes.
   ASSERT_TRUE(security_exists("OLD"));
   term.push({kEnter, Key::character(U'N')});
-  EXPECT_EQ(SECURITY_FOR(*app, 3), 3);
+  EXPECT_EQ(SECURITY_FOR(*app, kDelete), 3);
   EXPECT_NE(term.shots.at(1).dump().find("Confirm Delete (will also delete logs)"), std::string::npos);
   EXPECT_TRUE(security_exists("OLD"));
   EXPECT_EQ(logs_of("OLD"), (Logs{3, 2, 1, 2}));
 
   ASSERT_TRUE(security_exists("OLD"));
   term.push({kEnter, Key::character(U'Y')});
-  EXPECT_EQ(SECURITY_FOR(*app, 3), 0);
+  EXPECT_EQ(SECURITY_FOR(*app, kDelete), 0);
   EXPECT_TRUE(app->SEC.SYMBOL.empty());
   EXPECT_FALSE(security_exists("OLD"));
   EXPECT_EQ(logs_of("OLD"), Logs{});
@@ -255,7 +256,7 @@ TEST_F(Cascade, AFailedCascadeUndoesEveryWriteOfTheForm) {
     ASSERT_TRUE(security_exists("OLD"));
     term.type("NEWER");
     term.push(kCtrlEnter);
-    EXPECT_EQ(SECURITY_FOR(*app, 2), 2) << log_tx;
+    EXPECT_EQ(SECURITY_FOR(*app, kChange), 2) << log_tx;
     EXPECT_EQ(stops, std::vector<std::string>{"Price History : Creates duplicate key"}) << log_tx;
     EXPECT_TRUE(security_exists("OLD")) << log_tx;
     EXPECT_FALSE(security_exists("NEWER")) << log_tx;

@@ -5,10 +5,10 @@
 #include <tuple>
 #include <vector>
 
+#include "book/sell_methods.h"
+#include "book/types.h"
 #include "data/transaction.h"
 #include "holdings/security.h"
-#include "holdings/sell_methods.h"
-#include "income/types.h"
 #include "support/app_fixture.h"
 #include "support/key_script.h"
 
@@ -63,7 +63,7 @@ class SecurityForm : public test::AppFixture {
   }
 
   // The form, opened where the tests look for it.
-  int run_form(int action) {
+  int run_form(FormAction action) {
     app->ui.screen().set_area_last_written(Area{1, 1, 1});
     return SECURITY_FOR(*app, action);
   }
@@ -127,7 +127,7 @@ TEST_F(SecurityForm, AddShowsTheFormAndWritesEveryField) {
   keys({"ibm",  kEnter, "Intl Business", kEnter, "Acme Brokers", kEnter, "12-345",
         kEnter, "lcs",  kEnter,          "4",    kEnter,         "fifo", kEnter,
         "Y",    kEnter, "12/01/26",      kEnter, "101.5",        kEnter});
-  EXPECT_EQ(run_form(1), 0);
+  EXPECT_EQ(run_form(kAdd), 0);
 
   const std::vector<std::string> empty_form = {
       std::string(kLeft - 1, ' ') + test::frame_line(57, "╔", "═", "╗"),
@@ -186,7 +186,7 @@ TEST_F(SecurityForm, TitlesAndTheDeletePause) {
   store("IBM", "S", "FIFO");
   // Deleting: the cursor waits on the pause field, where other keys beep, and ESC leaves.
   keys({"x", kEsc});
-  EXPECT_EQ(run_form(3), 3);
+  EXPECT_EQ(run_form(kDelete), 3);
   EXPECT_EQ(at(0, 2, 15, 30), "       Delete Security        ");
   EXPECT_EQ(at(0, 5, 21, 5), "IBM  ");
   EXPECT_EQ(at(0, 9, 26, 5), "Stock");
@@ -194,7 +194,7 @@ TEST_F(SecurityForm, TitlesAndTheDeletePause) {
   EXPECT_TRUE(filed("IBM"));
 
   term.push(kCtrlEsc);
-  EXPECT_EQ(run_form(2), 2);
+  EXPECT_EQ(run_form(kChange), 2);
   EXPECT_EQ(at(2, 2, 15, 30), "       Change Security        ");
   EXPECT_EQ(at(2, 11, 26, 20), "First In / First Out");
 }
@@ -205,7 +205,7 @@ TEST_F(SecurityForm, ADuplicateSymbolIsRefused) {
 
   // Adding: the error window, then the cursor back on Symbol.
   keys({"aaa", kEnter, kSpace, kCtrlEsc});
-  EXPECT_EQ(run_form(1), 1);
+  EXPECT_EQ(run_form(kAdd), 1);
   EXPECT_TRUE(shown(4, "Creates duplicate key"));
   EXPECT_TRUE(shown(4, "(Hit Any Key)"));
   EXPECT_EQ(term.shots.at(5).cursor_row(), row_of(5));
@@ -216,7 +216,7 @@ TEST_F(SecurityForm, ADuplicateSymbolIsRefused) {
   app->SEC = ibm;
   keys({kEnter, kEsc, "aaa", kEnter, kSpace, kCtrlEsc});
   const size_t first = term.shots.size();
-  EXPECT_EQ(run_form(2), 2);
+  EXPECT_EQ(run_form(kChange), 2);
   EXPECT_FALSE(shown(first + 1, "Creates duplicate key"));
   EXPECT_TRUE(shown(first + 6, "Creates duplicate key"));
   EXPECT_EQ(app->SEC.SYMBOL, "AAA");
@@ -230,7 +230,7 @@ TEST_F(SecurityForm, AnUnknownBrokerOpensTheBrokerLookup) {
   ASSERT_EQ(app->data().brk.add(), Rc::kOk);
   // Opened at the name typed, and picked: on to Account Number.
   keys({"A", kEnter, "N", kEnter, "Ze", kEnter, kEnter, kCtrlEsc});
-  EXPECT_EQ(run_form(1), 1);
+  EXPECT_EQ(run_form(kAdd), 1);
   size_t list = shot_with("Select Broker/Inv Co");
   ASSERT_NE(list, std::string::npos);
   EXPECT_EQ(at(list + 1, 7, 21, 30), Str<30>("Zeta Invest").padded());
@@ -239,7 +239,7 @@ TEST_F(SecurityForm, AnUnknownBrokerOpensTheBrokerLookup) {
   // Opened on a blank entry and left: the cursor stays on Broker.
   const size_t first = term.shots.size();
   keys({"A", kEnter, "N", kEnter, kEnter, kEsc, kCtrlEsc});
-  EXPECT_EQ(run_form(1), 1);
+  EXPECT_EQ(run_form(kAdd), 1);
   list = shot_with("Select Broker/Inv Co", first);
   ASSERT_NE(list, std::string::npos);
   EXPECT_FALSE(shown(list + 1, "Select Broker/Inv Co"));
@@ -250,7 +250,7 @@ TEST_F(SecurityForm, AnUnknownBrokerOpensTheBrokerLookup) {
 TEST_F(SecurityForm, WithoutAPriceDateThePriceIsSkipped) {
   keys({"A", kEnter, "N", kEnter, "Acme Brokers", kEnter, kEnter, "S", kEnter, kEnter, "FIFO", kEnter, "N",
         kEnter, kEnter});
-  EXPECT_EQ(run_form(1), 0);
+  EXPECT_EQ(run_form(kAdd), 0);
   EXPECT_EQ(term.keys_left(), 0u);
   int64_t prices = 0;
   app->data().prc.count(prices);
@@ -276,7 +276,7 @@ TEST_F(SecurityForm, RequiredEntriesBeepAndKeepTheCursor) {
     keys(c.script);
     keys({kCtrlEsc});
     const int beeps = term.beeps();
-    EXPECT_EQ(run_form(1), 1) << c.what;
+    EXPECT_EQ(run_form(kAdd), 1) << c.what;
     EXPECT_EQ(term.beeps() - beeps, 1) << c.what;
   }
   EXPECT_EQ(securities(), 0);
@@ -286,7 +286,7 @@ TEST_F(SecurityForm, AnUnknownTypeOpensTheTypeList) {
   // Leaving the list beeps and keeps the cursor on Type; picking from it fills the code and description.
   keys({"A", kEnter, "N", kEnter, "Acme Brokers", kEnter, kEnter, "xx", kEnter, kEsc, kEnter, kDown, kEnter,
         kCtrlEsc});
-  EXPECT_EQ(run_form(1), 1);
+  EXPECT_EQ(run_form(kAdd), 1);
   const size_t list = shot_with("Security Type");
   ASSERT_NE(list, std::string::npos);
   EXPECT_FALSE(shown(list + 1, "Security Type"));  // left with ESC: back on Type
@@ -303,7 +303,7 @@ TEST_F(SecurityForm, ANewTypeBlanksTheSellMethodWhoseListOpensOnAccept) {
   store("VF", "F", "SCAT");
   // CTRL-ENTER on the new type: the run stops on the blank method with the list open; FIFO is picked.
   keys({kEnter, kEnter, kEnter, kEnter, "s", kCtrlEnter, kEnter});
-  EXPECT_EQ(run_form(2), 0);
+  EXPECT_EQ(run_form(kChange), 0);
   const size_t list = term.shots.size() - 1;
   EXPECT_TRUE(shown(list, "Method  Description"));
   EXPECT_EQ(at(list, 9, 21, 4), "S   ");
@@ -319,7 +319,7 @@ TEST_F(SecurityForm, AMethodKeptThroughANewTypeMustSuitIt) {
   // SCAT picked again for a stock is refused and stays the working method until another is chosen.
   keys({kEnter, kEnter, kEnter, kEnter, "s", kCtrlEnter, kDown, kDown, kDown, kDown, kEnter, kSpace, kEnter,
         kSpace, "fifo", kCtrlEnter});
-  EXPECT_EQ(run_form(2), 0);
+  EXPECT_EQ(run_form(kChange), 0);
   EXPECT_TRUE(shown(11, kFundOnly));
   EXPECT_EQ(at(12, 11, 21, 4), "SCAT");
   EXPECT_TRUE(shown(13, kFundOnly));
@@ -343,7 +343,7 @@ TEST_F(SecurityForm, CategoryMethodsOnlyForFunds) {
         {"A", kEnter, "N", kEnter, "Acme Brokers", kEnter, kEnter, c.type, kEnter, kEnter, c.method, kEnter});
     if (c.refused) keys({kSpace});
     keys({kCtrlEsc});
-    EXPECT_EQ(run_form(1), 1) << what;
+    EXPECT_EQ(run_form(kAdd), 1) << what;
     EXPECT_EQ(shot_with(kFundOnly, first) != std::string::npos, c.refused) << what;
     // Refused: the method goes back to what the security had (none yet) and the cursor stays on it.
     const size_t last = term.shots.size() - 1;
@@ -372,7 +372,7 @@ TEST_F(SecurityForm, ACategoryMethodWithSalesCannotBeChanged) {
     keys({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "fifo", kEnter});
     // Refused: the method is back to what it was, and the form is rejected.
     keys(c.refused ? std::vector<Input>{kSpace, kCtrlEsc} : std::vector<Input>{kCtrlEnter});
-    EXPECT_EQ(run_form(2), c.refused ? 2 : 0) << c.symbol;
+    EXPECT_EQ(run_form(kChange), c.refused ? 2 : 0) << c.symbol;
     EXPECT_EQ(shot_with("Can't change sell method from category method.", first) != std::string::npos,
               c.refused)
         << c.symbol;
@@ -420,7 +420,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
   app->settings.log_tx = 'Y';
   const SecRec before = store_fund();
   keys({kEnter, "Renamed", kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kEnter, kCtrlEsc});
-  EXPECT_EQ(run_form(2), 2);
+  EXPECT_EQ(run_form(kChange), 2);
   EXPECT_EQ(fields_of(*filed("VF")), fields_of(before));
   EXPECT_FALSE(tx_log_exists(dir.path()));
 
@@ -428,7 +428,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
   app->settings.log_tx = 'N';
   store_fund();
   keys({kEnter, "Renamed", kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kEnter, kCtrlEsc});
-  EXPECT_EQ(run_form(2), 2);
+  EXPECT_EQ(run_form(kChange), 2);
   EXPECT_EQ(categories(*filed("VF")), migrated);
   EXPECT_EQ(filed("VF")->NAME, "Fund");
   EXPECT_FALSE(app->dcat_in_use);
@@ -437,7 +437,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
   app->settings.log_tx = 'Y';
   store_fund();
   keys({kEnter, "Renamed", kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kCtrlEnter});
-  EXPECT_EQ(run_form(2), 0);
+  EXPECT_EQ(run_form(kChange), 0);
   EXPECT_EQ(categories(*filed("VF")), migrated);
   EXPECT_EQ(filed("VF")->NAME, "Renamed");
   EXPECT_TRUE(app->dcat_in_use);
@@ -445,7 +445,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
   // A new symbol typed as well: the lots are still filed under the old one when the migration runs.
   store_fund();
   keys({"VG", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kCtrlEnter});
-  EXPECT_EQ(run_form(2), 0);
+  EXPECT_EQ(run_form(kChange), 0);
   EXPECT_FALSE(filed("VF"));
   EXPECT_EQ(categories(*filed("VG")), migrated);
   EXPECT_TRUE(stops.empty());
@@ -454,7 +454,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
 TEST_F(SecurityForm, ANewDcatSecurityStartsItsCategoriesToday) {
   keys({"vf", kEnter, "Fund", kEnter, "Acme Brokers", kEnter, kEnter, "F", kEnter, kEnter, "dcat", kEnter,
         "N", kCtrlEnter});
-  EXPECT_EQ(run_form(1), 0);
+  EXPECT_EQ(run_form(kAdd), 0);
   EXPECT_EQ(filed("VF")->SELL_METHOD, "DCAT");
   EXPECT_EQ(filed("VF")->MIG_DATE, app->today());
   EXPECT_TRUE(app->dcat_in_use);
@@ -467,7 +467,7 @@ TEST_F(SecurityForm, ConfirmationsFollowTheSettings) {
   const std::vector<Input> erase = {kEnter};
   const struct {
     const char* what;
-    int action;
+    FormAction action;
     char Settings::*setting;
     char value;
     const std::vector<Input>& script;
@@ -475,13 +475,13 @@ TEST_F(SecurityForm, ConfirmationsFollowTheSettings) {
     const char* question;
     bool written;
   } cases[] = {
-      {"add asked, yes", 1, &Settings::confirm_add, 'Y', add, {"Y"}, "Confirm Add", true},
-      {"add asked, no", 1, &Settings::confirm_add, 'Y', add, {"N"}, "Confirm Add", false},
-      {"add not asked", 1, &Settings::confirm_add, 'N', add, {}, nullptr, true},
-      {"change asked, no", 2, &Settings::confirm_update, 'Y', change, {"N"}, "Confirm Update", false},
-      {"change asked, ESC", 2, &Settings::confirm_update, 'Y', change, {kEsc}, "Confirm Update", false},
-      {"change not asked", 2, &Settings::confirm_update, 'N', change, {}, nullptr, true},
-      {"delete always asked", 3, &Settings::confirm_delete, 'N', erase, {"N"}, kDeleteQuestion, false},
+      {"add asked, yes", kAdd, &Settings::confirm_add, 'Y', add, {"Y"}, "Confirm Add", true},
+      {"add asked, no", kAdd, &Settings::confirm_add, 'Y', add, {"N"}, "Confirm Add", false},
+      {"add not asked", kAdd, &Settings::confirm_add, 'N', add, {}, nullptr, true},
+      {"change asked, no", kChange, &Settings::confirm_update, 'Y', change, {"N"}, "Confirm Update", false},
+      {"change asked, ESC", kChange, &Settings::confirm_update, 'Y', change, {kEsc}, "Confirm Update", false},
+      {"change not asked", kChange, &Settings::confirm_update, 'N', change, {}, nullptr, true},
+      {"delete always asked", kDelete, &Settings::confirm_delete, 'N', erase, {"N"}, kDeleteQuestion, false},
   };
   for (const char log_tx : {'N', 'Y'}) {
     for (const auto& c : cases) {

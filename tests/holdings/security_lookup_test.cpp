@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "book/types.h"
 #include "holdings/security.h"
-#include "income/types.h"
 #include "security_data.h"
 #include "support/screen_shots.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "holdings/sell_methods.h"
+#include "book/types.h"
+#include "holdings/sell_method_list.h"
 #include "support/app_fixture.h"
 
 namespace quorix {
@@ -28,6 +29,19 @@ TEST_F(SellMethodList, AnEmptyTableStops) {
   EXPECT_EQ(SELMETH_TAB(*app, mode), 4);
   ASSERT_EQ(stops.size(), 1u);
   EXPECT_EQ(stops[0], "No records in Sell Method Table!");
+}
+
+// The check's refusal shows in the error window.
+TEST_F(SellMethodList, TheMethodCheckShowsItsRefusalInTheErrorWindow) {
+  BLD_SEC_TYPE(*app);
+  BLD_SEL_METH(*app);
+  term.push(Key::of(KeyCode::kEnter));
+  EXPECT_EQ(CHK_METHOD(*app, "S", "DCAT"), 0);
+  ASSERT_EQ(term.shots.size(), 1u);
+  EXPECT_NE(term.shots[0].row_text(24).find("This sell method is only valid for Mutual Funds."),
+            std::string::npos);
+  EXPECT_EQ(CHK_METHOD(*app, "F", "DCAT"), 1);
+  EXPECT_EQ(term.shots.size(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "income/brokers.h"
 #include "support/app_fixture.h"
+#include "support/broker_records.h"
 #include "support/screen_shots.h"
 #include "ui/window.h"
 
@@ -23,26 +24,6 @@ inline constexpr Key kCtrlEsc = Key::of(KeyCode::kCtrlEsc);
 inline constexpr Key kIns = Key::of(KeyCode::kIns);
 inline constexpr Key kDel = Key::of(KeyCode::kDel);
 inline constexpr Key kDown = Key::of(KeyCode::kDown);
-
-inline BrkRec brk(const char* name, const char* address1 = "", const char* address2 = "",
-                  const char* city = "", const char* state = "", const char* zip = "",
-                  const char* phone = "") {
-  BrkRec b;
-  b.NAME = name;
-  b.ADDRESS1 = address1;
-  b.ADDRESS2 = address2;
-  b.CITY = city;
-  b.STATE = state;
-  b.ZIP = zip;
-  b.PHONE = phone;
-  return b;
-}
-
-// Every field of a broker, for comparing records.
-inline std::string fields(const BrkRec& b) {
-  return b.NAME.str() + "|" + b.ADDRESS1.str() + "|" + b.ADDRESS2.str() + "|" + b.CITY.str() + "|" +
-         b.STATE.str() + "|" + b.ZIP.str() + "|" + b.PHONE.str();
-}
 
 class BrokerFixture : public AppFixture {
  protected:

@@ -58,7 +58,7 @@ TEST_F(BrokerForm, AddShowsTheFormAndWritesTheBroker) {
   }
   term.type("217-555-0100");
   term.push(kEnter);  // the last entry: on to the invisible last field, which accepts
-  EXPECT_EQ(BROKER_FOR(*app, 1), 0);
+  EXPECT_EQ(BROKER_FOR(*app, kAdd), 0);
   EXPECT_EQ(term.keys_left(), 0u);
 
   EXPECT_EQ(shown(0), form("Add Broker/Inv Co", 16));
@@ -78,7 +78,7 @@ TEST_F(BrokerForm, RenameCarriesTheNewNameIntoItsSecurities) {
   const int64_t pos = app->data().brk.position();
   term.type("GAMMA");
   term.push(kCtrlEnter);
-  EXPECT_EQ(BROKER_FOR(*app, 2), 0);
+  EXPECT_EQ(BROKER_FOR(*app, kChange), 0);
 
   EXPECT_EQ(shown(0), form("Change Broker/Inv Co", 15, kAlpha));
   EXPECT_EQ(app->SEC.SYMBOL, "ZZZ");
@@ -100,7 +100,7 @@ TEST_F(BrokerForm, DeleteBlanksTheBrokerInItsSecurities) {
   // The cursor waits on the pause field: other keys beep; ENTER accepts; "Confirm Delete" is asked (the
   // default settings ask only before deleting) and declined.
   term.push({Key::character('x'), kEnter, Key::character('N')});
-  EXPECT_EQ(BROKER_FOR(*app, 3), 3);
+  EXPECT_EQ(BROKER_FOR(*app, kDelete), 3);
   EXPECT_EQ(term.shots.at(1).beeps(), term.shots.at(0).beeps() + 1);
   EXPECT_EQ(shown(0), form("Delete Broker/Inv Co", 15, kAlpha));
   EXPECT_NE(term.shots.at(2).row_text(24).find("Confirm Delete ?"), std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(BrokerForm, DeleteBlanksTheBrokerInItsSecurities) {
 
   load("ALPHA");
   term.push({kCtrlEnter, kEnter});
-  EXPECT_EQ(BROKER_FOR(*app, 3), 0);
+  EXPECT_EQ(BROKER_FOR(*app, kDelete), 0);
   EXPECT_EQ(broker_names(), std::vector<std::string>{"BETA"});
   for (const auto& [symbol, want] : {std::pair{"A1", ""}, {"A2", ""}, {"B1", "BETA"}, {"N1", ""}}) {
     EXPECT_EQ(broker_of(symbol), want) << symbol;
@@ -126,7 +126,7 @@ TEST_F(BrokerForm, AnotherBrokersNameIsRefusedAndTheOwnNameKept) {
   load("ALPHA");
   term.type("BETA");
   term.push({kEnter, kEnter, kCtrlEsc});
-  EXPECT_EQ(BROKER_FOR(*app, 2), 2);
+  EXPECT_EQ(BROKER_FOR(*app, kChange), 2);
   const VirtualTerminal message = term.shots.at(5);
   EXPECT_EQ(message.row_text(24),
             row_with({{1, "║"}, {21, "Creates duplicate key."}, {67, "(Hit Any Key)"}, {80, "║"}}));
@@ -145,7 +145,7 @@ TEST_F(BrokerForm, AnotherBrokersNameIsRefusedAndTheOwnNameKept) {
   const size_t first = term.shots.size();
   term.type("BETA");
   term.push({kEnter, kEnter, kCtrlEsc});
-  EXPECT_EQ(BROKER_FOR(*app, 1), 1);
+  EXPECT_EQ(BROKER_FOR(*app, kAdd), 1);
   EXPECT_EQ(term.shots.at(first + 5).row_text(24), message.row_text(24));
   EXPECT_EQ(broker_names(), (std::vector<std::string>{"ALPHA", "BETA"}));
 
@@ -154,7 +154,7 @@ TEST_F(BrokerForm, AnotherBrokersNameIsRefusedAndTheOwnNameKept) {
   term.push(kEnter);
   term.type("9 Beta Rd");
   term.push(kCtrlEnter);
-  EXPECT_EQ(BROKER_FOR(*app, 2), 0);
+  EXPECT_EQ(BROKER_FOR(*app, kChange), 0);
   EXPECT_EQ(broker("BETA").ADDRESS1, "9 Beta Rd");
   EXPECT_EQ(broker_of("B1"), "BETA");
   EXPECT_TRUE(stops.empty());
@@ -162,7 +162,7 @@ TEST_F(BrokerForm, AnotherBrokersNameIsRefusedAndTheOwnNameKept) {
 
 TEST_F(BrokerForm, ABlankNameBeepsAndKeepsTheCursor) {
   term.push({kEnter, kCtrlEnter, kCtrlEsc});
-  EXPECT_EQ(BROKER_FOR(*app, 1), 1);
+  EXPECT_EQ(BROKER_FOR(*app, kAdd), 1);
   for (size_t i : {1u, 2u}) {
     const VirtualTerminal& t = term.shots.at(i);
     EXPECT_EQ(t.beeps(), static_cast<int>(i));
@@ -200,7 +200,7 @@ class BrokerFormLogging : public BrokerForm, public ::testing::WithParamInterfac
 TEST_P(BrokerFormLogging, ARejectedFormLeavesNothing) {
   term.type("ALPHA");
   term.push({Key::function(1), kCtrlEsc});
-  EXPECT_EQ(BROKER_FOR(*app, 1), 1);
+  EXPECT_EQ(BROKER_FOR(*app, kAdd), 1);
   EXPECT_EQ(seen, std::vector<std::string>{logging() ? "BROKER marker open" : "BROKER"});
   expect_closed();
   EXPECT_TRUE(broker_names().empty());
@@ -216,10 +216,10 @@ TEST_P(BrokerFormLogging, AFailedSecurityWriteUndoesTheBrokerAndEverySecurity) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   struct Case {
-    int action;
+    FormAction action;
     std::vector<Key> keys;
   };
-  const Case cases[] = {{2, {Key::character('G'), kCtrlEnter}}, {3, {kEnter, kEnter}}};
+  const Case cases[] = {{kChange, {Key::character('G'), kCtrlEnter}}, {kDelete, {kEnter, kEnter}}};
   for (const Case& c : cases) {
     stops.clear();
     load("ALPHA");

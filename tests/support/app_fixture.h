@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "book/open_files.h"
 #include "shell/app.h"
-#include "shell/open_files.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +22,7 @@ class AppFixture : public ::testing::Test {
   void start() {
     if (app) CLOSE_FILES(*app);
     app = std::make_unique<App>(dir.path(), term);
+    book = app.get();
     app->clock = [] { return make_date(2026, 12, 20); };
     app->stop = [this](const std::string& m) { stops.push_back(m); };
     open_data(*app);
@@ -30,6 +31,7 @@ class AppFixture : public ::testing::Test {
   TempDir dir;
   ShotTerminal term;  // keeps the screen as it stood at each key read
   std::unique_ptr<App> app;
+  Book* book = nullptr;  // the App's book, for fixtures shared with the book's tests
   std::vector<std::string> stops;
 };
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 #include "ui/virtual_terminal.h"
 
 namespace quorix::test {

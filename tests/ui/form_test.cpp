@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "data/utf8.h"
 #include "support/key_script.h"
 #include "support/temp_dir.h"
 #include "ui/entry_field.h"
-#include "ui/utf8.h"
 #include "ui/virtual_terminal.h"
 
 namespace quorix {

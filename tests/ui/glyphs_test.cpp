@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 
 namespace quorix {
 namespace {

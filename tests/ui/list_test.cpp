@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "data/database.h"
+#include "data/utf8.h"
 #include "support/data_fixture.h"
 #include "ui/menu.h"
-#include "ui/utf8.h"
 #include "ui/virtual_terminal.h"
 
 namespace quorix {
@@ -61,7 +61,7 @@ class ListTest : public test::DataFixture {
     for (int i = 1; i <= 5; ++i) add_lot("AAA", 100 + i, "Other before");
     for (int i = 1; i <= 50; ++i) add_lot("IBM", 1000 + 10 * i, label(i));
     for (int i = 1; i <= 5; ++i) add_lot("ZZZ", 100 + i, "Other after");
-    ASSERT_EQ(bulk.commit(), 0);
+    ASSERT_EQ(bulk.commit(), "");
     for (int i = 1; i <= 50; ++i) table.push_back(label(i));
   }
 
@@ -341,7 +341,7 @@ TEST_F(ListTest, ReadsOnlyWhatThePageNeeds) {
   {
     Bulk bulk(files->db());
     for (int i = 0; i < 20000; ++i) add_lot("BIG", 1000 + i, "Big");
-    ASSERT_EQ(bulk.commit(), 0);
+    ASSERT_EQ(bulk.commit(), "");
   }
   int judged = 0;
   RecordSource src(files->opn, lots_of("BIG", &judged));

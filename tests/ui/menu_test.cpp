@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "data/utf8.h"
 #include "ui/glyphs.h"
-#include "ui/utf8.h"
 #include "ui/virtual_terminal.h"
 
 namespace quorix {

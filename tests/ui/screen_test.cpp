@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/utf8.h"
+#include "data/utf8.h"
 #include "ui/virtual_terminal.h"
 
 namespace quorix {

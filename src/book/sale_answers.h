@@ -1,0 +1,18 @@
+// What the answers to the sale's two questions mean: the "DCAT" category to sell from first, and whether a
+// deleted sale's shares go back into the open lots.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quorix {
+
+// 1 (short-term category first) for "ST"; anything else, "LT" and a blank entry included, means the
+// long-term category first. Letters count in either case.
+int short_term_first(std::string_view entry);
+
+// "Add back open shares ?": 1 for "Y", 0 for "N", in either case; nullopt for anything else, which is asked
+// again.
+std::optional<int> add_back_answer(std::string_view entry);
+
+}  // namespace quorix

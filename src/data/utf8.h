@@ -1,0 +1,16 @@
+// UTF-8 to and from code points: the texts of the records and of the screen are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorix {
+
+// Each malformed byte becomes U+FFFD.
+std::u32string from_utf8(std::string_view text);
+// Appends one code point; surrogates and values above U+10FFFF append nothing.
+void append_utf8(std::string& out, char32_t c);
+// Surrogates and values above U+10FFFF are written as U+FFFD.
+std::string to_utf8(std::u32string_view text);
+
+}  // namespace quorix

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer it may not use: data knows only itself; the book only
+# data; ui only data; shell the book and ui; the screens (holdings, income) shell and below; app everything.
+# Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app); a
+# test helper in tests/support counts as what it includes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+allowed() {
+  case "$1" in
+    data) echo "data" ;;
+    book) echo "data book" ;;
+    ui) echo "data ui" ;;
+    shell) echo "data book ui shell" ;;
+    holdings | income) echo "data book ui shell holdings income" ;;
+    app) echo "data book ui shell holdings income app" ;;
+    bench) echo "data bench" ;;
+    *) echo "" ;;
+  esac
+}
+
+status=0
+check() {  # file, layer[, the file that included it]
+  local ok
+  ok=" $(allowed "$2") "
+  while IFS= read -r inc; do
+    local top=${inc%%/*}
+    [ "$top" = "$inc" ] && continue  # a header beside the file
+    if [ "$top" = support ]; then
+      check "tests/$inc" "$2" "${3:-$1}"
+      continue
+    fi
+    case "$ok" in
+      *" $top "*) ;;
+      *)
+        echo "layers: ${3:+$3 through }$1 ($2) includes $inc"
+        status=1
+        ;;
+    esac
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$1")
+}
+
+while IFS= read -r f; do
+  check "$f" "$(echo "$f" | cut -d/ -f2)"
+done < <(find src -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) | sort)
+while IFS= read -r f; do
+  check "$f" "$(echo "$f" | cut -d/ -f2)"
+done < <(find tests -mindepth 2 -not -path 'tests/support/*' \( -name '*.cpp' -o -name '*.h' \) | sort)
+while IFS= read -r f; do check "$f" bench; done < <(find bench \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+[ $status = 0 ] && echo "layers: every include points down"
+exit $status
