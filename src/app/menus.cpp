@@ -1,5 +1,6 @@
 #include "app/menus.h"
 
+#include "book/actions.h"
 #include "holdings/security.h"
 #include "income/brokers.h"
 #include "ui/menu.h"
@@ -14,9 +15,9 @@ void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}
-void BUY_FOR(App&, Str<5>&, int, Price, Date&) {}
-void SELL_FOR(App&, Str<5>&, int, Date&) {}
-void DISTR_FOR(App&, Str<5>&, int, Date&) {}
+void BUY_FOR(App&, Str<5>&, FormAction, Price, Date&) {}
+void SELL_FOR(App&, Str<5>&, FormAction, Date&) {}
+void DISTR_FOR(App&, Str<5>&, FormAction, Date&) {}
 void OPNLOG_TAB(App&, Str<5>&) {}
 void CLSLOG_TAB(App&, Str<5>&) {}
 void DISLOG_TAB(App&, Str<5>&) {}
@@ -72,7 +73,7 @@ void ACTIVITY_MEN(App& app) {
        {},
        0,
        false,
-       [&app] { BUY_FOR(app, app.work_symbol, 5, Price{}, app.work_date); }},
+       [&app] { BUY_FOR(app, app.work_symbol, kAddMany, Price{}, app.work_date); }},
       {U'2',
        "2) Sell Shares",
        7,
@@ -81,7 +82,7 @@ void ACTIVITY_MEN(App& app) {
        {},
        0,
        false,
-       [&app] { SELL_FOR(app, app.work_symbol, 5, app.work_date); }},
+       [&app] { SELL_FOR(app, app.work_symbol, kAddMany, app.work_date); }},
       {U'3',
        "3) Distributions",
        9,
@@ -90,7 +91,7 @@ void ACTIVITY_MEN(App& app) {
        {},
        0,
        false,
-       [&app] { DISTR_FOR(app, app.work_symbol, 5, app.work_date); }},
+       [&app] { DISTR_FOR(app, app.work_symbol, kAddMany, app.work_date); }},
   };
   def.keys = {{Key::of(KeyCode::kEsc), {}}, {Key::of(KeyCode::kCtrlEsc), {}}, dos_key(app)};
   Menu menu(app.ui, std::move(def));

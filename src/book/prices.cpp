@@ -90,7 +90,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
   if (action == kDeletePrice) {
     const int64_t pos = find(prc, buf.SYMBOL, buf.PRICE_DATE);
     if (pos < 0 || (pos > 0 && prc.erase(pos) != Rc::kOk)) return stop(book, prc.error());
-    return 0;
+    return kPriceDone;
   }
 
   // E: the stored record the call is about, left in the buffer.
@@ -113,7 +113,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
   std::optional<Bulk> group;  // more than one write: all of them or none
   auto open_group = [&] {
     if (!group) group.emplace(book.data().db(), PrcRec::kFile);
-    return group->ok() ? 0 : stop(book, group->commit());
+    return group->ok() ? kPriceDone : stop(book, group->commit());
   };
 
   if (existing > 0) {
@@ -121,9 +121,9 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
       buf.PRICE = price;
       if (prc.put() != Rc::kOk) return stop(book, prc.error());
       if (action != kChangePrice) position = existing;
-      return 0;
+      return kPriceDone;
     }
-    if (int rc = open_group()) return rc;
+    if (const int rc = open_group(); rc != kPriceDone) return rc;
     if (prc.erase(existing) != Rc::kOk) return stop(book, prc.error());
     position = existing;
   }
@@ -139,7 +139,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
       // A short gap between two prices that are not crowded themselves.
       store = false;
     } else if (const int64_t thin = next.far ? next.near.pos : prev.far ? prev.near.pos : 0; thin > 0) {
-      if (int rc = open_group()) return rc;
+      if (const int rc = open_group(); rc != kPriceDone) return rc;
       if (prc.erase(thin) != Rc::kOk) return stop(book, prc.error());
       position = thin;
     }
@@ -153,8 +153,8 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
   if (group) {
     if (std::string error = group->commit(); !error.empty()) return stop(book, error);
   }
-  if (!store) return position == 0 ? action : 0;
-  return 0;
+  if (!store) return position == 0 ? action : kPriceDone;
+  return kPriceDone;
 }
 
 }  // namespace quorix

@@ -30,12 +30,13 @@ inline constexpr int kRecordPrice = 1;  // record a price for (symbol, date)
 inline constexpr int kChangePrice = 2;  // the price record in book.PRC becomes (symbol, date, price)
 inline constexpr int kDeletePrice = 3;  // delete the price record in book.PRC
 
-// PRICE_HIST results besides 0 (done) and the action number (the interval rule did not store the price).
+// PRICE_HIST results besides the action number (the interval rule did not store the price).
+inline constexpr int kPriceDone = 0;  // stored, changed or deleted
 inline constexpr int kPriceDateTaken = -1;  // a change onto a date that holds another price: nothing changed
 inline constexpr int kPriceWriteFailed = -2;  // a write failed; the stop prompt was shown
 inline constexpr const char* kPriceDateTakenText = "A price is already stored for that date";
 
-// Applies the interval rule to one price (the symbol is a copy, as in GET_PRICE). `position` receives the
+// Applies the interval rule to one price (the symbol is a copy: callers pass buffer fields, PRC's too). `position` receives the
 // position of a stored record that the call rewrote or removed, for lists of the history to drop (0: none):
 // the price replaced on its day (action 1), a neighbour thinned out, or in a change the old record when the
 // moved price was not stored. Afterwards book.PRC holds (symbol, date, price) in actions 1 and 2, except
