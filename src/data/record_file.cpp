@@ -301,10 +301,15 @@ Rc RecordFileBase::scan_into(void* rec, const std::function<bool(int64_t pos)>& 
 Rc RecordFileBase::walk_into(void* rec, bool forward, const std::function<bool(int64_t pos)>& each) {
   if (!db_) return not_open();
   sqlite3_stmt* s = stmt(forward ? walk_fwd_ : walk_bwd_, [&] {
-    std::string params = "(";
-    for (int i = 0; i < schema_.key_count; ++i) params += (i ? ", ?" : "?") + std::to_string(i + 1);
-    params += ")";
-    return select_sql("(" + schema_.key_list() + ")" + (forward ? " >= " : " <= ") + params, forward);
+    std::string where = "(" + schema_.key_list() + ")";
+    where += forward ? " >= (" : " <= (";
+    for (int i = 0; i < schema_.key_count; ++i) {
+      if (i) where += ", ";
+      where += '?';
+      where += std::to_string(i + 1);
+    }
+    where += ')';
+    return select_sql(where, forward);
   });
   if (!s) return Rc::kError;
   bind_key(s, key_of(rec), 1, schema_.key_count);
