@@ -1,4 +1,6 @@
 // Builds the App with the real terminal on the current folder and runs the program.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -10,6 +12,13 @@
 
 int main() {
   using namespace quorix;
+  // Without a terminal no key can come and the folder would stay locked; nothing is opened then.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "QUORIX is a full-screen program: run it in a terminal, with its input and output "
+                 "on the terminal.\n");
+    return 1;
+  }
   const std::filesystem::path dir = std::filesystem::current_path();
   if (folder_in_use(dir)) {
     std::fprintf(stderr,
@@ -22,7 +31,7 @@ int main() {
   try {
     QUORIX(app);
   } catch (const EndProgram&) {
-    // The user ended the program at the stop prompt.
+    // The user ended the program at the stop prompt, or the input ended.
   }
   CLOSE_FILES(app);
   return 0;

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "data/utf8.h"
 #include "ui/glyphs.h"
+#include "ui/ui.h"
 
 namespace quorix {
 namespace {
@@ -71,6 +73,12 @@ void on_fatal_signal(int sig) {
 
 void at_exit() {
   emergency_restore();
+}
+
+// A blocking read came back empty: unless a signal broke it, the input has ended (a closed terminal or
+// pipe) and no key will ever come, so the program ends the way ESC at the stop prompt ends it.
+void end_program_if_input_ended() {
+  if (errno != EINTR && errno != EAGAIN) throw EndProgram{};
 }
 
 bool extended_keys_wanted() {
@@ -145,7 +153,9 @@ void NcursesTerminal::wait_until_large_enough() {
     show_too_small();
     wtimeout(stdscr, -1);
     wint_t ignored;
-    wget_wch(stdscr, &ignored);  // keys typed meanwhile are dropped; a resize updates LINES and COLS
+    errno = 0;
+    // Keys typed meanwhile are dropped; a resize updates LINES and COLS.
+    if (wget_wch(stdscr, &ignored) == ERR) end_program_if_input_ended();
   }
   redraw();
 }
@@ -232,8 +242,12 @@ std::string NcursesTerminal::read_bytes(int timeout_ms) {
   wtimeout(stdscr, timeout_ms < 0 ? -1 : timeout_ms);
   for (;;) {
     wint_t ch;
+    errno = 0;
     const int r = wget_wch(stdscr, &ch);
-    if (r == ERR) break;
+    if (r == ERR) {
+      if (timeout_ms < 0 && out.empty()) end_program_if_input_ended();
+      break;
+    }
     if (r == KEY_CODE_YES) {
       if (ch != KEY_RESIZE) continue;  // keypad is off: no other function keys come
       resized_ = true;
