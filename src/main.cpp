@@ -12,6 +12,14 @@
 
 int main() {
   using namespace quorix;
+  // The folder may have been removed (or made unreadable) after the shell entered it.
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  if (ec) {
+    std::fprintf(stderr, "QUORIX cannot use the current folder: it is gone or cannot be read (%s).\n",
+                 ec.message().c_str());
+    return 1;
+  }
   // Without a terminal no key can come and the folder would stay locked; nothing is opened then.
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr,
@@ -19,7 +27,6 @@ int main() {
                  "on the terminal.\n");
     return 1;
   }
-  const std::filesystem::path dir = std::filesystem::current_path();
   if (folder_in_use(dir)) {
     std::fprintf(stderr,
                  "QUORIX is already running in this folder (%s); only one copy can use it at a time.\n",

@@ -41,12 +41,14 @@ Ended wait_for_end(pid_t pid, std::chrono::milliseconds limit) {
   return e;
 }
 
-// Starts the program in `dir` with the given standard input and output and its stderr in `err`.
-pid_t start(const fs::path& dir, int in, int out, const fs::path& err) {
+// Starts the program in `dir` with the given standard input and output and its stderr in `err`; a folder
+// to be gone is removed once the program is in it.
+pid_t start(const fs::path& dir, int in, int out, const fs::path& err, bool remove_dir = false) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (e < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (remove_dir && rmdir(dir.c_str()) != 0) _exit(127);
     setenv("TERM", "xterm", 1);
     execl(QUORIX_BIN, QUORIX_BIN, static_cast<char*>(nullptr));
     _exit(127);
@@ -66,6 +68,31 @@ TEST(Program, WithoutATerminalSaysSoAndTouchesNothing) {
   EXPECT_EQ(WEXITSTATUS(e.status), 1);
   EXPECT_NE(test::read_file(logs / "err").find("run it in a terminal"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A terminal of 80 x 25 whose other end only this test holds.
+void open_terminal(int& master, int& slave) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+}
+
+TEST(Program, RemovedFolderSaysSoInsteadOfCrashing) {
+  test::TempDir logs;
+  fs::create_directory(logs / "gone");
+  int master = -1, slave = -1;
+  open_terminal(master, slave);
+  const pid_t pid = start(logs / "gone", slave, slave, logs / "err", true);
+  close(slave);
+  const Ended e = wait_for_end(pid, 5s);
+  ASSERT_TRUE(e.in_time);
+  ASSERT_TRUE(WIFEXITED(e.status)) << "ended by signal " << WTERMSIG(e.status);
+  EXPECT_EQ(WEXITSTATUS(e.status), 1);
+  EXPECT_NE(test::read_file(logs / "err").find("the current folder: it is gone"), std::string::npos)
+      << test::read_file(logs / "err");
+  close(master);
 }
 
 // Reads what the program draws until `text` shows or `limit` passes.
@@ -89,11 +116,7 @@ bool drawn(int master, const std::string& text, std::chrono::milliseconds limit)
 TEST(Program, TerminalClosedWhileWaitingForAKeyEndsCleanly) {
   test::TempDir dir, logs;
   int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);  // only this test holds the terminal's other end
+  open_terminal(master, slave);
   const pid_t pid = start(dir.path(), slave, slave, logs / "err");
   close(slave);
   ASSERT_TRUE(drawn(master, "Begin", 10s)) << "the title screen never showed";
