@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -126,6 +127,47 @@ TEST(Program, TerminalClosedWhileWaitingForAKeyEndsCleanly) {
   ASSERT_TRUE(WIFEXITED(e.status)) << "status " << e.status;
   EXPECT_EQ(WEXITSTATUS(e.status), 0);
   EXPECT_FALSE(folder_in_use(dir.path())) << "the folder is still locked";
+}
+
+// Whatever the program still wrote before it ended.
+std::string rest_of_output(int master) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+TEST(Program, EverySignalThatEndsItGivesTheTerminalBack) {
+  const struct {
+    int sig;
+    const char* name;
+  } cases[] = {{SIGTERM, "TERM"}, {SIGQUIT, "QUIT"}, {SIGUSR1, "USR1"},  {SIGUSR2, "USR2"},
+               {SIGALRM, "ALRM"}, {SIGPIPE, "PIPE"}, {SIGINT, "INT"},    {SIGVTALRM, "VTALRM"},
+               {SIGXCPU, "XCPU"}, {SIGXFSZ, "XFSZ"}, {SIGRTMIN, "RTMIN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir, logs;
+    int master = -1, slave = -1;
+    open_terminal(master, slave);
+    termios before{};
+    ASSERT_EQ(tcgetattr(master, &before), 0);
+    const pid_t pid = start(dir.path(), slave, slave, logs / "err");
+    ASSERT_TRUE(drawn(master, "Begin", 10s)) << "the title screen never showed";
+    kill(pid, c.sig);
+    const Ended e = wait_for_end(pid, 5s);
+    ASSERT_TRUE(e.in_time);
+    EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == c.sig) << "status " << e.status;
+    const std::string out = rest_of_output(master);
+    EXPECT_NE(out.find("\033[?1049l"), std::string::npos) << "still in the alternate screen";
+    EXPECT_NE(out.find("\033[?25h"), std::string::npos) << "the cursor is still hidden";
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG))
+        << "the terminal is still raw";
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace
