@@ -1,4 +1,6 @@
 // Builds the App with the real terminal on the current folder and runs the program.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -10,7 +12,21 @@
 
 int main() {
   using namespace quorix;
-  const std::filesystem::path dir = std::filesystem::current_path();
+  // The folder may have been removed (or made unreadable) after the shell entered it.
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::current_path(ec);
+  if (ec) {
+    std::fprintf(stderr, "QUORIX cannot use the current folder: it is gone or cannot be read (%s).\n",
+                 ec.message().c_str());
+    return 1;
+  }
+  // Without a terminal no key can come and the folder would stay locked; nothing is opened then.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "QUORIX is a full-screen program: run it in a terminal, with its input and output "
+                 "on the terminal.\n");
+    return 1;
+  }
   if (folder_in_use(dir)) {
     std::fprintf(stderr,
                  "QUORIX is already running in this folder (%s); only one copy can use it at a time.\n",
@@ -22,7 +38,7 @@ int main() {
   try {
     QUORIX(app);
   } catch (const EndProgram&) {
-    // The user ended the program at the stop prompt.
+    // The user ended the program at the stop prompt, or the input ended.
   }
   CLOSE_FILES(app);
   return 0;

@@ -209,7 +209,11 @@ OpenStatus rebuild_file(const fs::path& path, const Schema& schema) {
     } else {
       rc = exec_sql(c.db, "BEGIN; DROP INDEX IF EXISTS main." + quote_ident(schema.index_name()) + "; " +
                               schema.create_index_sql("main") + "; COMMIT");
-      if (rc != SQLITE_OK) exec_sql(c.db, "ROLLBACK");
+      if (rc != SQLITE_OK) {
+        OpenStatus failed = sqlite_status(c.db, rc, file);  // taken first: the rollback clears the message
+        exec_sql(c.db, "ROLLBACK");
+        if ((rc & 0xff) != SQLITE_CORRUPT) return failed;
+      }
     }
     if (rc == SQLITE_OK) rc = scan_index(c.db, schema);
     if (rc == SQLITE_OK) return {};

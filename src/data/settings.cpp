@@ -188,6 +188,12 @@ LoadedSettings load_settings(const std::filesystem::path& dir) {
   SettingsBytes b;
   ssize_t n = 0;
   {
+    // A FIFO would block the start in open(), and a directory or a device holds no record of ours.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      out.error = not_ours();
+      return out;
+    }
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok() && errno != ENOENT) {
       out.error = cannot("read", errno);
@@ -236,6 +242,7 @@ std::string save_settings(const std::filesystem::path& dir, const Settings& s) {
   // takes over its permissions.
   struct stat old {};
   const bool exists = ::stat(file.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return not_ours();
   if (exists && ::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
     return cannot("write", errno);
   }

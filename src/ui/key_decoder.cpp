@@ -225,11 +225,30 @@ Step decode_utf8(std::string_view s) {
   return {len, c >= kShortest[len] && is_printable(c) ? Key::character(c) : Key{}};
 }
 
+// s starts with ESC ] (OSC), ESC P (DCS), ESC X, ESC ^ or ESC _: a string up to BEL or ESC \, swallowed
+// whole so that a pasted title or reply never turns into typed text.
+Step decode_string(std::string_view s) {
+  for (size_t i = 2; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0x07 || c == 0x18 || c == 0x1A) return {i + 1, Key{}};  // BEL ends it; CAN and SUB cancel it
+    if (c != kEscByte) continue;
+    if (i + 1 >= s.size()) return {};
+    return {s[i + 1] == '\\' ? i + 2 : i, Key{}};  // any other ESC breaks it off and starts anew
+  }
+  return {};
+}
+
 Step decode(std::string_view s);
 
 Step decode_escape(std::string_view s) {
   if (s.size() < 2) return {};
   switch (s[1]) {
+    case ']':
+    case 'P':
+    case 'X':
+    case '^':
+    case '_':
+      return decode_string(s);
     case '[':
       if (s.size() < 3) return {};
       if (s[2] != '[') return decode_sequence(s, false);

@@ -16,6 +16,8 @@
 //   parameter they are xterm's F11 and up and give kNone.
 // - Unknown complete sequences, terminal replies (kitty's `CSI ? flags u`), control bytes without a key and
 //   invalid UTF-8 give one kNone each; their bytes never turn into characters.
+// - Strings (ESC ], ESC P, ESC X, ESC ^, ESC _: titles, clipboard and device replies) are one kNone up to
+//   their BEL or ESC \, whatever they hold; so are Alt-], Alt-P, Alt-X, Alt-^ and Alt-_ with what follows.
 // - On a timeout a lone ESC is ESC; any other incomplete sequence is dropped whole as kNone.
 #pragma once
 

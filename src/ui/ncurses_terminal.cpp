@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "data/utf8.h"
 #include "ui/glyphs.h"
+#include "ui/ui.h"
 
 namespace quorix {
 namespace {
@@ -22,7 +24,10 @@ namespace {
 // modifyOtherKeys level 1 and kitty's "disambiguate" flag, so that CTRL-ENTER and CTRL-ESC can be told apart.
 constexpr std::string_view kRequestKeys = "\033[>4;1m\033[>1u";
 constexpr std::string_view kUndoKeys = "\033[<u\033[>4;0m";
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program; the real-time ones are added at run time.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP,  SIGBUS,    SIGFPE,  SIGINT,  SIGQUIT,
+                                 SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM, SIGPIPE, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGSTKFLT, SIGPWR};
 constexpr int kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
@@ -36,7 +41,8 @@ struct RestoreState {
   termios shell_mode{};
   bool have_shell_mode = false;
   bool at_exit_registered = false;
-  struct sigaction previous[std::size(kFatalSignals)] = {};
+  struct sigaction previous[NSIG] = {};  // by signal number
+  bool handled[NSIG] = {};
 };
 RestoreState restore_state;
 
@@ -71,6 +77,12 @@ void on_fatal_signal(int sig) {
 
 void at_exit() {
   emergency_restore();
+}
+
+// A blocking read came back empty: unless a signal broke it, the input has ended (a closed terminal or
+// pipe) and no key will ever come, so the program ends the way ESC at the stop prompt ends it.
+void end_program_if_input_ended() {
+  if (errno != EINTR && errno != EAGAIN) throw EndProgram{};
 }
 
 bool extended_keys_wanted() {
@@ -113,8 +125,15 @@ NcursesTerminal::NcursesTerminal() {
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &sa, &restore_state.previous[i]);
+  auto take = [&](int sig) {
+    if (sig <= 0 || sig >= NSIG || sigaction(sig, &sa, &restore_state.previous[sig]) != 0) return;
+    restore_state.handled[sig] = true;
+    // A signal the parent had ignored (nohup) stays ignored.
+    if (restore_state.previous[sig].sa_handler == SIG_IGN)
+      sigaction(sig, &restore_state.previous[sig], nullptr);
+  };
+  for (int sig : kFatalSignals) take(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) take(sig);
   if (!restore_state.at_exit_registered) restore_state.at_exit_registered = std::atexit(at_exit) == 0;
   restore_state.active = 1;
 }
@@ -123,8 +142,10 @@ NcursesTerminal::~NcursesTerminal() {
   restore_state.active = 0;
   if (extended_keys_wanted()) write_all(kUndoKeys);
   endwin();
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &restore_state.previous[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (restore_state.handled[sig]) sigaction(sig, &restore_state.previous[sig], nullptr);
+    restore_state.handled[sig] = false;
+  }
 }
 
 bool NcursesTerminal::too_small() const {
@@ -145,7 +166,9 @@ void NcursesTerminal::wait_until_large_enough() {
     show_too_small();
     wtimeout(stdscr, -1);
     wint_t ignored;
-    wget_wch(stdscr, &ignored);  // keys typed meanwhile are dropped; a resize updates LINES and COLS
+    errno = 0;
+    // Keys typed meanwhile are dropped; a resize updates LINES and COLS.
+    if (wget_wch(stdscr, &ignored) == ERR) end_program_if_input_ended();
   }
   redraw();
 }
@@ -232,8 +255,12 @@ std::string NcursesTerminal::read_bytes(int timeout_ms) {
   wtimeout(stdscr, timeout_ms < 0 ? -1 : timeout_ms);
   for (;;) {
     wint_t ch;
+    errno = 0;
     const int r = wget_wch(stdscr, &ch);
-    if (r == ERR) break;
+    if (r == ERR) {
+      if (timeout_ms < 0 && out.empty()) end_program_if_input_ended();
+      break;
+    }
     if (r == KEY_CODE_YES) {
       if (ch != KEY_RESIZE) continue;  // keypad is off: no other function keys come
       resized_ = true;

@@ -2,8 +2,9 @@
 // foregrounds when the terminal has them, else the base colour in bold). Input: raw bytes, no ncurses key
 // matching, no signals from the keyboard (Ctrl-C, Ctrl-S, Ctrl-Z arrive as bytes).
 //
-// One object per run. Constructing it takes over the terminal; the destructor, exit() and the fatal signals
-// (SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGBUS, SIGFPE: restored first, then the signal goes on) give it back.
+// One object per run. Constructing it takes over the terminal; the destructor, exit() and every signal that
+// ends the program by default (restored first, then the signal goes on) give it back.
+// When the input ends (a closed terminal), reading a key throws EndProgram.
 // The program draws on the top-left 80 x 25 cells; a smaller terminal shows a request to enlarge it, and
 // input waits until it is large enough. A resize redraws everything from the cells this object was given.
 #pragma once

@@ -18,7 +18,8 @@
 
 namespace quorix {
 
-// Thrown when the user ends the program at the stop prompt; only main catches it.
+// Thrown when the user ends the program at the stop prompt, or when the keyboard's input has ended; only
+// main catches it.
 struct EndProgram {};
 
 // Columns (kind of window) and rows (subject) of the colour table.

@@ -120,6 +120,31 @@ TEST_F(DataFilesTest, MissingIndexIsRebuiltFromTheRecords) {
   EXPECT_EQ(lots_in_key_order(*f), before);
 }
 
+TEST_F(DataFilesTest, FailedRebuildGivesItsCauseAndLeavesTheFileAsItWas) {
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    buf.BRK = BrkRec{};
+    buf.BRK.NAME = "Big Broker";
+    ASSERT_EQ(f->brk.add(), Rc::kOk);
+  }
+  // Without its index the file takes a second record of the same key, so the unique index cannot come back.
+  sql(dir / "BROKER.DAT", "DROP INDEX broker_key; INSERT INTO broker (NAME) VALUES ('Big Broker')");
+  const std::string before = read_file(dir / "BROKER.DAT");
+  auto f = make();
+  for (FileId id : kOpenOrder) {
+    if (id != FileId::kBrk) {
+      ASSERT_EQ(f->open(id).result, OpenResult::kOpened);
+    }
+  }
+  ASSERT_EQ(f->open(FileId::kBrk).result, OpenResult::kRebuild);
+  const OpenStatus st = f->rebuild(FileId::kBrk);
+  EXPECT_EQ(st.result, OpenResult::kError);
+  EXPECT_NE(st.error.find("UNIQUE constraint failed"), std::string::npos) << st.error;
+  f.reset();
+  EXPECT_EQ(read_file(dir / "BROKER.DAT"), before);
+}
+
 TEST_F(DataFilesTest, DamagedIndexPagesAreRebuiltByCopyingTheRecords) {
   populate(3000);
   std::string before;

@@ -1,11 +1,14 @@
 #include "data/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -154,11 +157,34 @@ TEST_F(SettingsFile, EmptyFileIsReplacedByTheDefaults) {
   EXPECT_EQ(slurp(file()), as_text(encode_settings(default_settings())));
 }
 
-TEST_F(SettingsFile, UnreadableFileReportsTheSystemError) {
-  fs::create_directory(file());
-  EXPECT_EQ(load_settings(dir_).error, "cannot read SETTINGS.DAT: Is a directory");
-  fs::remove(file());
+TEST_F(SettingsFile, NonRegularFileIsNotOursAndNeverOpened) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path&);
+  } cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(file());
+    const fs::file_type type = fs::status(file()).type();
+    auto load = std::async(std::launch::async, [&] { return load_settings(dir_); });
+    if (load.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+      ADD_FAILURE() << "the start waits on SETTINGS.DAT";
+      ::close(::open(file().c_str(), O_WRONLY | O_NONBLOCK));  // lets the blocked open go on
+    }
+    const LoadedSettings r = load.get();
+    EXPECT_EQ(r.outcome, SettingsOutcome::kError);
+    EXPECT_EQ(r.error, "SETTINGS.DAT is not a settings file");
+    EXPECT_EQ(save_settings(dir_, default_settings()), "SETTINGS.DAT is not a settings file");
+    EXPECT_EQ(fs::status(file()).type(), type);
+    EXPECT_FALSE(leftover());
+    fs::remove(file());
+  }
+}
 
+TEST_F(SettingsFile, UnreadableFileReportsTheSystemError) {
   spit(dir_ / "plain", "x");
   LoadedSettings under_file = load_settings(dir_ / "plain");
   EXPECT_EQ(under_file.outcome, SettingsOutcome::kError);

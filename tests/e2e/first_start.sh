@@ -11,9 +11,9 @@ done
 [ "$(stat -c %s "$E2E_DIR/SETTINGS.DAT")" = 255 ] || fail "SETTINGS.DAT is not 255 bytes"
 
 # A second copy in the same folder is refused and touches nothing.
-if (cd "$E2E_DIR" && "$QUORIX_BIN" </dev/null >/dev/null 2>"$E2E_DIR/second.err"); then
-  fail "a second copy started"
-fi
+tm new-window -d -t main "cd '$E2E_DIR' && TERM=tmux-256color '$QUORIX_BIN' 2>second.err; echo \$? > second.status; sleep 60"
+for _ in $(seq 1 50); do [ -f "$E2E_DIR/second.status" ] && break; sleep 0.1; done
+[ "$(cat "$E2E_DIR/second.status" 2>/dev/null)" = 1 ] || fail "a second copy started"
 grep -q "already running in this folder" "$E2E_DIR/second.err" || fail "no clear message for a second copy"
 
 keys F5  # any key, a function key too, goes on

@@ -127,6 +127,17 @@ const Case kCases[] = {
      {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
     {"truncated sequence", {"\x1b[1;5", "\x1bO", "\x1b[[", "x"}, {kNothing, kNothing, kNothing, ch('x')}},
     {"broken off by ESC", {"\x1b[1;\x1b[B\x1bO\x1bOA"}, {kNothing, k(kDown), kNothing, k(kUp)}},
+    {"OSC ended by BEL or ST",
+     {"\x1b]0;text\x07x\x1b]52;c;aGk=\x1b\\y"},
+     {kNothing, ch('x'), kNothing, ch('y')}},
+    {"DCS, SOS, PM, APC",
+     {"\x1bP1$r0m\x1b\\\x1bXa\x07\x1b^b\x1b\\\x1b_Gi=1;OK\x1b\\z"},
+     {kNothing, kNothing, kNothing, kNothing, ch('z')}},
+    {"string broken off or cancelled",
+     {"\x1b]0;ab\x1b[A\x1b]2;cd\x18"
+      "e"},
+     {kNothing, k(kUp), kNothing, ch('e')}},
+    {"truncated string", {"\x1b]0;ti", "\x1b]0;ti\x1b", "x"}, {kNothing, kNothing, ch('x')}},
     {"keys in one read",
      {"x\x1b[A\r\x1b[13;5u\xc3\xa9\x03"},
      {ch('x'), k(kUp), k(kEnter), k(kCtrlEnter), ch(U'é'), k(kBreak)}},
@@ -175,6 +186,19 @@ TEST(KeyDecoder, WaitsLongerInsideASequence) {
   d.feed("5u");
   EXPECT_EQ(d.next(), k(kCtrlEsc));
   EXPECT_EQ(d.wait_ms(), 0);
+}
+
+TEST(KeyDecoder, StringSplitAcrossReadsIsSwallowedWhole) {
+  KeyDecoder d;
+  for (const char* part : {"\x1b]", "0;ti", "tle\x1b"}) {
+    d.feed(part);
+    EXPECT_EQ(d.next(), std::nullopt) << part;
+    EXPECT_EQ(d.wait_ms(), kSeqWaitMs);
+  }
+  d.feed("\\a");
+  EXPECT_EQ(d.next(), kNothing);
+  EXPECT_EQ(d.next(), ch('a'));
+  EXPECT_FALSE(d.pending());
 }
 
 TEST(KeyDecoder, FeedCharRoundTripsThroughUtf8) {
