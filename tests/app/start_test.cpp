@@ -3,7 +3,7 @@
 
 #include "app/menus.h"
 #include "app/quorix.h"
-#include "app/title.h"
+#include "support/golden.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
 
@@ -59,19 +59,9 @@ TEST_F(Start, FirstStartInAnEmptyFolder) {
   seen.resize(std::min(seen.size(), want.size()));
   EXPECT_EQ(seen, want);
 
-  // The title: the name in blocks on rows 4 to 20 from column 5, green on black, the prompt centred on
-  // row 25.
+  // The title: the name in blocks on rows 4 to 20, green on black, the prompt centred on row 25.
   const VirtualTerminal& title = term.shots.at(0);
-  EXPECT_EQ(title.row_text(25), std::string(30, ' ') + "Hit Any Key to Begin");
-  EXPECT_EQ(title.row_text(3), "");
-  EXPECT_EQ(title.row_text(21), "");
-  const std::vector<std::u32string> art = title_art();
-  ASSERT_EQ(art.size(), 17u);
-  for (int r = 0; r < 17; ++r) {
-    std::u32string line = U"    " + art[r];
-    line.erase(line.find_last_not_of(U' ') + 1);
-    EXPECT_EQ(title.row_text(4 + r), to_utf8(line)) << r;
-  }
+  EXPECT_TRUE(test::shows_screen(title, "title"));
   EXPECT_EQ(title.colour_at(4, 5), (Colour{2, 0}));
 
   // A function key left the title screen; "E" ended the program on a cleared white-on-black screen.
@@ -87,20 +77,13 @@ TEST_F(Start, MainMenuWindowRefusesEscAndMarksTheRunningItem) {
   ASSERT_NE(menu, -1);
   const VirtualTerminal& m = term.shots[menu];
   // 22 x 28, placed after the cleared screen: below row 1, centred across.
-  EXPECT_EQ(m.row_text(2), std::string(26, ' ') + test::frame_line(28, "╔", "═", "╗"));
-  EXPECT_EQ(test::text_at(m, 3, 27, 28), "║         Main Menu        ║");
-  EXPECT_EQ(test::text_at(m, 4, 27, 28), test::frame_line(28, "╠", "═", "╣"));
-  EXPECT_EQ(test::text_at(m, 6, 33, 11), "1) Activity");
-  EXPECT_EQ(test::text_at(m, 18, 33, 7), "E) Exit");
-  EXPECT_EQ(test::text_at(m, 21, 35, 12), "ENTER:Select");
-  EXPECT_EQ(test::text_at(m, 22, 29, 23), "F2:Backup       F10:DOS");
-  EXPECT_EQ(m.row_text(23), std::string(26, ' ') + test::frame_line(28, "╚", "═", "╝"));
+  EXPECT_TRUE(test::shows_screen(m, "main_menu"));
 
-  // After ESC the main menu is still there; "4" runs the log maintenance menu with its check mark.
+  // After ESC the main menu is still there; "4" runs the log maintenance menu, marked √ in the main menu.
   const int logs = shot_with("2) Sold Shares Log");
   ASSERT_NE(logs, -1);
   EXPECT_GT(logs, menu + 1);
-  EXPECT_EQ(test::text_at(term.shots[logs], 12, 32, 1), "√");
+  EXPECT_TRUE(test::shows_screen(term.shots[logs], "log_menu"));
   EXPECT_EQ(term.keys_left(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/golden.h"
 
 namespace quorix {
 namespace {
@@ -37,22 +38,22 @@ class CategoryProgress : public test::AppFixture {
 
 TEST_F(CategoryProgress, TheWindowStaysInViewWhileTheWorkGoesOn) {
   store_failing_security();
-  std::vector<std::string> shown;  // rows 23 to 25 when the stop prompt came
+  std::vector<VirtualTerminal> at_stop;  // the screen when the stop prompt came
   app->stop = [&](const std::string& m) {
     stops.push_back(m);
-    for (int r = 23; r <= 25; ++r) shown.push_back(term.row_text(r));
-  };
-  const std::vector<std::string> window = {
-      test::frame_line(80, "╔", "═", "╗"),
-      test::row_with({{1, "║"}, {3, "-->"}, {29, "Double Category Migration"}, {76, "<--"}, {80, "║"}}),
-      test::frame_line(80, "╚", "═", "╝"),
+    at_stop.push_back(term);
   };
   DCAT_MIG(*app, 1, app->today());
-  EXPECT_EQ(shown, window);
-  shown.clear();
+  ASSERT_EQ(at_stop.size(), 1u);
   DCAT_CHG(*app, 365, 180);
-  EXPECT_EQ(shown, window);
-  EXPECT_EQ(stops.size(), 2u);
+  ASSERT_EQ(at_stop.size(), 2u);
+  for (const VirtualTerminal& shown : at_stop) {
+    EXPECT_TRUE(test::shows_rows(shown, 23, R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║ -->                       Double Category Migration                      <-- ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"));
+  }
   app->ui.screen().flush(term);
   EXPECT_EQ(term.row_text(24), "");  // closed with the call
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/key_script.h"
 #include "support/screen_shots.h"
 
@@ -14,9 +15,6 @@ namespace {
 using namespace test::keys;
 using test::Input;
 using test::Script;
-
-using test::frame_line;
-using test::row_with;
 
 TEST(SaleAnswersTest, EitherCaseAndNothingElse) {
   for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_EQ(short_term_first(e), 1) << e;
@@ -65,13 +63,16 @@ TEST_F(SaleQuestionsTest, CategoryWindow) {
   CLS_DCAT_SH(app, 1, st_first);
   const VirtualTerminal& shot = term.shots.at(0);
   // 7 rows by 40 columns, below the row of the field and after its end.
-  EXPECT_EQ(shot.row_text(11), row_with({{31, frame_line(40, "╔", "═", "╗")}}));
-  EXPECT_EQ(shot.row_text(12), row_with({{31, "║"}, {44, "Select Category"}, {70, "║"}}));
-  EXPECT_EQ(shot.row_text(13), row_with({{31, "║"}, {70, "║"}}));
-  EXPECT_EQ(shot.row_text(14), row_with({{31, "║"}, {33, "Sell Shares Beginning With"}, {70, "║"}}));
-  EXPECT_EQ(shot.row_text(15), row_with({{31, "║"}, {33, "Long-Term Category (LT) or"}, {70, "║"}}));
-  EXPECT_EQ(shot.row_text(16), row_with({{31, "║"}, {33, "Short-Term Category (ST) ?"}, {70, "║"}}));
-  EXPECT_EQ(shot.row_text(17), row_with({{31, frame_line(40, "╚", "═", "╝")}}));
+  EXPECT_TRUE(test::shows_rows(shot, 10, R"(
+                        100.00
+                              ╔══════════════════════════════════════╗
+                              ║            Select Category           ║
+                              ║                                      ║
+                              ║ Sell Shares Beginning With           ║
+                              ║ Long-Term Category (LT) or           ║
+                              ║ Short-Term Category (ST) ?           ║
+                              ╚══════════════════════════════════════╝
+)"));
   EXPECT_EQ(shot.cursor_row(), 16);
   EXPECT_EQ(shot.cursor_col(), 60);
   EXPECT_EQ(test::text_at(term.shots.at(2), 16, 60, 2), "ST");  // typed in upper case
@@ -102,9 +103,12 @@ TEST_F(SaleQuestionsTest, AddBackQuestionWantsYesOrNo) {
   script({"y", kEnter});
   UNSELL_FOR(app);
   const VirtualTerminal& shot = term.shots.at(0);
-  EXPECT_EQ(shot.row_text(11), row_with({{31, frame_line(33, "╔", "═", "╗")}}));
-  EXPECT_EQ(shot.row_text(12), row_with({{31, "║"}, {33, "Add back open shares"}, {54, "?"}, {63, "║"}}));
-  EXPECT_EQ(shot.row_text(13), row_with({{31, frame_line(33, "╚", "═", "╝")}}));
+  EXPECT_TRUE(test::shows_rows(shot, 10, R"(
+                        100.00
+                              ╔═══════════════════════════════╗
+                              ║ Add back open shares ?        ║
+                              ╚═══════════════════════════════╝
+)"));
   EXPECT_EQ(shot.cursor_col(), 56);
 }
 

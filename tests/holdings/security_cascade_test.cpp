@@ -9,6 +9,7 @@
 #include "book/types.h"
 #include "holdings/cascade_view.h"
 #include "holdings/security.h"
+#include "support/golden.h"
 #include "support/key_script.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
@@ -139,10 +140,6 @@ class Cascade : public ::testing::Test {
   std::vector<std::string> stops;
 };
 
-std::string line(const char* text, int count) {
-  return test::row_with({{1, "║"}, {18, text}, {53, std::to_string(count)}, {80, "║"}});
-}
-
 TEST_F(Cascade, ChangeMovesEveryLogToTheNewSymbolAndCountsEachLog) {
   UPD_SEC(*app, "OLD", "NEW");
   EXPECT_EQ(logs_of("NEW"), (Logs{3, 2, 1, 2}));
@@ -151,18 +148,24 @@ TEST_F(Cascade, ChangeMovesEveryLogToTheNewSymbolAndCountsEachLog) {
   EXPECT_TRUE(stops.empty());
 
   // Each log starts again from 0 and ends on its own count.
-  const std::vector<std::string> expected = {
-      line("Changing Open Log Entries:", 0),      line("Changing Open Log Entries:", 3),
-      line("Changing Close Log Entries:", 0),     line("Changing Close Log Entries:", 2),
-      line("Changing Distr Log Entries:", 0),     line("Changing Distr Log Entries:", 1),
-      line("Changing Price History Entries:", 0), line("Changing Price History Entries:", 2),
-  };
-  EXPECT_EQ(cascade_lines(), expected);
+  EXPECT_EQ(cascade_lines(), test::text_lines(R"(
+║                Changing Open Log Entries:         0                          ║
+║                Changing Open Log Entries:         3                          ║
+║                Changing Close Log Entries:        0                          ║
+║                Changing Close Log Entries:        2                          ║
+║                Changing Distr Log Entries:        0                          ║
+║                Changing Distr Log Entries:        1                          ║
+║                Changing Price History Entries:    0                          ║
+║                Changing Price History Entries:    2                          ║
+)"));
 
   // The window: 80 columns, placed below the area last written, in the colours of Activity All / OTHER.
   const VirtualTerminal& shot = term.flushed.back();
-  EXPECT_EQ(shot.row_text(2), test::frame_line(80, "╔", "═", "╗"));
-  EXPECT_EQ(shot.row_text(4), test::frame_line(80, "╚", "═", "╝"));
+  EXPECT_TRUE(test::shows_rows(shot, 2, R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                Changing Price History Entries:    2                          ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"));
   EXPECT_EQ(shot.colour_at(3, 18), (Colour{7, 1}));
   // Closed again afterwards.
   app->ui.screen().flush(term);
@@ -173,12 +176,16 @@ TEST_F(Cascade, ABlankNewSymbolDeletesEveryLogOfTheOldOne) {
   UPD_SEC(*app, "OLD", "");
   EXPECT_EQ(logs_of("OLD"), Logs{});
   EXPECT_EQ(logs_of("OTHER"), (Logs{1, 1, 1, 1}));
-  const std::vector<std::string> lines = cascade_lines();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[1], line("Deleting Open Log Entries:", 3));
-  EXPECT_EQ(lines[3], line("Deleting Close Log Entries:", 2));
-  EXPECT_EQ(lines[5], line("Deleting Distr Log Entries:", 1));
-  EXPECT_EQ(lines[7], line("Deleting Price History Entries:", 2));
+  EXPECT_EQ(cascade_lines(), test::text_lines(R"(
+║                Deleting Open Log Entries:         0                          ║
+║                Deleting Open Log Entries:         3                          ║
+║                Deleting Close Log Entries:        0                          ║
+║                Deleting Close Log Entries:        2                          ║
+║                Deleting Distr Log Entries:        0                          ║
+║                Deleting Distr Log Entries:        1                          ║
+║                Deleting Price History Entries:    0                          ║
+║                Deleting Price History Entries:    2                          ║
+)"));
 }
 
 TEST_F(Cascade, AFailedWriteStopsWithTheLogsPrefixAndUndoesTheCascade) {
@@ -201,7 +208,8 @@ TEST_F(Cascade, ChangingTheSymbolInTheFormCarriesItsLogs) {
   EXPECT_EQ(app->SEC.NAME, "Name of OLD");
   EXPECT_EQ(logs_of("NEW"), (Logs{3, 2, 1, 2}));
   EXPECT_EQ(logs_of("OLD"), Logs{});
-  EXPECT_EQ(cascade_lines().back(), line("Changing Price History Entries:", 2));
+  EXPECT_EQ(cascade_lines().back(),
+            "║                Changing Price History Entries:    2                          ║");
   EXPECT_TRUE(stops.empty());
 }
 
@@ -242,7 +250,8 @@ TEST_F(Cascade, DeletingInTheFormAsksAgainAndTakesTheLogsWithIt) {
   EXPECT_FALSE(security_exists("OLD"));
   EXPECT_EQ(logs_of("OLD"), Logs{});
   EXPECT_EQ(logs_of("OTHER"), (Logs{1, 1, 1, 1}));
-  EXPECT_EQ(cascade_lines().back(), line("Deleting Price History Entries:", 2));
+  EXPECT_EQ(cascade_lines().back(),
+            "║                Deleting Price History Entries:    2                          ║");
   EXPECT_TRUE(stops.empty());
 }
 

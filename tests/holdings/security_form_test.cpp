@@ -10,6 +10,7 @@
 #include "data/transaction.h"
 #include "holdings/security.h"
 #include "support/app_fixture.h"
+#include "support/golden.h"
 #include "support/key_script.h"
 
 namespace quorix {
@@ -94,8 +95,6 @@ class SecurityForm : public test::AppFixture {
     app->data().sec.count(n);
     return n;
   }
-  // The form's row as the screen showed it when key i was read.
-  std::string form_row(size_t key, int window_row) { return term.shots.at(key).row_text(row_of(window_row)); }
   std::string at(size_t key, int window_row, int window_col, int width) {
     return test::text_at(term.shots.at(key), row_of(window_row), col_of(window_col), width);
   }
@@ -109,18 +108,6 @@ class SecurityForm : public test::AppFixture {
     }
     return std::string::npos;
   }
-  // A row of the form: its texts at window columns between the frame's sides.
-  static std::string inside(std::initializer_list<std::pair<int, std::string_view>> texts) {
-    std::vector<std::pair<int, std::string_view>> parts{{kLeft, "║"}, {col_of(57), "║"}};
-    for (const auto& [col, text] : texts) parts.emplace_back(col_of(col), text);
-    std::u32string row(80, U' ');
-    for (const auto& [col, text] : parts) {
-      const std::u32string t = from_utf8(text);
-      row.replace(static_cast<size_t>(col - 1), t.size(), t);
-    }
-    row.erase(row.find_last_not_of(U' ') + 1);
-    return to_utf8(row);
-  }
 };
 
 TEST_F(SecurityForm, AddShowsTheFormAndWritesEveryField) {
@@ -129,36 +116,12 @@ TEST_F(SecurityForm, AddShowsTheFormAndWritesEveryField) {
         "Y",    kEnter, "12/01/26",      kEnter, "101.5",        kEnter});
   EXPECT_EQ(run_form(kAdd), 0);
 
-  const std::vector<std::string> empty_form = {
-      std::string(kLeft - 1, ' ') + test::frame_line(57, "╔", "═", "╗"),
-      inside({{15, "         Add Security"}}),
-      std::string(kLeft - 1, ' ') + test::frame_line(57, "╠", "═", "╣"),
-      inside({}),
-      inside({{4, "Symbol          :"}}),
-      inside({{4, "Name            :"}}),
-      inside({{4, "Broker/Inv Co   :"}}),
-      inside({{4, "Account Number  :"}}),
-      inside({{4, "Type            :"}}),
-      inside({{4, "Dividends/Year  :"}, {21, "  0"}, {27, "(# of times per year)"}}),
-      inside({{4, "Sell Method     :"}}),
-      inside({{4, "Tax Exempt (IRA):"}, {23, "N"}, {25, "Y"}}),
-      inside({}),
-      std::string(kLeft - 1, ' ') + test::frame_line(57, "╟", "─", "╢"),
-      inside({{4, "Price as of"}, {25, ":"}, {26, "     0.0000"}, {40, "(Optional)"}}),
-      inside({}),
-      inside({{3, "CNTL-ENTER:Form Accept           CNTL-ESC:Form Reject"}}),
-      std::string(kLeft - 1, ' ') + test::frame_line(57, "╚", "═", "╝"),
-  };
-  for (int r = 1; r <= 18; ++r) EXPECT_EQ(form_row(0, r), empty_form[r - 1]) << "row " << r;
+  EXPECT_TRUE(test::shows_screen(term.shots[0], "add_security"));
   EXPECT_EQ(term.shots[0].colour_at(row_of(5), col_of(4)), (Colour{1, 7}));
 
   // The codes upper-cased and shown with their descriptions, the entries as typed.
   const size_t last = term.shots.size() - 1;
-  EXPECT_EQ(form_row(last, 5), inside({{4, "Symbol          :"}, {21, "IBM"}}));
-  EXPECT_EQ(form_row(last, 9), inside({{4, "Type            :"}, {21, "LCS"}, {26, "Large Company Stock"}}));
-  EXPECT_EQ(form_row(last, 11),
-            inside({{4, "Sell Method     :"}, {21, "FIFO"}, {26, "First In / First Out"}}));
-  EXPECT_EQ(at(last, 15, 16, 8), "12/01/26");
+  EXPECT_TRUE(test::shows_screen(term.shots[last], "add_security_typed"));
 
   const std::optional<SecRec> s = filed("IBM");
   ASSERT_TRUE(s);
@@ -294,7 +257,8 @@ TEST_F(SecurityForm, AnUnknownTypeOpensTheTypeList) {
   EXPECT_TRUE(shown(list + 2, "Security Type"));  // open again at the second ENTER
   EXPECT_EQ(term.beeps(), 1);
   const size_t last = term.shots.size() - 1;
-  EXPECT_EQ(form_row(last, 9), inside({{4, "Type            :"}, {21, "S"}, {26, "Stock"}}));
+  EXPECT_EQ(term.shots[last].row_text(row_of(9)),
+            " ║  Type            :S    Stock                          ║");
   EXPECT_EQ(term.shots[last].cursor_row(), row_of(10));
   EXPECT_EQ(app->SEC.TYPE, "S");
 }

@@ -3,14 +3,11 @@
 #include "book/types.h"
 #include "holdings/security.h"
 #include "security_data.h"
+#include "support/golden.h"
 #include "support/screen_shots.h"
 
 namespace quorix {
 namespace {
-
-using test::row_with;
-
-const std::string kV = "║";
 
 class SecurityLookup : public test::SecurityData {
  protected:
@@ -27,34 +24,8 @@ TEST_F(SecurityLookup, RowsShowSharesAndTheLatestDates) {
   term.push(key(KeyCode::kEsc));
   EXPECT_EQ(SECLOOK_TAB(*app, 1), 1);
   const VirtualTerminal& s = term.shots.at(0);
-  EXPECT_EQ(s.row_text(1), test::frame_line(80, "╔", "═", "╗"));
-  EXPECT_EQ(s.row_text(2), row_with({{1, kV}, {34, "Select Security"}, {80, kV}}));
-  EXPECT_EQ(s.row_text(4),
-            row_with({{1, kV},
-                      {3, "Symbol  Name                      Open Shares  Last Buy     Sell      Distr"},
-                      {80, kV}}));
-  EXPECT_EQ(s.row_text(5), test::frame_line(80, "╟", "─", "╢"));
-  EXPECT_EQ(s.row_text(6), row_with({{1, kV},
-                                     {4, "IBM"},
-                                     {11, "Intl Business Machines"},
-                                     {37, "    100.0000"},
-                                     {53, "06/01/26"},
-                                     {62, "05/01/26"},
-                                     {71, "09/15/26"},
-                                     {80, kV}}));
-  EXPECT_EQ(
-      s.row_text(7),
-      row_with(
-          {{1, kV}, {4, "NOPR"}, {11, "No Price Co"}, {37, "     10.0000"}, {53, "02/03/25"}, {80, kV}}));
-  // The log entries before it are IBM's and NOPR's: none is taken for NOSH.
-  EXPECT_EQ(s.row_text(8),
-            row_with({{1, kV}, {4, "NOSH"}, {11, "No Shares Inc"}, {37, "      0.0000"}, {80, kV}}));
-  EXPECT_EQ(s.row_text(9), row_with({{1, kV}, {80, kV}}));
-  EXPECT_EQ(s.row_text(24),
-            row_with({{1, kV},
-                      {3, "INS:Add                        ENTER:Select                       DEL:Delete"},
-                      {80, kV}}));
-  EXPECT_EQ(s.row_text(25), test::frame_line(80, "╚", "═", "╝"));
+  // NOSH shows no dates: the log entries beside its key are IBM's and NOPR's.
+  EXPECT_TRUE(test::shows_screen(s, "select_security"));
   EXPECT_EQ(highlighted(s), std::vector<std::string>{"IBM  "});  // any mode but lookup: the first
   EXPECT_TRUE(stops.empty());
 }
@@ -116,9 +87,11 @@ TEST_F(SecurityLookup, AnEmptyFileShowsTheNoticeAndInsAdds) {
   keys(add_form("NEW", "First One"));
   const size_t select = keys({KeyCode::kEnter});
   EXPECT_EQ(SECLOOK_TAB(*app, kLookupMode), 0);
-  EXPECT_EQ(term.shots.at(0).row_text(6), row_with({{1, kV}, {4, "No Records"}, {80, kV}}));
+  const char* const no_records =
+      "║  No Records                                                                  ║";
+  EXPECT_EQ(term.shots.at(0).row_text(6), no_records);
   EXPECT_NE(term.shots.at(1).dump().find("Add Security"), std::string::npos);
-  EXPECT_EQ(term.shots.at(2).row_text(6), row_with({{1, kV}, {4, "No Records"}, {80, kV}}));
+  EXPECT_EQ(term.shots.at(2).row_text(6), no_records);
   EXPECT_EQ(highlighted(term.shots.at(select)), std::vector<std::string>{"NEW  "});
   EXPECT_EQ(app->SEC.SYMBOL, Str<5>("NEW"));
   EXPECT_EQ(app->SEC.NAME, Str<25>("First One"));
@@ -143,7 +116,8 @@ TEST_F(SecurityLookup, MaintenanceGoesThroughTheForm) {
   EXPECT_EQ(test::text_at(term.shots.at(del), 8, 11, 25), Str<25>("Changed").padded());
   // After the delete: the entry above is highlighted, nothing below it.
   EXPECT_EQ(highlighted(term.shots.at(end)), std::vector<std::string>{"NOPR "});
-  EXPECT_EQ(term.shots.at(end).row_text(9), row_with({{1, kV}, {80, kV}}));
+  EXPECT_EQ(term.shots.at(end).row_text(9),
+            "║                                                                              ║");
   int64_t n = 0;
   app->data().sec.count(n);
   EXPECT_EQ(n, 3);

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "income/brokers.h"
@@ -88,22 +85,6 @@ inline std::vector<std::string> window_rows(const VirtualTerminal& shot, Positio
   std::vector<std::string> out;
   for (int r = 0; r < rows; ++r) out.push_back(text_at(shot, at.top + r, at.left, cols));
   return out;
-}
-
-// An inside row of a window `cols` wide: the double frame on both sides and the texts at window columns.
-inline std::string framed(int cols, std::initializer_list<std::pair<int, std::string_view>> texts = {}) {
-  std::u32string row = from_utf8(row_with(texts));
-  row.resize(static_cast<size_t>(cols), U' ');
-  row.front() = U'║';
-  row.back() = U'║';
-  return to_utf8(row);
-}
-
-inline std::string top_frame(int cols) {
-  return frame_line(cols, "╔", "═", "╗");
-}
-inline std::string bottom_frame(int cols) {
-  return frame_line(cols, "╚", "═", "╝");
 }
 
 }  // namespace quorix::test

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "broker_fixture.h"
 #include "data/transaction.h"
+#include "support/golden.h"
 
 namespace quorix {
 namespace {
@@ -18,28 +21,6 @@ const BrkRec kAlpha = brk("ALPHA", "1 Alpha Way", "", "Albany", "", "", "518-555
 
 class BrokerForm : public BrokerFixture {
  protected:
-  // The form as it stands with this title and these values in its entries.
-  static std::vector<std::string> form(std::string_view title, int title_col, const BrkRec& b = {}) {
-    return {top_frame(kCols),
-            framed(kCols, {{title_col, title}}),
-            frame_line(kCols, "╟", "─", "╢"),
-            framed(kCols),
-            framed(kCols, {{4, "Name    :"}, {13, b.NAME.str()}}),
-            framed(kCols, {{4, "Address :"}, {13, b.ADDRESS1.str()}}),
-            framed(kCols, {{13, b.ADDRESS2.str()}}),
-            framed(kCols, {{4, "City    :"}, {13, b.CITY.str()}}),
-            framed(kCols, {{4, "State   :"}, {13, b.STATE.str()}}),
-            framed(kCols, {{4, "Zip     :"}, {13, b.ZIP.str()}}),
-            framed(kCols, {{4, "Phone # :"}, {13, b.PHONE.str()}}),
-            framed(kCols),
-            framed(kCols),
-            framed(kCols, {{3, "CNTL-ENTER:Form Accept  CNTL-ESC:Form Reject"}}),
-            bottom_frame(kCols)};
-  }
-  std::vector<std::string> shown(size_t shot) {
-    const VirtualTerminal& t = term.shots.at(shot);
-    return window_rows(t, find_window(t, kRows, kCols), kRows, kCols);
-  }
   // ALPHA with two securities, BETA with one, and a security without a broker.
   void two_brokers() {
     add_broker(kAlpha);
@@ -61,10 +42,10 @@ TEST_F(BrokerForm, AddShowsTheFormAndWritesTheBroker) {
   EXPECT_EQ(BROKER_FOR(*app, kAdd), 0);
   EXPECT_EQ(term.keys_left(), 0u);
 
-  EXPECT_EQ(shown(0), form("Add Broker/Inv Co", 16));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "broker_add"));
   const BrkRec want =
       brk("Acme Brokerage", "1 Main St", "Suite 5", "Springfield", "IL", "62701", "217-555-0100");
-  EXPECT_EQ(shown(term.shots.size() - 1), form("Add Broker/Inv Co", 16, want));
+  EXPECT_TRUE(test::shows_screen(term.shots.back(), "broker_add_typed"));
   EXPECT_EQ(broker_names(), std::vector<std::string>{"Acme Brokerage"});
   EXPECT_EQ(fields(broker("Acme Brokerage")), fields(want));
   EXPECT_EQ(fields(app->BRK), fields(want));
@@ -80,7 +61,7 @@ TEST_F(BrokerForm, RenameCarriesTheNewNameIntoItsSecurities) {
   term.push(kCtrlEnter);
   EXPECT_EQ(BROKER_FOR(*app, kChange), 0);
 
-  EXPECT_EQ(shown(0), form("Change Broker/Inv Co", 15, kAlpha));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "broker_change"));
   EXPECT_EQ(app->SEC.SYMBOL, "ZZZ");
   EXPECT_EQ(broker_names(), (std::vector<std::string>{"BETA", "GAMMA"}));
   load("GAMMA");
@@ -102,7 +83,7 @@ TEST_F(BrokerForm, DeleteBlanksTheBrokerInItsSecurities) {
   term.push({Key::character('x'), kEnter, Key::character('N')});
   EXPECT_EQ(BROKER_FOR(*app, kDelete), 3);
   EXPECT_EQ(term.shots.at(1).beeps(), term.shots.at(0).beeps() + 1);
-  EXPECT_EQ(shown(0), form("Delete Broker/Inv Co", 15, kAlpha));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "broker_delete"));
   EXPECT_NE(term.shots.at(2).row_text(24).find("Confirm Delete ?"), std::string::npos);
   const int top = find_window(term.shots.at(0), kRows, kCols).top;  // the form stays in view
   EXPECT_EQ(term.shots.at(2).row_text(top + 1), term.shots.at(0).row_text(top + 1));
@@ -129,11 +110,9 @@ TEST_F(BrokerForm, AnotherBrokersNameIsRefusedAndTheOwnNameKept) {
   EXPECT_EQ(BROKER_FOR(*app, kChange), 2);
   const VirtualTerminal message = term.shots.at(5);
   EXPECT_EQ(message.row_text(24),
-            row_with({{1, "║"}, {21, "Creates duplicate key."}, {67, "(Hit Any Key)"}, {80, "║"}}));
-  BrkRec typed = kAlpha;
-  typed.NAME = "BETA";
+            "║                   Creates duplicate key.                        (Hit Any Key)║");
   const VirtualTerminal after = term.shots.at(6);
-  EXPECT_EQ(shown(6), form("Change Broker/Inv Co", 15, typed));
+  EXPECT_TRUE(test::shows_screen(after, "broker_change_refused"));
   EXPECT_EQ(after.beeps(), message.beeps() + 1);  // the beep after the message
   const Position at = find_window(after, kRows, kCols);
   EXPECT_EQ(after.cursor_row(), at.top + 4);

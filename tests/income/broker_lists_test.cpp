@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "broker_fixture.h"
+#include "support/golden.h"
 #include "ui/menu.h"
 
 namespace quorix {
@@ -12,9 +13,6 @@ using namespace test;
 
 constexpr int kListRows = 22, kListCols = 66;
 constexpr int kLookRows = 21, kLookCols = 35;
-const std::string kKeys1 = "INS:Add        ENTER:Change        DEL:Delete        F10:More";
-const std::string kKeys2 = "F2:Broker Report      F3:Security/Acct Num Info      F10:More";
-const std::string kLookKeys = "INS:Add  ENTER:Select  DEL:Delete";
 
 class BrokerLists : public BrokerFixture {
  protected:
@@ -33,25 +31,6 @@ class BrokerLists : public BrokerFixture {
     }
     return out;
   }
-  // The broker list: the title, the page of brokers (rows 4 to 19) and the key line.
-  static std::vector<std::string> list(const std::vector<std::string>& page, const std::string& keys) {
-    std::vector<std::string> rows = {top_frame(kListCols),
-                                     framed(kListCols, {{16, "Broker/Investment Company Information"}})};
-    for (const std::string& r : page) rows.push_back(r);
-    while (rows.size() < 20) rows.push_back(framed(kListCols));
-    rows.push_back(framed(kListCols, {{3, keys}}));  // centred in the window's 66 columns
-    rows.push_back(bottom_frame(kListCols));
-    return rows;
-  }
-  static std::vector<std::string> lookup(const std::vector<std::string>& names) {
-    std::vector<std::string> rows = {top_frame(kLookCols), framed(kLookCols, {{9, "Select Broker/Inv Co"}}),
-                                     framed(kLookCols)};
-    for (const std::string& n : names) rows.push_back(framed(kLookCols, {{3, n}}));
-    while (rows.size() < 19) rows.push_back(framed(kLookCols));
-    rows.push_back(framed(kLookCols, {{2, kLookKeys}}));
-    rows.push_back(bottom_frame(kLookCols));
-    return rows;
-  }
   void four_brokers() {
     for (const char* name : {"ALPHA", "BETA", "DELTA", "GAMMA"}) add_broker(brk(name));
   }
@@ -66,32 +45,15 @@ TEST_F(BrokerLists, BrokerListShowsFourRowsPerBrokerAndSwitchesItsKeyLine) {
   BROKER_TAB(*app);
   EXPECT_EQ(term.keys_left(), 0u);
 
-  const std::vector<std::string> first_page = {
-      framed(kListCols),
-      framed(kListCols, {{3, "ALPHA"}, {43, "217-555-0100"}}),
-      framed(kListCols, {{3, "1 Main St, Suite 5"}}),
-      framed(kListCols, {{3, "Springfield, IL  62701"}}),
-      framed(kListCols),
-      framed(kListCols, {{3, "BETA"}}),
-      framed(kListCols, {{3, "9 Elm"}}),
-      framed(kListCols, {{3, "Boston  02101"}}),
-      framed(kListCols),
-      framed(kListCols, {{3, "DELTA"}}),
-      framed(kListCols),
-      framed(kListCols),
-      framed(kListCols),
-      framed(kListCols, {{3, "EPSILON"}}),
-  };
-  EXPECT_EQ(shown(0, kListRows, kListCols), list(first_page, kKeys1));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "broker_list"));
   EXPECT_EQ(highlighted(0, kListRows, kListCols, 4, 19), (std::vector<int>{4, 5, 6}));
-  EXPECT_EQ(shown(1, kListRows, kListCols), list(first_page, kKeys2));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(1), "broker_list_more_keys"));
   // Back to the first line; the report and the accounts keys leave the list as it was.
-  for (size_t shot : {2u, 3u, 4u}) EXPECT_EQ(shown(shot, kListRows, kListCols), list(first_page, kKeys1));
+  for (size_t shot : {2u, 3u, 4u})
+    EXPECT_TRUE(test::shows_screen(term.shots.at(shot), "broker_list")) << shot;
 
   // The last page ends at the last broker.
-  const std::vector<std::string> last = shown(5, kListRows, kListCols);
-  EXPECT_EQ(last[3], framed(kListCols, {{3, "BETA"}}));
-  EXPECT_EQ(last[15], framed(kListCols, {{3, "GAMMA"}}));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(5), "broker_list_last_page"));
   EXPECT_EQ(highlighted(5, kListRows, kListCols, 4, 19), (std::vector<int>{16, 17, 18}));
   EXPECT_TRUE(stops.empty());
 }
@@ -135,7 +97,7 @@ TEST_F(BrokerLists, LookupOpensAtTheCallersBrokerAndReturnsTheChoice) {
   ASSERT_EQ(app->data().brk.get_by_key(), Rc::kNotFound);
   term.push({kDown, kEnter});
   EXPECT_EQ(BRKLOOK_TAB(*app, mode), 0);
-  EXPECT_EQ(shown(0, kLookRows, kLookCols), lookup({"ALPHA", "BETA", "DELTA", "GAMMA"}));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "broker_lookup"));
   EXPECT_EQ(highlighted(0, kLookRows, kLookCols, 4, 19), std::vector<int>{6});
   EXPECT_EQ(highlighted(1, kLookRows, kLookCols, 4, 19), std::vector<int>{7});
   EXPECT_EQ(fields(app->BRK), fields(gamma));
@@ -164,7 +126,7 @@ TEST_F(BrokerLists, LookupAddsAndDeletesThroughTheForm) {
   // 9: at EPSILON, deleted; 12: at DELTA, the entry above it, selected.
   term.push({kCtrlEnter, kDel, kEnter, kEnter, kEnter});
   EXPECT_EQ(BRKLOOK_TAB(*app, mode), 0);
-  EXPECT_EQ(shown(9, kLookRows, kLookCols), lookup({"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(9), "broker_lookup_added"));
   EXPECT_EQ(highlighted(9, kLookRows, kLookCols, 4, 19), std::vector<int>{7});
   EXPECT_EQ(highlighted(12, kLookRows, kLookCols, 4, 19), std::vector<int>{6});
   EXPECT_EQ(app->BRK.NAME, "DELTA");
@@ -176,7 +138,7 @@ TEST_F(BrokerLists, AnEmptyFileShowsTheNoRecordsNotice) {
   term.push({kEnter, kEsc});  // ENTER keeps the notice; ESC leaves
   EXPECT_EQ(BRKLOOK_TAB(*app, mode), kLookupMode);
   for (size_t shot : {0u, 1u}) {
-    EXPECT_EQ(shown(shot, kLookRows, kLookCols)[3], framed(kLookCols, {{3, "No Records"}})) << shot;
+    EXPECT_EQ(shown(shot, kLookRows, kLookCols)[3], "║ No Records                      ║") << shot;
   }
 
   // INS there adds the first broker, and the list shows it.
@@ -185,8 +147,10 @@ TEST_F(BrokerLists, AnEmptyFileShowsTheNoRecordsNotice) {
   term.type("ALPHA");
   term.push({kCtrlEnter, kEsc});
   BROKER_TAB(*app);
-  EXPECT_EQ(shown(first, kListRows, kListCols)[3], framed(kListCols, {{3, "No Records"}}));
-  EXPECT_EQ(shown(first + 7, kListRows, kListCols)[3], framed(kListCols, {{3, "ALPHA"}}));
+  EXPECT_EQ(shown(first, kListRows, kListCols)[3],
+            "║ No Records                                                     ║");
+  EXPECT_EQ(shown(first + 7, kListRows, kListCols)[3],
+            "║ ALPHA                                                          ║");
   EXPECT_EQ(broker_names(), std::vector<std::string>{"ALPHA"});
   EXPECT_TRUE(stops.empty());
 }

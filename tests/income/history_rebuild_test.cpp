@@ -4,7 +4,6 @@
 
 #include "book/price_fixture.h"
 #include "support/app_fixture.h"
-#include "support/screen_shots.h"
 
 namespace quorix {
 namespace {
@@ -105,9 +104,8 @@ TEST_F(RebuildHistory, FailedWriteStopsAndUndoesTheRebuild) {
     REBUILD_HIST(*app, c.old_interval, c.new_interval);
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].rfind("Price History: PRC_HST.DAT", 0), 0u) << stops[0];
-    EXPECT_EQ(
-        progress_row,
-        test::row_with({{1, "║"}, {3, "-->"}, {28, "Rebuilding Price History"}, {76, "<--"}, {80, "║"}}));
+    EXPECT_EQ(progress_row,
+              "║ -->                      Rebuilding Price History                        <-- ║");
     EXPECT_EQ(progress_colour, app->ui.colours(WinKind::kOther, Subject::kSecurity));
     EXPECT_EQ(file(), stored);
   }

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
 
 namespace quorix {
 namespace {
 
-using test::frame_line;
-using test::row_with;
 using test::ShotTerminal;
 
 using Lines = std::vector<std::string>;
@@ -89,20 +88,7 @@ TEST_F(ShowHelp, TopicInAFramedWindow) {
 
   // Three lines of text: 9 rows, centred from row 9.
   const VirtualTerminal& shot = t.shots[1];
-  EXPECT_EQ(shot.row_text(8), std::string(80, 'a' + 8));
-  const Lines expected = {
-      frame_line(80, "╔", "═", "╗"),
-      row_with({{1, "║"}, {38, "Menus"}, {80, "║"}}),
-      frame_line(80, "╠", "═", "╣"),
-      row_with({{1, "║"}, {3, "Use the arrows."}, {80, "║"}}),
-      row_with({{1, "║"}, {80, "║"}}),
-      row_with({{1, "║"}, {3, "ENTER chooses."}, {80, "║"}}),
-      "╟" + frame_line(78, "─", "─", "─") + "╢",
-      row_with({{1, "║"}, {33, "ENTER,ESC:Return"}, {80, "║"}}),
-      frame_line(80, "╚", "═", "╝"),
-  };
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(shot.row_text(9 + i), expected[static_cast<size_t>(i)]) << 9 + i;
-  EXPECT_EQ(shot.row_text(18), std::string(80, 'a' + 18));
+  EXPECT_TRUE(test::shows_screen(shot, "help_topic"));
   EXPECT_EQ(t.shots[2].dump(), shot.dump());         // DOWN: nothing to scroll
   EXPECT_EQ(shot.colour_at(12, 3), (Colour{7, 1}));  // row "Other", column "TABLES"
   EXPECT_FALSE(shot.cursor_visible());
@@ -121,18 +107,8 @@ TEST_F(ShowHelp, ScrollsALongTopic) {
   const int first[] = {101, 102, 112, 112, 111, 101, 112, 101, 101, 112};
   ASSERT_EQ(t.shots.size(), std::size(first));
   for (size_t i = 0; i < std::size(first); ++i) {
-    const VirtualTerminal& shot = t.shots[i];
-    EXPECT_EQ(shot.row_text(4), row_with({{1, "║"}, {3, "Line " + std::to_string(first[i])}, {80, "║"}}))
-        << i;
-    EXPECT_EQ(shot.row_text(22),
-              row_with({{1, "║"}, {3, "Line " + std::to_string(first[i] + 18)}, {80, "║"}}))
-        << i;
+    EXPECT_TRUE(test::shows_screen(t.shots[i], "help_long_from_" + std::to_string(first[i]))) << i;
   }
-  EXPECT_EQ(t.shots[0].row_text(1), frame_line(80, "╔", "═", "╗"));
-  EXPECT_EQ(t.shots[0].row_text(2), row_with({{1, "║"}, {39, "LONG"}, {80, "║"}}));
-  EXPECT_EQ(t.shots[0].row_text(24),
-            row_with({{1, "║"}, {18, "UP/DOWN/PGUP/PGDN:Scroll     ENTER,ESC:Return"}, {80, "║"}}));
-  EXPECT_EQ(t.shots[0].row_text(25), frame_line(80, "╚", "═", "╝"));
   expect_restored();
 }
 
@@ -140,26 +116,44 @@ TEST_F(ShowHelp, UnknownTopicAndUnreadableFile) {
   const struct {
     std::filesystem::path file;
     std::string topic;
-    int title_col;
-    std::string title;
-    std::string text;
+    const char* window;  // one line of text: 7 rows from row 10
   } cases[] = {
-      {dir / "QUORIX.HLP", "REPORTS", 37, "REPORTS", "No help for REPORTS"},
-      {dir / "QUORIX.HLP", "", 39, "Help", "No help for this screen."},
-      {dir.path(), "MENU", 39, "Help",
-       "The help file " + dir.path().filename().string() + " cannot be read."},
+      {dir / "QUORIX.HLP", "REPORTS", R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                                   REPORTS                                    ║
+╠══════════════════════════════════════════════════════════════════════════════╣
+║ No help for REPORTS                                                          ║
+╟──────────────────────────────────────────────────────────────────────────────╢
+║                               ENTER,ESC:Return                               ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"},
+      {dir / "QUORIX.HLP", "", R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                                     Help                                     ║
+╠══════════════════════════════════════════════════════════════════════════════╣
+║ No help for this screen.                                                     ║
+╟──────────────────────────────────────────────────────────────────────────────╢
+║                               ENTER,ESC:Return                               ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"},
+      {dir / "HELPDIR", "MENU", R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                                     Help                                     ║
+╠══════════════════════════════════════════════════════════════════════════════╣
+║ The help file HELPDIR cannot be read.                                        ║
+╟──────────────────────────────────────────────────────────────────────────────╢
+║                               ENTER,ESC:Return                               ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"},
   };
+  std::filesystem::create_directory(dir / "HELPDIR");  // a folder: there is no file to read
   for (const auto& c : cases) {
     ui.set_help_file(c.file);
     t.shots.clear();
     t.push(Key::of(KeyCode::kEsc));
     show_help(ui, c.topic);
-    // One line of text: 7 rows from row 10.
-    ASSERT_EQ(t.shots.size(), 1u) << c.text;
-    EXPECT_EQ(t.shots[0].row_text(10), frame_line(80, "╔", "═", "╗")) << c.text;
-    EXPECT_EQ(t.shots[0].row_text(11), row_with({{1, "║"}, {c.title_col, c.title}, {80, "║"}})) << c.text;
-    EXPECT_EQ(t.shots[0].row_text(13), row_with({{1, "║"}, {3, c.text}, {80, "║"}})) << c.text;
-    EXPECT_EQ(t.shots[0].row_text(16), frame_line(80, "╚", "═", "╝")) << c.text;
+    ASSERT_EQ(t.shots.size(), 1u) << c.topic;
+    EXPECT_TRUE(test::shows_rows(t.shots[0], 10, c.window)) << c.topic;
     expect_restored();
   }
 }

@@ -5,22 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
 
 namespace quorix {
 namespace {
 
-using test::frame_line;
-using test::row_with;
 using test::ShotTerminal;
 using test::text_at;
 
 constexpr Colour kOtherOther{7, 4};  // default colour table, row "Other", column "OTHER"
 constexpr Colour kOtherForms{7, 6};  // row "Other", column "FORMS"
-
-const std::string kTop = frame_line(80, "╔", "═", "╗");
-const std::string kBottom = frame_line(80, "╚", "═", "╝");
 
 // Something on every row for the windows to cover, shown on the terminal.
 std::string paint(Ui& ui, VirtualTerminal& t) {
@@ -35,11 +31,22 @@ std::string paint(Ui& ui, VirtualTerminal& t) {
 TEST(ShowError, OneLineWindowOnTheLastRowsUntilAKey) {
   const struct {
     std::string message;
-    int col;
-    std::string shown;
+    int col;           // where the message starts
+    const char* rows;  // rows 22 to 25
   } cases[] = {
-      {"Date must be after the purchase", 16, "Date must be after the purchase"},
-      {std::string(58, 'x') + "ABCD", 2, std::string(58, 'x') + "AB"},  // cut to 60
+      {"Date must be after the purchase", 16, R"(
+wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww
+╔══════════════════════════════════════════════════════════════════════════════╗
+║              Date must be after the purchase                    (Hit Any Key)║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"},
+      // cut to 60
+      {std::string(58, 'x') + "ABCD", 2, R"(
+wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww
+╔══════════════════════════════════════════════════════════════════════════════╗
+║xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxAB     (Hit Any Key)║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"},
   };
   for (const auto& c : cases) {
     ShotTerminal t;
@@ -50,10 +57,7 @@ TEST(ShowError, OneLineWindowOnTheLastRowsUntilAKey) {
 
     ASSERT_EQ(t.shots.size(), 1u) << c.message;
     const VirtualTerminal& shot = t.shots[0];
-    EXPECT_EQ(shot.row_text(22), std::string(80, 'a' + 22));
-    EXPECT_EQ(shot.row_text(23), kTop);
-    EXPECT_EQ(shot.row_text(24), row_with({{1, "║"}, {c.col, c.shown}, {67, "(Hit Any Key)"}, {80, "║"}}));
-    EXPECT_EQ(shot.row_text(25), kBottom);
+    EXPECT_TRUE(test::shows_rows(shot, 22, c.rows)) << c.message;
     EXPECT_EQ(shot.colour_at(23, 1), kOtherOther);
     EXPECT_EQ(shot.colour_at(24, c.col), kOtherOther);
     EXPECT_FALSE(shot.cursor_visible());
@@ -162,11 +166,11 @@ TEST(GetConfirm, Window) {
   const Colour marked{6, 7};
   for (int i : {0, 1}) {
     const VirtualTerminal& shot = t.shots[static_cast<size_t>(i)];
-    EXPECT_EQ(shot.row_text(23), kTop);
-    EXPECT_EQ(
-        shot.row_text(24),
-        row_with({{1, "║"}, {19, "Subtotal by Broker/Inv Co?"}, {46, "?"}, {51, "Y"}, {53, "N"}, {80, "║"}}));
-    EXPECT_EQ(shot.row_text(25), kBottom);
+    EXPECT_TRUE(test::shows_rows(shot, 23, R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                 Subtotal by Broker/Inv Co? ?    Y N                          ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)")) << i;
     EXPECT_EQ(shot.colour_at(24, 19), kOtherForms);
     EXPECT_EQ(shot.colour_at(24, 51), i == 0 ? marked : kOtherForms) << i;
     EXPECT_EQ(shot.colour_at(24, 53), i == 0 ? kOtherForms : marked) << i;
@@ -233,9 +237,9 @@ TEST(ShowStatus, CentredOnTheLastRowAtOnce) {
   VirtualTerminal t;
   Ui ui(t);
   show_status(ui, "Rebuilding PRC_HST file");
-  EXPECT_EQ(t.row_text(25), row_with({{28, "Rebuilding PRC_HST file..."}}));
+  EXPECT_EQ(t.row_text(25), "                           Rebuilding PRC_HST file...");
   show_status(ui, "Initializing   ");
-  EXPECT_EQ(t.row_text(25), row_with({{33, "Initializing..."}}));
+  EXPECT_EQ(t.row_text(25), "                                Initializing...");
 }
 
 TEST(ProgressWindow, ArrowsAndTheMessageBetween) {
@@ -245,27 +249,24 @@ TEST(ProgressWindow, ArrowsAndTheMessageBetween) {
   const Colour colour{14, 1};
   {
     ProgressWindow w(ui, colour);
-    EXPECT_EQ(t.row_text(24), row_with({{1, "║"}, {3, "-->"}, {76, "<--"}, {80, "║"}}));
+    EXPECT_TRUE(test::shows_rows(t, 23, R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║ -->                                                                      <-- ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"));
     w.show("Printing Open Information for Shares Sold (ESC=Abort)");
-    EXPECT_EQ(t.row_text(24), row_with({{1, "║"},
-                                        {3, "-->"},
-                                        {14, "Printing Open Information for Shares Sold (ESC=Abort)"},
-                                        {76, "<--"},
-                                        {80, "║"}}));
+    EXPECT_EQ(t.row_text(24),
+              "║ -->        Printing Open Information for Shares Sold (ESC=Abort)         <-- ║");
     // Texts at fixed columns, after the message is cleared.
     w.show("");
     w.put(24, "Processing Open Records (");
     w.put(49, "IBM");
     w.put(54, ")");
-    EXPECT_EQ(t.row_text(23), kTop);
-    EXPECT_EQ(t.row_text(24), row_with({{1, "║"},
-                                        {3, "-->"},
-                                        {24, "Processing Open Records ("},
-                                        {49, "IBM"},
-                                        {54, ")"},
-                                        {76, "<--"},
-                                        {80, "║"}}));
-    EXPECT_EQ(t.row_text(25), kBottom);
+    EXPECT_TRUE(test::shows_rows(t, 23, R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║ -->                  Processing Open Records (IBM  )                     <-- ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)"));
     EXPECT_EQ(t.colour_at(24, 3), colour);
     EXPECT_EQ(t.colour_at(24, 49), colour);
     EXPECT_FALSE(t.cursor_visible());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/key_script.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
@@ -14,8 +15,6 @@ namespace {
 
 using namespace test::keys;
 
-using test::frame_line;
-using test::row_with;
 using test::ShotTerminal;
 
 // A screen with a form's colours, cursor and last text, shown on the terminal.
@@ -53,23 +52,7 @@ TEST_F(StopFixture, PromptAndEnterContinues) {
   ASSERT_EQ(t.shots.size(), 4u);
   for (const VirtualTerminal& shot : t.shots) EXPECT_EQ(shot.dump(), t.shots[0].dump());
   const VirtualTerminal& shot = t.shots[0];
-  EXPECT_EQ(shot.row_text(10), std::string(80, 'a' + 10));
-  EXPECT_EQ(shot.row_text(11), row_with({{1, std::string(16, 'a' + 11)},
-                                         {17, frame_line(48, "╔", "═", "╗")},
-                                         {65, std::string(16, 'a' + 11)}}));
-  EXPECT_EQ(shot.row_text(12), row_with({{1, std::string(16, 'a' + 12)},
-                                         {17, "║"},
-                                         {19, "Program Stop  SECURITY: disk full"},
-                                         {64, "║"},
-                                         {65, std::string(16, 'a' + 12)}}));
-  EXPECT_EQ(shot.row_text(14), row_with({{1, std::string(16, 'a' + 14)},
-                                         {17, "║"},
-                                         {19, "Press Esc to quit program, Enter to continue"},
-                                         {64, "║"},
-                                         {65, std::string(16, 'a' + 14)}}));
-  EXPECT_EQ(shot.row_text(15), row_with({{1, std::string(16, 'a' + 15)},
-                                         {17, frame_line(48, "╚", "═", "╝")},
-                                         {65, std::string(16, 'a' + 15)}}));
+  EXPECT_TRUE(test::shows_screen(shot, "stop_prompt"));
   EXPECT_EQ(shot.colour_at(12, 19), (Colour{7, 4}));  // row "Other", column "OTHER"
   EXPECT_FALSE(shot.cursor_visible());
   EXPECT_EQ(t.beeps(), 1);
@@ -100,15 +83,14 @@ TEST_F(StopFixture, LongMessageWrapsAtBlanks) {
   ui.stop(message);
   // 74 characters and the rest: the window is 78 columns wide and 6 rows high.
   const VirtualTerminal& shot = t.shots[0];
-  EXPECT_EQ(shot.row_text(10), row_with({{1, "k"}, {2, frame_line(78, "╔", "═", "╗")}, {80, "k"}}));
-  EXPECT_EQ(shot.row_text(11), row_with({{1, "l"},
-                                         {2, "║"},
-                                         {4, "Program Stop  " + std::string(55, 'x') + " disk"},
-                                         {79, "║"},
-                                         {80, "l"}}));
-  EXPECT_EQ(shot.row_text(12),
-            row_with({{1, "m"}, {2, "║"}, {4, "full " + std::string(20, 'y')}, {79, "║"}, {80, "m"}}));
-  EXPECT_EQ(shot.row_text(15), row_with({{1, "p"}, {2, frame_line(78, "╚", "═", "╝")}, {80, "p"}}));
+  EXPECT_TRUE(test::shows_rows(shot, 10, R"(
+k╔════════════════════════════════════════════════════════════════════════════╗k
+l║ Program Stop  xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx disk ║l
+m║ full yyyyyyyyyyyyyyyyyyyy                                                  ║m
+n║                                                                            ║n
+o║                Press Esc to quit program, Enter to continue                ║o
+p╚════════════════════════════════════════════════════════════════════════════╝p
+)"));
   expect_restored();
 }
 
