@@ -31,17 +31,17 @@ inline constexpr int kChangePrice = 2;  // the price record in book.PRC becomes 
 inline constexpr int kDeletePrice = 3;  // delete the price record in book.PRC
 
 // PRICE_HIST results besides the action number (the interval rule did not store the price).
-inline constexpr int kPriceDone = 0;  // stored, changed or deleted
+inline constexpr int kPriceDone = 0;        // stored, changed or deleted
 inline constexpr int kPriceDateTaken = -1;  // a change onto a date that holds another price: nothing changed
 inline constexpr int kPriceWriteFailed = -2;  // a write failed; the stop prompt was shown
 inline constexpr const char* kPriceDateTakenText = "A price is already stored for that date";
 
-// Applies the interval rule to one price (the symbol is a copy: callers pass buffer fields, PRC's too). `position` receives the
-// position of a stored record that the call rewrote or removed, for lists of the history to drop (0: none):
-// the price replaced on its day (action 1), a neighbour thinned out, or in a change the old record when the
-// moved price was not stored. Afterwards book.PRC holds (symbol, date, price) in actions 1 and 2, except
-// after kPriceDateTaken, when it still holds the record to be changed. A call that writes more than once
-// writes all or nothing.
+// Applies the interval rule to one price (the symbol is a copy: callers pass buffer fields, PRC's too).
+// `position` receives the position of a stored record that the call rewrote or removed, for lists of the
+// history to drop (0: none): the price replaced on its day (action 1), a neighbour thinned out, or in a
+// change the old record when the moved price was not stored. Afterwards book.PRC holds (symbol, date, price)
+// in actions 1 and 2, except after kPriceDateTaken, when it still holds the record to be changed. A call that
+// writes more than once writes all or nothing.
 int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval,
                int64_t& position);
 

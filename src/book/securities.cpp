@@ -70,14 +70,16 @@ bool sec_ok(Book& book, Rc rc) {
 }
 
 // A price the interval rule leaves out is no failure; only a failed write is.
-bool record_price(Book& book, const SecurityEdit& edit) {
+bool record_price(Book& book, const SecurityEdit& edit, bool& left_out) {
   if (edit.price_date <= 0 || edit.price.units() <= 0) return true;
   int64_t replaced = 0;
-  return PRICE_HIST(book, kRecordPrice, book.SEC.SYMBOL, edit.price_date, edit.price,
-                    book.settings.history_interval, replaced) != kPriceWriteFailed;
+  const int rc = PRICE_HIST(book, kRecordPrice, book.SEC.SYMBOL, edit.price_date, edit.price,
+                            book.settings.history_interval, replaced);
+  left_out = rc == kRecordPrice;
+  return rc != kPriceWriteFailed;
 }
 
-bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& progress) {
+bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& progress, bool& left_out) {
   SecRec& s = book.SEC;
   RecordFile<SecRec>& sec = book.data().sec;
   switch (edit.action) {
@@ -96,7 +98,7 @@ bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& 
       s.SYMBOL = Str<5>();
       return carry_security_logs(book, edit.old_symbol, Str<5>(), progress);
   }
-  return record_price(book, edit);
+  return record_price(book, edit, left_out);
 }
 
 }  // namespace
@@ -112,8 +114,16 @@ bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new
   });
 }
 
-bool write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress) {
-  return write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress); });
+SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress) {
+  bool left_out = false;
+  if (!write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress, left_out); })) {
+    return SecurityWritten::kFailed;
+  }
+  return left_out ? SecurityWritten::kPriceLeftOut : SecurityWritten::kDone;
+}
+
+std::string price_left_out_text(int interval) {
+  return "Price not kept in the price history: interval is " + std::to_string(interval) + " days";
 }
 
 std::string GET_SEC_NM(const SecRec& sec) {

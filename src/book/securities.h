@@ -33,11 +33,19 @@ struct SecurityEdit {
   Price price;
 };
 
+enum class SecurityWritten {
+  kDone,
+  kPriceLeftOut,  // written, but the interval rule did not keep the price typed
+  kFailed,        // stopped with its file's prefix; nothing was kept
+};
+
 // Writes the security in SEC as the edit says, carries a changed or deleted symbol into the logs, and records
 // the price typed (after the logs moved, so that it meets the security's other prices under its new symbol).
-// All of it is one group: false after a failure, which stopped with its file's prefix and kept nothing. A new
-// "DCAT" security is current as of today. After a delete SEC:SYMBOL is blank.
-bool write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {});
+// All of it is one group. A new "DCAT" security is current as of today. After a delete SEC:SYMBOL is blank.
+SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {});
+
+// What the user is told when the interval rule did not keep a price typed to be recorded.
+std::string price_left_out_text(int interval);
 
 // The display name: the name, with " (IRA)" for a tax-exempt security.
 std::string GET_SEC_NM(const SecRec& sec);

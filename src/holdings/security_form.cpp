@@ -61,11 +61,20 @@ class SecurityForm {
     show_type_desc();
     show_method_desc();
     add_fields();
-    if (form_.run() != Outcome::kAccepted || !confirmed() || !write()) {
+    if (form_.run() != Outcome::kAccepted || !confirmed()) {
+      ROLLBACK_TX(app_);
+      return action_;
+    }
+    const SecurityWritten written = write();
+    if (written == SecurityWritten::kFailed) {
       ROLLBACK_TX(app_);
       return action_;
     }
     COMMIT_TX(app_);
+    // Told once the security is safely written.
+    if (written == SecurityWritten::kPriceLeftOut) {
+      SHOW_ERROR(app_, price_left_out_text(app_.settings.history_interval));
+    }
     if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
     return 0;
   }
@@ -243,7 +252,7 @@ class SecurityForm {
     return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) == 1 : GET_CONFIRM(app_, action_) == 1;
   }
 
-  bool write() {
+  SecurityWritten write() {
     CascadeView cascade(app_.ui);
     const SecurityEdit edit{action_, position_, old_symbol_, price_date_, price_};
     return write_security(app_, edit, cascade.progress());

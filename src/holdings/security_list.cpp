@@ -39,17 +39,6 @@ constexpr const char* kKeyLines[2] = {
     "F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation F10:More",
 };
 
-constexpr NumberPicture kPricePic{11, 4};
-constexpr NumberPicture kSharesPic{12, 4};
-constexpr NumberPicture kValuePic{13, 2};
-constexpr NumberPicture kGainPic{14, 2, true};
-constexpr NumberPicture kYieldPic{6, 2};
-constexpr NumberPicture kPercentPic{7, 2, true};
-
-std::string percent(double pct, NumberPicture picture) {
-  return format_picture(round2(pct), picture);
-}
-
 SecFigures read_figures(App& app) {
   return security_figures(app, app.SEC);
 }
@@ -58,12 +47,12 @@ void draw_totals(Window& w, const SecTotals& t) {
   w.screen().set_colour(w.colour());
   w.clear(22, 2, 22, 79);
   w.put_text(22, 3, "Total Value:");
-  w.put_text(22, 15, format_picture(t.value, kValuePic));
+  w.put_text(22, 15, fmt_money13(t.value));
   w.put_text(22, 36, "Total");
   w.put_text(22, 42, gain_word(t.gain));
   w.put_text(22, 46, ":");
-  w.put_text(22, 47, format_picture(t.gain, kGainPic));
-  w.put_text(22, 63, percent(t.gain_pct(), kPercentPic));
+  w.put_text(22, 47, fmt_signed_money14(t.gain));
+  w.put_text(22, 63, fmt_percent(t.gain_pct()));
   w.put_text(22, 70, "%");
 }
 
@@ -74,23 +63,23 @@ void draw_security(App& app, Window& w, int row) {
   w.put_text(row, 11, s.SYMBOL.str());
   w.put_text(row, 17, GET_SEC_NM(app));
   w.put_text(row, 49, "Price :");
-  w.put_text(row, 56, format_picture(f.price, kPricePic));
+  w.put_text(row, 56, fmt_price(f.price));
   w.put_text(row, 68, "on");
   w.put_text(row, 71, fmt_date(f.price_date));
 
   w.put_text(row + 1, 7, "Shares :");
-  w.put_text(row + 1, 15, format_picture(s.OPN_SHARES, kSharesPic));
+  w.put_text(row + 1, 15, fmt_shares(s.OPN_SHARES));
   w.put_text(row + 1, 33, "Yield :");
-  w.put_text(row + 1, 40, percent(f.yield, kYieldPic));
+  w.put_text(row + 1, 40, fmt_percent6(f.yield));
   w.put_text(row + 1, 46, "%");
   w.put_text(row + 1, 56, "Avg Price:");
-  w.put_text(row + 1, 66, format_picture(f.avg_price, kPricePic));
+  w.put_text(row + 1, 66, fmt_price(f.avg_price));
 
   w.put_text(row + 2, 7, "Value :");
-  w.put_text(row + 2, 15, format_picture(f.value, kValuePic));
+  w.put_text(row + 2, 15, fmt_money13(f.value));
   w.put_text(row + 2, 33, std::string(gain_word(f.gain)) + " :");
-  w.put_text(row + 2, 40, format_picture(f.gain, kGainPic));
-  w.put_text(row + 2, 56, percent(f.gain_pct, kPercentPic));
+  w.put_text(row + 2, 40, fmt_signed_money14(f.gain));
+  w.put_text(row + 2, 56, fmt_percent(f.gain_pct));
   w.put_text(row + 2, 63, "%");
 }
 

@@ -39,7 +39,7 @@ void draw_security(App& app, Window& w, int row) {
   DataFiles& f = app.data();
   w.put_text(row, 4, s.SYMBOL.str());
   w.put_text(row, 11, s.NAME.str());
-  w.put_text(row, 37, format_picture(s.OPN_SHARES, NumberPicture{12, 4}));
+  w.put_text(row, 37, fmt_shares(s.OPN_SHARES));
   w.put_text(row, 53, fmt_date(latest_date(app, f.opn, s.SYMBOL, "OPEN: ")));
   w.put_text(row, 62, fmt_date(latest_date(app, f.cls, s.SYMBOL, "CLOSE: ")));
   w.put_text(row, 71, fmt_date(latest_date(app, f.dis, s.SYMBOL, "DISTR: ")));

@@ -77,6 +77,12 @@ void LineEditor::start(const EntryPicture& picture, std::string text) {
   changed_ = false;
 }
 
+void LineEditor::rewind() {
+  cursor_ = 0;
+  offset_ = 0;
+  fresh_ = true;
+}
+
 std::string LineEditor::text() const {
   return to_utf8(text_);
 }

@@ -57,6 +57,9 @@ class LineEditor {
 
   // Starts on a field's value; the next character typed replaces it.
   void start(const EntryPicture& picture, std::string text);
+  // After a refused value: the text stays (still counting as typed) and the cursor goes back to its first
+  // column, so that the next character typed replaces it.
+  void rewind();
   // `overwrite` is the form's INS state; INS toggles it.
   Result key(const Key& k, bool& overwrite);
 

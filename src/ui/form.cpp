@@ -215,8 +215,10 @@ std::optional<Outcome> Form::settle(const Next& n) {
 }
 
 std::optional<Outcome> Form::complete() {
+  // A choice with nothing chosen proposes the item under the cursor, its first.
+  if (editing_ && fields_[current_].kind == FieldKind::kChoice && choice_ < 0) choice_ = 0;
   if (const std::string error = take(); !error.empty()) {
-    report_(error);
+    refuse_typed(error);
     return std::nullopt;
   }
   const Field& f = fields_[current_];
@@ -243,7 +245,7 @@ bool Form::leaves(const Next& n) const {
 
 std::optional<Outcome> Form::accept_run() {
   if (const std::string error = take(); !error.empty()) {
-    report_(error);
+    refuse_typed(error);
     return std::nullopt;
   }
   for (int i = current_;;) {
@@ -311,12 +313,14 @@ bool Form::edit(const Key& k) {
 bool Form::choice_key(const Key& k) {
   const int n = static_cast<int>(fields_[current_].items.size());
   if (n == 0) return false;
+  // With nothing chosen the arrows move from the item under the cursor, the first.
+  const int from = std::max(choice_, 0);
   switch (k.code) {
     case KeyCode::kLeft:
-      choice_ = choice_ <= 0 ? n - 1 : choice_ - 1;
+      choice_ = from == 0 ? n - 1 : from - 1;
       return true;
     case KeyCode::kRight:
-      choice_ = (choice_ + 1) % n;
+      choice_ = (from + 1) % n;
       return true;
     case KeyCode::kHome:
       choice_ = 0;
@@ -337,6 +341,13 @@ bool Form::choice_key(const Key& k) {
     default:
       return false;
   }
+}
+
+// A typed value the field cannot hold: it stays in view, and typing starts afresh as after any refusal.
+void Form::refuse_typed(const std::string& message) {
+  report_(message);
+  editor_.rewind();
+  draw(current_);
 }
 
 void Form::refuse(const std::string& message) {

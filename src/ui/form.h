@@ -30,11 +30,14 @@
 // every other key beeps.
 //
 // Choices: LEFT and RIGHT (round the ends), HOME, END and an item's first character move among the items;
-// the item under the cursor is shown in reversed colours; ENTER picks it.
+// the item under the cursor is shown in reversed colours; ENTER picks it. With nothing chosen yet the cursor
+// stands on the first item, which ENTER picks and the arrows move from (CTRL-ENTER leaves the choice blank).
 //
 // A check that keeps the cursor on its field starts the field again from its variable, which already holds
-// what was typed. After every check and every key handler, the fields whose variables changed are shown again
-// (the field being typed starts again from its new value), so checks and handlers only set variables.
+// what was typed. A value the field cannot hold ("Invalid date") stays in view with the cursor on its first
+// column; either way the first character typed replaces the value. After every check and every key handler,
+// the fields whose variables changed are shown again (the field being typed starts again from its new value),
+// so checks and handlers only set variables.
 #pragma once
 
 #include <concepts>
@@ -257,6 +260,7 @@ class Form {
   std::string take();
   bool edit(const Key& k);
   bool choice_key(const Key& k);
+  void refuse_typed(const std::string& message);
   bool leaves(const Next& n) const;
   void refuse(const std::string& message);
   void begin_edit();

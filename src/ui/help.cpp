@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "data/utf8.h"
+#include "ui/messages.h"
 #include "ui/window.h"
 
 namespace quorix {
@@ -119,7 +120,13 @@ std::optional<HelpSection> find_help(const std::vector<HelpSection>& sections, s
 }
 
 void show_help(Ui& ui, const std::string& topic) {
-  const HelpSection section = section_for(ui.help_file(), topic);
+  const std::filesystem::path file = ui.help_file();
+  if (file.empty()) {
+    const std::string name = ui.help_files().empty() ? "QUORIX.HLP" : ui.help_files()[0].filename().string();
+    show_error(ui, name + " not found beside the data or the program");
+    return;
+  }
+  const HelpSection section = section_for(file, topic);
   const int count = std::max(1, static_cast<int>(section.lines.size()));
   const int visible = std::min(count, kMaxTextRows);
   const int last_top = count - visible;
@@ -187,7 +194,11 @@ void show_help(Ui& ui, const std::string& topic) {
 }
 
 void install_help(Ui& ui, std::filesystem::path file) {
-  ui.set_help_file(std::move(file));
+  install_help(ui, std::vector<std::filesystem::path>{std::move(file)});
+}
+
+void install_help(Ui& ui, std::vector<std::filesystem::path> files) {
+  ui.set_help_files(std::move(files));
   ui.set_help_viewer(show_help);
 }
 

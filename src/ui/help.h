@@ -44,10 +44,11 @@ std::optional<HelpSection> find_help(const std::vector<HelpSection>& sections, s
 // Shows the topic from ui.help_file() in a framed window: UP/DOWN scroll a line, PGUP/PGDN a page, HOME/END
 // (and CTRL-PGUP/CTRL-PGDN) go to the top and the end; ENTER, ESC, CTRL-ENTER or CTRL-ESC leave and the
 // screen comes back. A topic the file does not have, and a file that cannot be read, are said so in the
-// window.
+// window; a help file that is in none of the places looked at, in the error window.
 void show_help(Ui& ui, const std::string& topic);
 
-// Names the help file and makes show_help the viewer of F1.
+// Names where the help file may be, in order, and makes show_help the viewer of F1.
+void install_help(Ui& ui, std::vector<std::filesystem::path> files);
 void install_help(Ui& ui, std::filesystem::path file);
 
 }  // namespace quorix

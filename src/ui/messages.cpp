@@ -30,10 +30,14 @@ Colour highlight(Colour c) {
   return Colour{c.bg, static_cast<uint8_t>(c.fg & 0x07)};
 }
 
-// The question right-justified in 40 columns: trailing blanks go, a longer text is cut.
+// The question right-justified in 40 columns: trailing blanks go, a longer text is cut. The window puts its
+// own "?" after it, so a question that ends in one ("Subtotal by Broker/Inv Co?") does not show two.
 std::string confirm_text(const std::string& question) {
   constexpr size_t kWidth = 40;
-  std::u32string text = from_utf8(trim_right(question)).substr(0, kWidth);
+  std::u32string text = from_utf8(trim_right(question));
+  if (!text.empty() && text.back() == U'?')
+    text = from_utf8(trim_right(to_utf8(text.substr(0, text.size() - 1))));
+  text = text.substr(0, kWidth);
   return to_utf8(std::u32string(kWidth - text.size(), U' ') + text);
 }
 

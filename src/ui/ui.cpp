@@ -14,9 +14,17 @@ Colour Ui::colours(WinKind kind, Subject subject) const {
                 static_cast<uint8_t>(colours_[colour_offset(kColourBack, k, r)] & 0x07)};
 }
 
+std::filesystem::path Ui::help_file() const {
+  for (const std::filesystem::path& p : help_files_) {
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return p;
+  }
+  return {};
+}
+
+// A viewer with somewhere to look: it says so itself when the file is nowhere.
 bool Ui::help_available() const {
-  std::error_code ec;
-  return help_viewer_ && !help_file_.empty() && std::filesystem::is_regular_file(help_file_, ec);
+  return help_viewer_ && !help_files_.empty();
 }
 
 Key Ui::read_raw_key() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "data/settings.h"
 #include "ui/cell.h"
@@ -47,9 +48,13 @@ class Ui {
   void set_colour_table(const ColourTable& table) { colours_ = table; }
   Colour colours(WinKind kind, Subject subject) const;
 
-  // The help file ("QUORIX.HLP" in the data folder) and the topic of the screen in front.
-  void set_help_file(std::filesystem::path path) { help_file_ = std::move(path); }
-  const std::filesystem::path& help_file() const { return help_file_; }
+  // Where the help file may be, in the order looked at ("QUORIX.HLP" beside the data, then where the
+  // program is installed), and the topic of the screen in front.
+  void set_help_files(std::vector<std::filesystem::path> paths) { help_files_ = std::move(paths); }
+  void set_help_file(std::filesystem::path path) { help_files_ = {std::move(path)}; }
+  // The first of them that is there (a folder too: the viewer says it cannot be read); empty when none is.
+  std::filesystem::path help_file() const;
+  const std::vector<std::filesystem::path>& help_files() const { return help_files_; }
   const std::string& help_topic() const { return help_topic_; }
   void set_help_topic(std::string topic) { help_topic_ = std::move(topic); }
 
@@ -74,7 +79,7 @@ class Ui {
   Terminal& terminal_;
   Screen screen_;
   ColourTable colours_ = default_colour_table();
-  std::filesystem::path help_file_;
+  std::vector<std::filesystem::path> help_files_;
   std::string help_topic_;
   std::function<void(Ui&, const std::string&)> help_viewer_;
   bool in_stop_ = false;

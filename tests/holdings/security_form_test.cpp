@@ -221,6 +221,36 @@ TEST_F(SecurityForm, WithoutAPriceDateThePriceIsSkipped) {
   EXPECT_EQ(app->work_date, 0);
 }
 
+// A price typed to be recorded that the interval rule leaves out (a day inside a short gap between two stored
+// prices) is said so once the security is written; a price that is kept says nothing.
+TEST_F(SecurityForm, APriceTheHistoryDoesNotKeepIsSaidSo) {
+  for (Date d : {make_date(2026, 12, 1), make_date(2026, 12, 20)}) {
+    app->PRC = PrcRec{"A", d, Price::whole(10)};
+    ASSERT_EQ(app->data().prc.add(), Rc::kOk);
+  }
+  const std::vector<Input> to_price = {"A", kEnter, "N",    kEnter, "Acme Brokers", kEnter, kEnter,
+                                       "S", kEnter, kEnter, "FIFO", kEnter,         "N",    kEnter};
+  const struct {
+    const char* date;
+    bool said;
+  } cases[] = {{"12/10/26", true}, {"06/01/26", false}};
+  for (const auto& c : cases) {
+    term.shots.clear();
+    keys(to_price);
+    keys({c.date, kEnter, "11", kEnter});
+    if (c.said) keys({kEnter});  // the message's key
+    EXPECT_EQ(run_form(kAdd), 0) << c.date;
+    EXPECT_EQ(term.keys_left(), 0u) << c.date;
+    EXPECT_EQ(shot_with("Price not kept in the price history: interval is 28 days") != std::string::npos,
+              c.said)
+        << c.date;
+    ASSERT_EQ(app->data().sec.erase(), Rc::kOk);
+  }
+  int64_t prices = 0;
+  app->data().prc.count(prices);
+  EXPECT_EQ(prices, 3);  // the two stored and the one kept
+}
+
 TEST_F(SecurityForm, RequiredEntriesBeepAndKeepTheCursor) {
   const std::vector<Input> to_ira = {"A",    kEnter, "N",    kEnter, "Acme Brokers", kEnter,
                                      kEnter, "S",    kEnter, kEnter, "FIFO",         kEnter};
@@ -231,7 +261,7 @@ TEST_F(SecurityForm, RequiredEntriesBeepAndKeepTheCursor) {
   } cases[] = {
       {"symbol", {}, {kEnter}},
       {"name", {"A", kEnter}, {kEnter}},
-      {"IRA", to_ira, {kEnter}},
+      {"IRA left blank by Form Accept", to_ira, {kCtrlEnter}},
       {"a price date without a price", to_ira, {"N", kEnter, "12/01/26", kEnter, kEnter}},
   };
   for (const auto& c : cases) {
@@ -243,6 +273,35 @@ TEST_F(SecurityForm, RequiredEntriesBeepAndKeepTheCursor) {
     EXPECT_EQ(term.beeps() - beeps, 1) << c.what;
   }
   EXPECT_EQ(securities(), 0);
+}
+
+// What the cursor shows is what the keys act on: the blank Tax Exempt (IRA) proposes its first item, and a
+// refused date stays in view with the first character typed replacing it.
+TEST_F(SecurityForm, TheCursorShowsWhatTheNextKeyActsOn) {
+  const std::vector<Input> to_ira = {"A",    kEnter, "N",    kEnter, "Acme Brokers", kEnter,
+                                     kEnter, "S",    kEnter, kEnter, "FIFO",         kEnter};
+  const size_t at_ira = test::push_script(term, to_ira);  // the screen as the key after them is read
+  keys({test::keys::kLeft, kEnter, "02/30/25", kEnter, kEnter, "1", kCtrlEsc});
+  EXPECT_EQ(run_form(kAdd), 1);
+
+  const VirtualTerminal& ira = term.shots.at(at_ira);
+  EXPECT_TRUE(ira.cursor_visible());
+  EXPECT_EQ(ira.cursor_row(), row_of(12));
+  EXPECT_EQ(ira.cursor_col(), col_of(23));  // under "N"
+  const VirtualTerminal& left = term.shots.at(at_ira + 1);
+  EXPECT_FALSE(left.cursor_visible());
+  const Colour form = app->ui.colours(WinKind::kForms, Subject::kSecurity);
+  EXPECT_EQ(left.colour_at(row_of(12), col_of(25)), (Colour{form.bg, form.fg})) << "Y marked";
+  EXPECT_EQ(left.colour_at(row_of(12), col_of(23)), form);
+
+  // 02/30/25, ENTER: "Invalid date"; after the message the date is still shown, the cursor on its first
+  // column, and "1" replaces it.
+  const size_t refused = shot_with("Invalid date");
+  ASSERT_NE(refused, std::string::npos);
+  const VirtualTerminal& after = term.shots.at(refused + 1);
+  EXPECT_EQ(at(refused + 1, 15, 16, 8), "02/30/25");
+  EXPECT_EQ(after.cursor_col(), col_of(16));
+  EXPECT_EQ(at(refused + 2, 15, 16, 8), "1       ");
 }
 
 TEST_F(SecurityForm, AnUnknownTypeOpensTheTypeList) {

@@ -14,7 +14,7 @@ const char* const kKeyRow1 =
 const char* const kKeyRow2 =
     "║F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation F10:More ║";
 const char* const kTotalsRow =
-    "║ Total Value:      4000.00        Total Gain:       2712.50   217.00%         ║";
+    "║ Total Value:    $4,000.00        Total Gain:     $2,712.50   217.00%         ║";
 
 class SecurityList : public test::SecurityData {
  protected:
@@ -104,12 +104,15 @@ TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
   SECURITY_TAB(*app);
   for (size_t i = 1; i < term.shots.size(); ++i) {
     const VirtualTerminal& s = term.shots[i];
-    if (s.row_text(24).find("Subtotal by Broker/Inv Co?") != std::string::npos) continue;
+    if (s.row_text(24).find("Subtotal by Broker/Inv Co") != std::string::npos) continue;
     EXPECT_EQ(highlighted(s), std::vector<std::string>{"NOPR "}) << i;
     EXPECT_EQ(s.row_text(22), kTotalsRow) << i;
   }
-  EXPECT_EQ(test::text_at(term.shots.at(8), 24, 5, 40), std::string(14, ' ') + "Subtotal by Broker/Inv Co?");
-  EXPECT_EQ(test::text_at(term.shots.at(10), 24, 5, 40), std::string(14, ' ') + "Subtotal by Broker/Inv Co?");
+  // The question ends just before the window's own "?".
+  for (size_t shot : {8, 10}) {
+    EXPECT_EQ(test::text_at(term.shots.at(shot), 24, 5, 42),
+              std::string(15, ' ') + "Subtotal by Broker/Inv Co ?");
+  }
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_TRUE(stops.empty());
 }

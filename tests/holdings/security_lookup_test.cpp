@@ -30,6 +30,18 @@ TEST_F(SecurityLookup, RowsShowSharesAndTheLatestDates) {
   EXPECT_TRUE(stops.empty());
 }
 
+// Shares with thousands separators; more integer digits than the column holds fill it with asterisks rather
+// than showing a wrong number.
+TEST_F(SecurityLookup, SharesShowSeparatorsAndNeverAWrongNumber) {
+  add_security("BIG", "Big Holding", "1234567.5");
+  add_security("MID", "Mid Holding", "12345.5");
+  term.push(key(KeyCode::kEsc));
+  SECLOOK_TAB(*app, 1);
+  const VirtualTerminal& s = term.shots.at(0);
+  EXPECT_EQ(test::text_at(s, 6, 37, 12), "************");
+  EXPECT_EQ(test::text_at(s, 7, 37, 12), " 12,345.5000");
+}
+
 TEST_F(SecurityLookup, LookupOpensAtTheSymbolAndSelects) {
   add_portfolio();
   for (int i = 1; i <= 30; ++i) add_security(("S" + std::to_string(10 + i)).c_str(), "Filler");

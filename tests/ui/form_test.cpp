@@ -168,8 +168,8 @@ struct Rig {
 
 TEST(Form, FillsEveryFieldAndShowsItInItsPicture) {
   Rig r;
-  const Outcome out = r.run(
-      {"ibm", kEnter, "Acme Corp", kEnter, "12.5", kEnter, "1/2/25", kEnter, "7", kEnter, kRight, kEnter});
+  const Outcome out =
+      r.run({"ibm", kEnter, "Acme Corp", kEnter, "12.5", kEnter, "1/2/25", kEnter, "7", kEnter, kEnter});
   EXPECT_EQ(out, Outcome::kAccepted);
   EXPECT_EQ(r.symbol, Str<5>("IBM"));
   EXPECT_EQ(r.name, Str<10>("Acme Corp"));
@@ -478,8 +478,11 @@ TEST(Form, ChoiceFields) {
       {"back round", 'Y', {kLeft, kEnter}, 'N', 0},
       {"an item's character", 'Y', {"n", kEnter}, 'N', 0},
       {"HOME and END", 'N', {kHome, kEnter}, 'Y', 0},
-      {"none chosen, then the first", ' ', {kRight, kEnter}, 'Y', 0},
-      {"none chosen stays none", ' ', {kEnter}, ' ', 0},
+      // With nothing chosen the cursor stands on the first item: ENTER takes it, the arrows move from it.
+      {"none chosen, ENTER takes the first", ' ', {kEnter}, 'Y', 0},
+      {"none chosen, RIGHT moves from the first", ' ', {kRight, kEnter}, 'N', 0},
+      {"none chosen, LEFT goes round from the first", ' ', {kLeft, kEnter}, 'N', 0},
+      {"none chosen stays none through CTRL-ENTER", ' ', {kCtrlEnter}, ' ', 0},
       {"other keys beep", 'Y', {"z", kBackspace, kEnter}, 'Y', 2},
       {"ESC drops the move", 'Y', {kRight, kEsc, kCtrlEsc}, 'Y', 0},
   };

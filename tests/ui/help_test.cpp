@@ -158,12 +158,23 @@ TEST_F(ShowHelp, UnknownTopicAndUnreadableFile) {
   }
 }
 
-TEST_F(ShowHelp, WithoutTheFileF1IsAnOrdinaryKey) {
-  ui.set_help_file(dir / "NONE.HLP");
+// Looked for in every place named; in none of them, F1 says so in one line and the screen goes on.
+TEST_F(ShowHelp, WithoutTheFileAnywhereF1SaysWhereItLooked) {
+  install_help(ui,
+               std::vector<std::filesystem::path>{dir / "data" / "QUORIX.HLP", dir / "share" / "QUORIX.HLP"});
   HelpTopic topic(ui, "MENU");
-  t.push(Key::function(1));
-  EXPECT_EQ(ui.read_key(), Key::function(1));
-  EXPECT_EQ(t.shots.size(), 1u);
+  t.push({Key::function(1), Key::of(KeyCode::kEnter), Key::character('x')});
+  EXPECT_EQ(ui.read_key(), Key::character('x'));
+  ASSERT_EQ(t.shots.size(), 3u);
+  EXPECT_NE(t.shots[1].row_text(24).find("QUORIX.HLP not found beside the data or the program"),
+            std::string::npos)
+      << t.shots[1].dump();
+  EXPECT_EQ(t.shots[2].row_text(24), t.shots[0].row_text(24));
+
+  // Found in a later place.
+  std::filesystem::create_directory(dir / "share");
+  test::write_file(dir / "share" / "QUORIX.HLP", "@MENU Menus\nThe menus.\n");
+  EXPECT_EQ(ui.help_file(), dir / "share" / "QUORIX.HLP");
 }
 
 // The help file that ships with the program.

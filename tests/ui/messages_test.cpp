@@ -149,7 +149,8 @@ TEST(GetConfirm, SettingsAndActions) {
     t.push(Key::of(KeyCode::kEnter));
     EXPECT_EQ(get_confirm(ui, action, "Execute Backup Command?", 'N', 'N', 'N'), 1) << action;
     ASSERT_EQ(t.shots.size(), 1u) << action;
-    EXPECT_EQ(text_at(t.shots[0], 24, 22, 23), "Execute Backup Command?") << action;
+    // The window's own "?" ends the question: it is not shown twice.
+    EXPECT_EQ(text_at(t.shots[0], 24, 23, 24), "Execute Backup Command ?") << action;
   }
 }
 
@@ -168,10 +169,10 @@ TEST(GetConfirm, Window) {
     const VirtualTerminal& shot = t.shots[static_cast<size_t>(i)];
     EXPECT_TRUE(test::shows_rows(shot, 23, R"(
 ╔══════════════════════════════════════════════════════════════════════════════╗
-║                 Subtotal by Broker/Inv Co? ?    Y N                          ║
+║                  Subtotal by Broker/Inv Co ?    Y N                          ║
 ╚══════════════════════════════════════════════════════════════════════════════╝
 )")) << i;
-    EXPECT_EQ(shot.colour_at(24, 19), kOtherForms);
+    EXPECT_EQ(shot.colour_at(24, 20), kOtherForms);
     EXPECT_EQ(shot.colour_at(24, 51), i == 0 ? marked : kOtherForms) << i;
     EXPECT_EQ(shot.colour_at(24, 53), i == 0 ? kOtherForms : marked) << i;
     EXPECT_FALSE(shot.cursor_visible());

@@ -96,7 +96,7 @@ p╚═════════════════════════�
 
 // F1 and SHIFT-F1 show the current topic through the viewer when the help file exists; without it (or
 // without a viewer) they are ordinary keys, and inside the viewer they do not open it again.
-TEST(UiHelp, F1ShowsTheTopicWhenTheFileExists) {
+TEST(UiHelp, F1ShowsTheTopicWhenAHelpFileIsNamed) {
   test::TempDir dir;
   VirtualTerminal t;
   Ui ui(t);
@@ -107,12 +107,13 @@ TEST(UiHelp, F1ShowsTheTopicWhenTheFileExists) {
   });
   const Key f1 = Key::function(1), shift_f1 = Key::function(1, KeyMod::kShift);
 
-  ui.set_help_file(dir / "QUORIX.HLP");
+  // With no help file named, F1 is an ordinary key.
   t.push({f1, shift_f1});
   EXPECT_EQ(ui.read_key(), f1);
   EXPECT_EQ(ui.read_key(), shift_f1);
   EXPECT_TRUE(shown.empty());
 
+  ui.set_help_file(dir / "QUORIX.HLP");
   test::write_file(dir / "QUORIX.HLP", "@MENU\n");
   {
     HelpTopic menu(ui, "MENU");
