@@ -1,5 +1,8 @@
 #include "data/utf8.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 namespace quorix {
 namespace {
 
@@ -58,6 +61,35 @@ std::string to_utf8(std::u32string_view text) {
   out.reserve(text.size());
   for (char32_t c : text) append_utf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);
   return out;
+}
+
+namespace {
+
+// When the C.UTF-8 locale is missing: the wide blocks and the common combining marks.
+int fallback_width(char32_t c) {
+  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+      (c >= 0x20D0 && c <= 0x20FF)) {
+    return 0;
+  }
+  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+      (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD)) {
+    return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int cell_width(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return -1;
+  if (c < 0x7F) return 1;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (!utf8) return fallback_width(c);
+  const locale_t previous = uselocale(utf8);
+  const int w = wcwidth(static_cast<wchar_t>(c));
+  uselocale(previous);
+  return w;
 }
 
 }  // namespace quorix

@@ -11,8 +11,9 @@ bool is_digit(char32_t c) {
   return c >= U'0' && c <= U'9';
 }
 
+// A character of one terminal cell: a wide or a combining one would shift every column after it.
 bool printable(char32_t c) {
-  return c >= U' ' && (c < 0x7F || c > 0x9F) && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
+  return (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF && cell_width(c) == 1;
 }
 
 char32_t upper_case(char32_t c) {

@@ -31,6 +31,12 @@ std::u32string centre_text(std::u32string_view text, int width) {
   return out;
 }
 
+// A character that would take other than one terminal cell (a wide or a combining one) would move every
+// column after it; it is shown as U+FFFD, and the text it came from stays as it is.
+char32_t Screen::one_cell(char32_t c) {
+  return c < 0x7F || cell_width(c) == 1 ? c : U'\uFFFD';
+}
+
 void Screen::put_text(int row, int col, std::string_view utf8) {
   put_text(row, col, from_utf8(utf8));
 }
@@ -39,7 +45,7 @@ void Screen::put_text(int row, int col, std::u32string_view text) {
   const int last = col + static_cast<int>(text.size()) - 1;
   const Rect r = clip(Rect{row, col, row, last});
   if (empty(r)) return;
-  for (int c = r.left; c <= r.right; ++c) at(row, c) = Cell{text[c - col], colour_.fg, colour_.bg};
+  for (int c = r.left; c <= r.right; ++c) at(row, c) = Cell{one_cell(text[c - col]), colour_.fg, colour_.bg};
   area_ = Area{row, r.left, r.right};
 }
 

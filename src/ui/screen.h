@@ -43,7 +43,8 @@ class Screen {
   void set_colour(Colour c) { colour_ = c; }
   void set_default_colour() { colour_ = kDefaultColour; }
 
-  // Shown in the current colour; each becomes the area last written (an empty text changes nothing).
+  // Shown in the current colour, one character a cell (one that would take two cells or none shows as
+  // U+FFFD); each becomes the area last written (an empty text changes nothing).
   void put_text(int row, int col, std::string_view utf8);
   void put_text(int row, int col, std::u32string_view text);
   void put_centred(int row, int col, int width, std::string_view utf8);  // the whole width is written
@@ -71,6 +72,7 @@ class Screen {
   void invalidate() { sent_valid_ = false; }
 
  private:
+  static char32_t one_cell(char32_t c);
   using Grid = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
   Cell& at(int row, int col) { return cells_[row - 1][col - 1]; }
 

@@ -42,6 +42,22 @@ TEST_F(SecurityLookup, SharesShowSeparatorsAndNeverAWrongNumber) {
   EXPECT_EQ(test::text_at(s, 7, 37, 12), " 12,345.5000");
 }
 
+// A name stored with characters that take two cells (or none) keeps the row inside its frame: each shows as
+// one cell, and the record keeps the name as it was.
+TEST_F(SecurityLookup, CharactersOfOtherWidthsNeverBreakTheRow) {
+  std::string name;
+  for (int i = 0; i < 25; ++i) name += "中";
+  add_security("CJK", name.c_str());
+  add_security("MARK", "Cafe\u0301");
+  term.push(key(KeyCode::kEsc));
+  SECLOOK_TAB(*app, 1);
+  EXPECT_TRUE(test::shows_rows(term.shots.at(0), 6, R"(
+║  CJK    �������������������������       0.0000                               ║
+║  MARK   Cafe�                           0.0000                               ║
+)"));
+  EXPECT_EQ(app->SEC.NAME.str(), "Cafe\u0301");
+}
+
 TEST_F(SecurityLookup, LookupOpensAtTheSymbolAndSelects) {
   add_portfolio();
   for (int i = 1; i <= 30; ++i) add_security(("S" + std::to_string(10 + i)).c_str(), "Filler");

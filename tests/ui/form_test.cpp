@@ -69,6 +69,8 @@ TEST(LineEditor, EditingKeys) {
       {"INS overwrites a whole character", text5, "éa", {kIns, "b"}, "ba", 1, 0},
       {"upper case of Latin-1 letters", upper5, "", {"éñÿßж"}, "ÉÑŸßж", 4, 0},
       {"a non-ASCII character in a number", price, "", {"1é"}, "1", 1, 1},
+      // A character that takes two cells or none would move the columns after it.
+      {"wide and combining characters", text5, "", {"A中😀e\u0301"}, "Ae", 2, 3},
       {"a letter in a number", price, "", {"1a2"}, "12", 2, 1},
       {"a second point", price, "", {"1.2.3"}, "1.23", 4, 1},
       {"a minus sign in an unsigned number", price, "", {"-5"}, "5", 1, 1},
