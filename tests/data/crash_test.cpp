@@ -34,7 +34,7 @@ class Generations {
   bool seed() {
     Bulk bulk(f_.db());
     for (int i = 0; i < kRecords; ++i) {
-      const std::string s = "B" + std::to_string(i);
+      const std::string s = std::string("B").append(std::to_string(i));
       b_.SEC = SecRec{};
       b_.SEC.SYMBOL = s;
       b_.PRC = PrcRec{"B", i + 1, {}};
@@ -173,7 +173,7 @@ class Generations {
   }
   // Generation records: symbol or name "G<g>", date g where the key has one.
   void add_generation_record(FileId id, int g) {
-    const std::string s = "G" + std::to_string(g);
+    const std::string s = std::string("G").append(std::to_string(g));
     switch (id) {
       case FileId::kSec:
         b_.SEC = SecRec{}, b_.SEC.SYMBOL = s;
