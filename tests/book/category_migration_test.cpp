@@ -142,7 +142,7 @@ TEST_F(MigrationTest, LeavingAShortTermCategoryThatHadSalesMovesAtItsAverage) {
     const char* amt_left;
   } cases[] = {{0, "80.00"}, {2, "80.00"}, {1, "62.86"}, {3, "62.86"}};
   for (const Case& c : cases) {
-    const std::string symbol = "F" + std::to_string(c.flag);
+    const std::string symbol = std::string("F").append(std::to_string(c.flag));
     const Date mig = today - 40;
     store(symbol.c_str(), "DCAT", mig, today, {{400, "3", "30.00", "1.00"}, {10, "4", "70.00", "2.00"}});
     set_stored(symbol.c_str(), [&](SecRec& s) {

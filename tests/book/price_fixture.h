@@ -42,11 +42,14 @@ class PriceFixtureOn : public Base {
     prc.set_start();
     while (prc.next() == Rc::kOk) {
       const int n = r.PRICE_DATE - day(0);
-      out += (out.empty() ? "" : " ") + (r.SYMBOL == "AAA" ? "" : r.SYMBOL.str() + ":") + std::to_string(n);
+      if (!out.empty()) out += ' ';
+      if (r.SYMBOL != "AAA") out += r.SYMBOL.str() + ":";
+      out += std::to_string(n);
       if (r.PRICE == kNewPrice) {
         out += "*";
       } else if (r.PRICE != Price::whole(n)) {
-        out += "=" + r.PRICE.to_string();
+        out += '=';
+        out += r.PRICE.to_string();
       }
     }
     return out;

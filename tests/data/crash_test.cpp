@@ -1,17 +1,16 @@
-// A child process changes records in all six files inside a logged transaction and is killed with SIGKILL at
-// random moments, during its writes and during its commit. After the start-up rollback every file must hold
-// one whole generation: the one before the transaction, or (only when the kill came after the commit had
+// A child process changes records in all six files inside a logged transaction and dies by SIGKILL at a
+// random one of its writes, or at a chosen point of its commit. After the start-up rollback every file must
+// hold one whole generation: the one before the transaction, or (only when the kill came after the commit had
 // begun) the one after it; and "QUORIX.TX" must be gone.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "data/transaction.h"
 #include "support/data_fixture.h"
@@ -34,7 +33,7 @@ class Generations {
   bool seed() {
     Bulk bulk(f_.db());
     for (int i = 0; i < kRecords; ++i) {
-      const std::string s = "B" + std::to_string(i);
+      const std::string s = std::string("B").append(std::to_string(i));
       b_.SEC = SecRec{};
       b_.SEC.SYMBOL = s;
       b_.PRC = PrcRec{"B", i + 1, {}};
@@ -173,7 +172,7 @@ class Generations {
   }
   // Generation records: symbol or name "G<g>", date g where the key has one.
   void add_generation_record(FileId id, int g) {
-    const std::string s = "G" + std::to_string(g);
+    const std::string s = std::string("G").append(std::to_string(g));
     switch (id) {
       case FileId::kSec:
         b_.SEC = SecRec{}, b_.SEC.SYMBOL = s;
@@ -222,59 +221,128 @@ class Generations {
 
 constexpr int kWritesPerTransaction = 6 * (kRecords + 1);  // at least: the rewrites and one add per file
 
-// The child: open, begin, rewrite everything, say "C" on the pipe, commit, say "D".
-[[noreturn]] void run_child(const fs::path& dir, int gen, int out, int kill_at_write) {
+// The child's SQLite files, through a VFS wrapped around the default one that counts the changes the commit
+// makes to the disk (a file created, written, truncated, synced or deleted) and dies just before the chosen
+// one: a kill lands at a known point of the commit, however fast the machine.
+namespace killing_vfs {
+sqlite3_vfs* real_vfs = nullptr;
+sqlite3_vfs vfs;
+sqlite3_io_methods methods;
+bool counting = false;
+int changes = 0;
+int kill_at = 0;  // 0: never
+
+void change() {
+  if (counting && ++changes == kill_at) ::raise(SIGKILL);
+}
+sqlite3_file* inner(sqlite3_file* f) {
+  return f + 1;  // the default VFS's file follows ours
+}
+
+void install(int kill_at_change) {
+  kill_at = kill_at_change;
+  real_vfs = sqlite3_vfs_find(nullptr);
+  methods.iVersion = 1;  // no shared memory or memory mapping: the files use rollback journals
+  methods.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
+  methods.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
+    return inner(f)->pMethods->xRead(inner(f), p, n, off);
+  };
+  methods.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
+    change();
+    return inner(f)->pMethods->xWrite(inner(f), p, n, off);
+  };
+  methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+    change();
+    return inner(f)->pMethods->xTruncate(inner(f), size);
+  };
+  methods.xSync = [](sqlite3_file* f, int flags) {
+    change();
+    return inner(f)->pMethods->xSync(inner(f), flags);
+  };
+  methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+    return inner(f)->pMethods->xFileSize(inner(f), size);
+  };
+  methods.xLock = [](sqlite3_file* f, int lock) { return inner(f)->pMethods->xLock(inner(f), lock); };
+  methods.xUnlock = [](sqlite3_file* f, int lock) { return inner(f)->pMethods->xUnlock(inner(f), lock); };
+  methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+    return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
+  };
+  methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+    return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+  };
+  methods.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+  methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+    return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+  };
+  vfs = *real_vfs;
+  vfs.pNext = nullptr;
+  vfs.zName = "quorix-crash";
+  vfs.szOsFile = static_cast<int>(sizeof(sqlite3_file)) + real_vfs->szOsFile;
+  vfs.xOpen = [](sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
+    if (flags & SQLITE_OPEN_CREATE) change();
+    inner(f)->pMethods = nullptr;
+    const int rc = real_vfs->xOpen(real_vfs, name, inner(f), flags, out_flags);
+    f->pMethods = inner(f)->pMethods ? &methods : nullptr;
+    return rc;
+  };
+  vfs.xDelete = [](sqlite3_vfs*, const char* name, int sync_dir) {
+    change();
+    return real_vfs->xDelete(real_vfs, name, sync_dir);
+  };
+  sqlite3_vfs_register(&vfs, 1);
+}
+}  // namespace killing_vfs
+
+// The child: open, begin, rewrite everything, say "C" on the pipe, commit, say "D" and how many changes to
+// the disk the commit made. It dies at its write number `kill_at_write`, or just before the commit's change
+// to the disk number `kill_at_change` (when not 0).
+[[noreturn]] void run_child(const fs::path& dir, int gen, int out, int kill_at_write, int kill_at_change) {
+  killing_vfs::install(kill_at_change);
   Buffers b;
   DataFiles files(dir, b.refs());
   Generations g(files, b, kill_at_write);
   bool ok = open_or_create_all(files).result == OpenResult::kOpened && rollback_logged_tx(files).ok &&
             begin_logged_tx(files).ok && g.advance(gen);
-  if (ok && ::write(out, "C", 1) == 1) ok = commit_logged_tx(files).ok;
-  if (ok && ::write(out, "D", 1) != 1) ok = false;
+  if (ok && ::write(out, "C", 1) == 1) {
+    killing_vfs::counting = true;
+    ok = commit_logged_tx(files).ok;
+    killing_vfs::counting = false;
+  }
+  const std::string done = std::string("D").append(std::to_string(killing_vfs::changes));
+  if (ok && ::write(out, done.data(), done.size()) != static_cast<ssize_t>(done.size())) ok = false;
   ::_exit(ok ? 0 : 3);
 }
 
 struct Trial {
   bool commit_begun = false;
   bool finished = false;
+  int commit_changes = 0;  // of a finished commit
 };
 
-// Forks the child, which dies at its write number `kill_at_write`, or is killed `delay` after it announced
-// its commit.
-Trial run_trial(const fs::path& dir, int gen, int kill_at_write, std::chrono::microseconds delay) {
+Trial run_trial(const fs::path& dir, int gen, int kill_at_write, int kill_at_change) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    run_child(dir, gen, fds[1], kill_at_write);
+    run_child(dir, gen, fds[1], kill_at_write, kill_at_change);
   }
   ::close(fds[1]);
-  Trial t;
-  auto read_byte = [&](int timeout_ms) {
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    if (::poll(&p, 1, timeout_ms) > 0 && ::read(fds[0], &c, 1) == 1) {
-      if (c == 'C') t.commit_begun = true;
-      if (c == 'D') t.finished = true;
-      return true;
-    }
-    return false;
-  };
-  if (kill_at_write < 0) {
-    while (!t.commit_begun && read_byte(10000)) {
-    }
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-  }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  while (read_byte(0)) {
-  }
+  std::string said;
+  char buf[64];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, n);
   ::close(fds[0]);
   if (WIFEXITED(status)) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child failed on its own";
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   }
+  Trial t;
+  t.commit_begun = said.starts_with("C");
+  t.finished = said.starts_with("CD");
+  if (t.finished) t.commit_changes = std::stoi(said.substr(2));
   return t;
 }
 
@@ -286,15 +354,21 @@ TEST(CrashTest, KilledTransactionsLeaveEveryFileWhole) {
     ASSERT_EQ(open_or_create_all(files).result, OpenResult::kOpened);
     ASSERT_TRUE(Generations(files, b).seed());
   }
+  // A first transaction commits whole and tells how many changes to the disk a commit makes.
+  const Trial first = run_trial(dir.path(), 0, -1, 0);
+  ASSERT_TRUE(first.finished);
+  const int commit_changes = first.commit_changes;
+  ASSERT_GT(commit_changes, 0);
   std::mt19937 rng(20261220);
-  int gen = 0, kills_before_commit = 0, kills_in_commit = 0, committed = 0, finished = 0;
+  int gen = 1, kills_before_commit = 0, undone_in_commit = 0, kept_in_commit = 0, finished = 0;
   const int trials = 200;
   for (int i = 0; i < trials; ++i) {
-    // Even trials die at a random write of the transaction; odd ones are killed within a few milliseconds of
-    // the start of the commit (some of those finish first).
+    // Even trials die at a random write of the transaction; odd ones just before a change the commit makes to
+    // the disk, swept from its first to one past its last (that trial finishes).
     const bool in_commit = i % 2 == 1;
-    const int kill_at = in_commit ? -1 : 1 + static_cast<int>(rng() % kWritesPerTransaction);
-    Trial t = run_trial(dir.path(), gen, kill_at, std::chrono::microseconds(rng() % 8000));
+    const int kill_at_write = in_commit ? -1 : 1 + static_cast<int>(rng() % kWritesPerTransaction);
+    const int kill_at_change = in_commit ? 1 + (i / 2) * commit_changes / (trials / 2 - 1) : 0;
+    Trial t = run_trial(dir.path(), gen, kill_at_write, kill_at_change);
     DataFiles files(dir.path(), b.refs());
     OpenStatus st = open_or_create_all(files);
     ASSERT_EQ(st.result, OpenResult::kOpened) << "trial " << i << ": " << st.error;
@@ -304,24 +378,32 @@ TEST(CrashTest, KilledTransactionsLeaveEveryFileWhole) {
     ASSERT_GE(now, 0) << "trial " << i << ": a file is torn or the files disagree";
     if (now == gen + 1) {
       ASSERT_TRUE(t.commit_begun) << "trial " << i << ": changes kept although the commit never began";
-      ++committed;
     } else {
       ASSERT_EQ(now, gen) << "trial " << i;
       ASSERT_FALSE(t.finished) << "trial " << i << ": a finished commit was lost";
     }
-    if (!t.finished) ++(t.commit_begun ? kills_in_commit : kills_before_commit);
-    finished += t.finished;
+    if (t.finished) {
+      ++finished;
+    } else if (!t.commit_begun) {
+      ++kills_before_commit;
+    } else {
+      ++(now == gen ? undone_in_commit : kept_in_commit);
+    }
     gen = now;
   }
   RecordProperty("kills_before_commit", kills_before_commit);
-  RecordProperty("kills_in_commit", kills_in_commit);
-  RecordProperty("committed", committed);
+  RecordProperty("undone_in_commit", undone_in_commit);
+  RecordProperty("kept_in_commit", kept_in_commit);
   std::printf(
-      "crash trials: %d, killed before the commit %d, killed during the commit %d, committed %d "
-      "(finished %d)\n",
-      trials, kills_before_commit, kills_in_commit, committed, finished);
+      "crash trials: %d, killed before the commit %d, killed during the commit %d (%d undone, %d kept), "
+      "finished %d; a commit makes %d changes to the disk\n",
+      trials, kills_before_commit, undone_in_commit + kept_in_commit, undone_in_commit, kept_in_commit,
+      finished, commit_changes);
   EXPECT_EQ(kills_before_commit, trials / 2);
-  EXPECT_GT(kills_in_commit, trials / 10);
+  // Kills on both sides of the commit point: the changes undone in every file, or kept in every file.
+  EXPECT_GT(undone_in_commit, 0);
+  EXPECT_GT(kept_in_commit, 0);
+  EXPECT_GT(finished, 0);
 }
 
 }  // namespace

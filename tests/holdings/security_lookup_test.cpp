@@ -60,7 +60,8 @@ TEST_F(SecurityLookup, CharactersOfOtherWidthsNeverBreakTheRow) {
 
 TEST_F(SecurityLookup, LookupOpensAtTheSymbolAndSelects) {
   add_portfolio();
-  for (int i = 1; i <= 30; ++i) add_security(("S" + std::to_string(10 + i)).c_str(), "Filler");
+  for (int i = 1; i <= 30; ++i)
+    add_security(std::string("S").append(std::to_string(10 + i)).c_str(), "Filler");
   const struct {
     const char* symbol;
     const char* opens_at;
