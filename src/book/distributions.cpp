@@ -28,4 +28,61 @@ Price GET_LAST_DIV(Book& book, const Str<5>& symbol) {
   return per_share;
 }
 
+std::optional<Price> per_share_amount(const Str<4>& type, Money amount, Shares open_shares) {
+  if (type == Str<4>(kFeeType) || open_shares.is_zero()) return Price{};
+  const Price per_share = round4(amount.to_double() / open_shares.to_double());
+  if (!per_share.fits()) return std::nullopt;
+  return per_share;
+}
+
+bool write_distribution(Book& book, const Distribution& d) {
+  RecordFile<SecRec>& secs = book.data().sec;
+  RecordFile<DisRec>& dis = book.data().dis;
+  SecRec key;
+  key.SYMBOL = d.dis.SYMBOL;
+  Found<SecRec> sec = secs.find(key);
+  if (!sec) {
+    PROGRAM_STOP(book,
+                 "Security : ", sec.rc == Rc::kError ? secs.error() : "no security " + key.SYMBOL.str());
+    return false;
+  }
+  if (d.action != kDelete && d.dis.TYPE == Str<4>(kDividendType) && sec.record.DIV_PER_YEAR == 0) {
+    sec.record.DIV_PER_YEAR = 1;
+  }
+  const bool written = write_group(book, "Distr : ", [&] {
+    book.DIS = d.dis;
+    const Rc rc = d.action == kChange   ? dis.put(d.dis_pos, d.dis)
+                  : d.action == kDelete ? dis.erase(d.dis_pos)
+                                        : dis.add();
+    if (rc != Rc::kOk) {
+      PROGRAM_STOP(book, "Distr : ", dis.error());
+      return false;
+    }
+    if (secs.put(sec.pos, sec.record) != Rc::kOk) {
+      PROGRAM_STOP(book, "Security : ", secs.error());
+      return false;
+    }
+    return true;
+  });
+  if (written) book.SEC = sec.record;
+  return written;
+}
+
+bool reinvestable(const Str<4>& type) {
+  return type != Str<4>(kFeeType);
+}
+
+std::optional<OpnRec> reinvestment_lot(const DisRec& dis, Price price) {
+  if (price.units() <= 0) return std::nullopt;
+  OpnRec lot;
+  lot.SYMBOL = dis.SYMBOL;
+  lot.DATE = dis.DATE;
+  lot.SHARES = round_or_overflow<Shares>(dis.AMT.to_double() / price.to_double());
+  if (!lot.SHARES.fits()) return std::nullopt;
+  lot.PRICE = price;
+  lot.AMT = dis.AMT;
+  lot.NOTES = "REINVEST " + dis.TYPE.str();
+  return lot;
+}
+
 }  // namespace quorix

@@ -1,0 +1,160 @@
+#include "book/purchases.h"
+
+#include "book/categories.h"
+#include "book/checks.h"
+#include "book/prices.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr const char* kOpenStop = "Open : ";
+constexpr const char* kSecurityStop = "Security : ";
+
+bool short_term_now(const Book& book, const OpnRec& lot) {
+  return SHORT_TERM(book, lot.DATE, book.today()) == 1;
+}
+
+bool method_is(const SecRec& sec, const char* code) {
+  return sec.SELL_METHOD.view() == code;
+}
+
+// The security of the lot in SEC, read when SEC holds another.
+bool lot_security(Book& book) {
+  if (book.SEC.SYMBOL == book.OPN.SYMBOL) return true;
+  SecRec key;
+  key.SYMBOL = book.OPN.SYMBOL;
+  const Found<SecRec> f = book.data().sec.find(key);
+  if (f.rc == Rc::kError) {
+    PROGRAM_STOP(book, "SECURITY : ", book.data().sec.error());
+    return false;
+  }
+  book.SEC = f ? f.record : key;
+  return true;
+}
+
+bool stop(Book& book, const char* prefix, const std::string& error) {
+  PROGRAM_STOP(book, prefix, error);
+  return false;
+}
+
+// The price history of a lot: a new lot's price is recorded; a changed or deleted lot's price on its old date
+// is changed or deleted when the history holds one there, else recorded.
+bool keep_price_history(Book& book, const Purchase& p) {
+  int action = kRecordPrice;
+  if (p.action == kChange || p.action == kDelete) {
+    PrcRec key;
+    key.SYMBOL = p.as_read.SYMBOL;
+    key.PRICE_DATE = p.as_read.DATE;
+    const Found<PrcRec> held = book.data().prc.find(key);
+    if (held.rc == Rc::kError) return stop(book, kPricePrefix, book.data().prc.error());
+    if (held) {
+      book.PRC = held.record;
+      action = p.action == kChange ? kChangePrice : kDeletePrice;
+    }
+  }
+  int64_t position = 0;
+  return PRICE_HIST(book, action, p.lot.SYMBOL, p.lot.DATE, p.lot.PRICE, book.settings.history_interval,
+                    position) != kPriceWriteFailed;
+}
+
+bool write_lot(Book& book, const Purchase& p) {
+  RecordFile<OpnRec>& opn = book.data().opn;
+  book.OPN = p.lot;
+  Rc rc = Rc::kOk;
+  switch (p.action) {
+    case kChange:
+      rc = opn.put(p.lot_pos, p.lot);
+      break;
+    case kDelete:
+      rc = opn.erase(p.lot_pos);
+      break;
+    default:
+      rc = opn.add();
+  }
+  return rc == Rc::kOk || stop(book, kOpenStop, opn.error());
+}
+
+}  // namespace
+
+Price GETOPN_PRICE(const Book& book, const SecRec& sec, const OpnRec& lot) {
+  if (method_is(sec, "SCAT")) return scat_price(sec);
+  if (method_is(sec, "DCAT")) return short_term_now(book, lot) ? DCAT_ST_PRC(sec) : DCAT_LT_PRC(sec);
+  return lot.PRICE;
+}
+
+Money GETOPN_AMT(const Book& book, const SecRec& sec, const OpnRec& lot) {
+  const auto at_cost = [&] {
+    return round2(GETOPN_PRICE(book, sec, lot).to_double() * lot.SHARES.to_double());
+  };
+  if (method_is(sec, "SCAT")) return at_cost();
+  if (method_is(sec, "DCAT")) {
+    if (short_term_now(book, lot) && DCAT_ST_GFLG(sec)) return at_cost();
+    if (DCAT_LT_GFLG(sec)) return at_cost();
+  }
+  return lot.AMT;
+}
+
+Price GETOPN_PRICE(Book& book) {
+  if (!lot_security(book)) return Price{};
+  return GETOPN_PRICE(book, book.SEC, book.OPN);
+}
+
+Money GETOPN_AMT(Book& book) {
+  if (!lot_security(book)) return Money{};
+  return GETOPN_AMT(book, book.SEC, book.OPN);
+}
+
+void SUB_OPEN(const Book& book, SecRec& sec, const OpnRec& lot) {
+  sec.OPN_AMT -= GETOPN_AMT(book, sec, lot);
+  sec.OPN_SHARES -= lot.SHARES;
+  sec.OPN_COMM -= Money(lot.COMM);
+  if (sec.OPN_SHARES.is_zero()) {
+    sec.OPN_AMT = Money{};
+    sec.OPN_COMM = Money{};
+  }
+  if (is_dcat(sec) && short_term_now(book, lot)) {
+    take_from_short_term(sec, CategoryMove{lot.SHARES, lot.AMT, Money(lot.COMM)});
+  }
+}
+
+void SUB_OPEN(Book& book) {
+  SUB_OPEN(book, book.SEC, book.OPN);
+}
+
+void add_open(const Book& book, SecRec& sec, const OpnRec& lot) {
+  sec.OPN_SHARES += lot.SHARES;
+  sec.OPN_AMT += lot.AMT;
+  sec.OPN_COMM += Money(lot.COMM);
+  if (is_dcat(sec) && short_term_now(book, lot)) {
+    add_to_short_term(sec, CategoryMove{lot.SHARES, lot.AMT, Money(lot.COMM)});
+  }
+}
+
+std::optional<Money> purchase_amount(Shares shares, Price price) {
+  const Money amt = round2(price.to_double() * shares.to_double());
+  if (!amt.fits()) return std::nullopt;
+  return amt;
+}
+
+bool write_purchase(Book& book, const Purchase& p) {
+  RecordFile<SecRec>& file = book.data().sec;
+  SecRec key;
+  key.SYMBOL = p.lot.SYMBOL;
+  Found<SecRec> sec = file.find(key);
+  if (!sec)
+    return stop(book, kSecurityStop, sec.rc == Rc::kError ? file.error() : "no security " + key.SYMBOL.str());
+  const bool written = write_group(book, kOpenStop, [&] {
+    if (p.action == kChange || p.action == kDelete) SUB_OPEN(book, sec.record, p.as_read);
+    if (p.action != kDelete) add_open(book, sec.record, p.lot);
+    if (!write_lot(book, p) || !keep_price_history(book, p)) return false;
+    return file.put(sec.pos, sec.record) == Rc::kOk || stop(book, kSecurityStop, file.error());
+  });
+  if (written) {
+    book.SEC = sec.record;
+    book.OPN = p.lot;
+  }
+  return written;
+}
+
+}  // namespace quorix

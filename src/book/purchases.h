@@ -1,0 +1,54 @@
+// Purchases: the cost of an open lot under its security's sell method, the security's running totals as lots
+// come and go, and the accept step of the purchase form (a lot added, changed or deleted, with the security's
+// totals and the price history), which a batch import calls the same way.
+//
+// The totals: SEC:OPN_SHARES, SEC:OPN_AMT and SEC:OPN_COMM are the sums over the security's open lots; for
+// "DCAT" SEC:ST_OPN_* also hold the sums over its lots that are short term as of today.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "book/actions.h"
+#include "book/book.h"
+
+namespace quorix {
+
+// The cost per share of the lot: under "SCAT" the average of every open share, under "DCAT" its category's
+// average (short term as of today, or long term), else the lot's own price. `sec` is the lot's security.
+Price GETOPN_PRICE(const Book& book, const SecRec& sec, const OpnRec& lot);
+// The cost amount: the cost price x shares (rounded to 0.01) under "SCAT"; under "DCAT" the same when the lot
+// is short term and its category has had sales, or else when the long-term category has had sales (whatever
+// the lot's term); otherwise OPN:AMT.
+Money GETOPN_AMT(const Book& book, const SecRec& sec, const OpnRec& lot);
+// The same for the lot in OPN: its security is the one in SEC, read into it first when SEC holds another.
+// A failed read stops with "SECURITY : ".
+Price GETOPN_PRICE(Book& book);
+Money GETOPN_AMT(Book& book);
+
+// Takes the lot out of its security's totals (its cost amount, shares and commission); when no share is left
+// the amount and commission become exactly 0. A short-term "DCAT" lot leaves the short-term totals too.
+void SUB_OPEN(const Book& book, SecRec& sec, const OpnRec& lot);
+void SUB_OPEN(Book& book);  // the lot in OPN, the security in SEC
+// Adds a new or changed lot to them.
+void add_open(const Book& book, SecRec& sec, const OpnRec& lot);
+
+// Amount = price x shares, rounded to 0.01; nullopt when it would not fit an amount.
+std::optional<Money> purchase_amount(Shares shares, Price price);
+
+// What the purchase form accepted.
+struct Purchase {
+  FormAction action = kAdd;  // kAdd, kAddMany, kReinvest: a new lot; kChange, kDelete: the lot read
+  OpnRec lot;                // the lot as entered (for kDelete: as read)
+  OpnRec as_read;            // kChange, kDelete: the lot as it was read, which leaves the totals
+  int64_t lot_pos = 0;       // kChange, kDelete: its position
+};
+
+// Writes the lot, the security's totals and the price history as one group: the lot's price is recorded for
+// a new lot; for a change or delete the price the history holds on the lot's old date is changed or deleted
+// (recorded when there is none). The security is read by the lot's symbol. False after a failure, which
+// stopped with its file's prefix ("Open : ", "Security : ", "Price History: ") and kept nothing. Afterwards
+// SEC holds the security written and OPN the lot.
+bool write_purchase(Book& book, const Purchase& purchase);
+
+}  // namespace quorix
