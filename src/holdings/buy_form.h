@@ -1,0 +1,19 @@
+// The purchase form: a lot recorded, changed or deleted, and a distribution reinvested; and the fractions
+// window that the purchase and sale forms show beside them.
+#pragma once
+
+#include "book/actions.h"
+#include "data/date.h"
+#include "data/decimal.h"
+#include "data/fixed_string.h"
+#include "shell/app.h"
+
+namespace quorix {
+
+// kAdd a purchase of the security `symbol`; kChange or kDelete the lot in OPN; kAddMany purchases of any
+// security, one after another (the symbol typed); kReinvest the distribution in DIS at `price`. `symbol` and
+// `date` are the caller's (the working symbol and date) and receive what was typed. 0 when a record was
+// written or deleted (kAddMany: when the last entry was), else the action.
+int BUY_FOR(App& app, Str<5>& symbol, FormAction action, Price price, Date& date);
+
+}  // namespace quorix
