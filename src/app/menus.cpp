@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "book/actions.h"
+#include "holdings/buy_form.h"
 #include "holdings/security.h"
 #include "income/brokers.h"
 #include "ui/menu.h"
@@ -15,7 +16,6 @@ void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}
-void BUY_FOR(App&, Str<5>&, FormAction, Price, Date&) {}
 void SELL_FOR(App&, Str<5>&, FormAction, Date&) {}
 void DISTR_FOR(App&, Str<5>&, FormAction, Date&) {}
 void OPNLOG_TAB(App&, Str<5>&) {}

@@ -7,8 +7,19 @@
 #include "data/decimal.h"
 #include "data/fixed_string.h"
 #include "shell/app.h"
+#include "ui/window.h"
 
 namespace quorix {
+
+// The sixteenths of a dollar with their decimal values, in a 17 x 13 window beside the form that opens next;
+// it closes with its holder.
+class FractionsWindow {
+ public:
+  explicit FractionsWindow(Ui& ui);
+
+ private:
+  Window window_;
+};
 
 // kAdd a purchase of the security `symbol`; kChange or kDelete the lot in OPN; kAddMany purchases of any
 // security, one after another (the symbol typed); kReinvest the distribution in DIS at `price`. `symbol` and

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,8 +54,10 @@ inline ::testing::AssertionResult compare(const std::vector<std::string>& want,
   ::testing::AssertionResult out = ::testing::AssertionFailure();
   out << heading << '\n';
   for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-    char row[8];
-    std::snprintf(row, sizeof row, "%2d|", first + static_cast<int>(i));
+    const std::string number = std::to_string(first + static_cast<int>(i));
+    std::string row(number.size() < 2 ? 1 : 0, ' ');
+    row += number;
+    row += '|';
     if (i < want.size() && i < got.size() && want[i] == got[i]) {
       out << "  " << row << got[i] << '\n';
       continue;

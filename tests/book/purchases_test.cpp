@@ -1,0 +1,245 @@
+#include "book/purchases.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "book/categories.h"
+#include "book/checks.h"
+#include "book/prices.h"
+#include "support/book_fixture.h"
+
+namespace quorix {
+namespace {
+
+Shares sh(const char* s) {
+  return *Shares::parse(s);
+}
+Money m(const char* s) {
+  return *Money::parse(s);
+}
+Price p(const char* s) {
+  return *Price::parse(s);
+}
+
+OpnRec lot(const char* symbol, Date date, const char* shares, const char* price, const char* amt,
+           const char* comm = "0") {
+  OpnRec l;
+  l.SYMBOL = symbol;
+  l.DATE = date;
+  l.SHARES = sh(shares);
+  l.PRICE = p(price);
+  l.AMT = m(amt);
+  l.COMM = Comm(m(comm));
+  return l;
+}
+
+class Purchases : public test::BookFixture {
+ protected:
+  void SetUp() override {
+    BookFixture::SetUp();
+    book->settings.hold_days = 365;
+    today = book->today();
+  }
+
+  void add_security(const char* symbol, const char* method) {
+    book->SEC = SecRec{};
+    book->SEC.SYMBOL = symbol;
+    book->SEC.TYPE = "F";
+    book->SEC.SELL_METHOD = method;
+    ASSERT_EQ(book->data().sec.add(), Rc::kOk);
+  }
+  SecRec security(const char* symbol) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    return book->data().sec.find(key).record;
+  }
+  bool buy(const OpnRec& l) {
+    Purchase pu;
+    pu.action = kAdd;
+    pu.lot = l;
+    return write_purchase(*book, pu);
+  }
+  // The lots of the symbol with their positions, in key order.
+  std::vector<Found<OpnRec>> lots(const char* symbol) {
+    std::vector<Found<OpnRec>> out;
+    OpnRec from;
+    from.SYMBOL = symbol;
+    book->data().opn.walk(from, true, [&](const OpnRec& r, int64_t pos) {
+      if (r.SYMBOL != from.SYMBOL) return false;
+      out.push_back(Found<OpnRec>{Rc::kOk, r, pos});
+      return true;
+    });
+    return out;
+  }
+  int64_t prices() {
+    int64_t n = 0;
+    book->data().prc.count(n);
+    return n;
+  }
+
+  Date today = 0;
+};
+
+// The cost of one lot: its own figures except under the category methods.
+TEST_F(Purchases, CostOfALotUnderEachMethod) {
+  SecRec sec;
+  sec.OPN_SHARES = sh("20");
+  sec.OPN_AMT = m("300.00");  // average 15.0000
+  sec.ST_OPN_SHARE = sh("5");
+  sec.ST_OPN_AMT = m("60.00");  // short-term average 12.0000; long term 240.00 / 15 = 16.0000
+  const OpnRec recent = lot("F", today - 10, "3", "11.0000", "33.00");
+  const OpnRec old = lot("F", today - 400, "3", "14.0000", "42.00");
+  const struct {
+    const char* method;
+    int sold_flags;
+    const OpnRec& lot;
+    const char* price;
+    const char* amt;
+  } cases[] = {
+      {"FIFO", 0, recent, "11.0000", "33.00"}, {"FIFO", 3, old, "14.0000", "42.00"},
+      {"SCAT", 0, recent, "15.0000", "45.00"}, {"SCAT", 3, old, "15.0000", "45.00"},
+      {"DCAT", 0, recent, "12.0000", "33.00"},  // no sales: the lot's own amount
+      {"DCAT", 1, recent, "12.0000", "36.00"},  // short-term sales: at the short-term average
+      {"DCAT", 2, recent, "12.0000", "36.00"},  // long-term sales count whatever the lot's term
+      {"DCAT", 1, old, "16.0000", "42.00"},     // a long-term lot without long-term sales
+      {"DCAT", 2, old, "16.0000", "48.00"},
+  };
+  for (const auto& c : cases) {
+    sec.SELL_METHOD = c.method;
+    sec.DCAT_SEL_FLG = c.sold_flags;
+    EXPECT_EQ(GETOPN_PRICE(*book, sec, c.lot), p(c.price)) << c.method << " " << c.sold_flags;
+    EXPECT_EQ(GETOPN_AMT(*book, sec, c.lot), m(c.amt)) << c.method << " " << c.sold_flags;
+  }
+}
+
+TEST_F(Purchases, AddChangeAndDeleteKeepTheTotalsAndThePriceHistory) {
+  add_security("AAA", "FIFO");
+  ASSERT_TRUE(buy(lot("AAA", today - 5, "100", "10.0000", "1000.00", "7.50")));
+  EXPECT_EQ(security("AAA").OPN_SHARES, sh("100"));
+  EXPECT_EQ(security("AAA").OPN_AMT, m("1000.00"));
+  EXPECT_EQ(security("AAA").OPN_COMM, m("7.50"));
+  EXPECT_EQ(GET_PRICE(*book, "AAA", -1, kOnOrBefore), p("10.0000"));
+  EXPECT_EQ(book->SEC.OPN_SHARES, sh("100"));  // the buffers hold what was written
+
+  // Half the shares at a new price: the lot, its price on its day, the totals.
+  const Found<OpnRec> read = lots("AAA").at(0);
+  Purchase change{kChange, lot("AAA", today - 5, "50", "12.0000", "600.00", "7.50"), read.record, read.pos};
+  ASSERT_TRUE(write_purchase(*book, change));
+  EXPECT_EQ(security("AAA").OPN_SHARES, sh("50"));
+  EXPECT_EQ(security("AAA").OPN_AMT, m("600.00"));
+  EXPECT_EQ(lots("AAA").at(0).record.SHARES, sh("50"));
+  EXPECT_EQ(GET_PRICE(*book, "AAA", today - 5, kOnOrBefore), p("12.0000"));
+  EXPECT_EQ(prices(), 1);
+
+  // Deleting the only lot leaves no amount behind and takes its price out of the history.
+  const Found<OpnRec> last = lots("AAA").at(0);
+  ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, last.record, last.record, last.pos}));
+  EXPECT_TRUE(lots("AAA").empty());
+  EXPECT_EQ(security("AAA").OPN_SHARES, Shares{});
+  EXPECT_EQ(security("AAA").OPN_AMT, Money{});
+  EXPECT_EQ(security("AAA").OPN_COMM, Money{});
+  EXPECT_EQ(prices(), 0);
+  EXPECT_TRUE(stops.empty());
+}
+
+// The last lot out takes the rounding remainder with it: under "SCAT" a lot leaves at the average.
+TEST_F(Purchases, TheLastLotOutLeavesExactlyZero) {
+  add_security("S", "SCAT");
+  ASSERT_TRUE(buy(lot("S", today - 5, "3", "1.0000", "10.00")));
+  ASSERT_TRUE(buy(lot("S", today - 4, "3", "1.0000", "10.01")));
+  std::vector<Found<OpnRec>> held = lots("S");
+  ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held[0].record, held[0].record, held[0].pos}));
+  EXPECT_EQ(security("S").OPN_AMT, m("10.00"));  // 20.01 - 3 x 3.3350 (10.01)
+  held = lots("S");
+  ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held[0].record, held[0].record, held[0].pos}));
+  EXPECT_EQ(security("S").OPN_AMT, Money{});
+}
+
+TEST_F(Purchases, ADcatLotCountsShortTermOnlyWithinThePeriod) {
+  add_security("D", "DCAT");
+  ASSERT_TRUE(buy(lot("D", today - 365, "2", "5.0000", "10.00", "1.00")));  // held exactly the period
+  ASSERT_TRUE(buy(lot("D", today - 366, "4", "5.0000", "20.00", "2.00")));
+  const SecRec s = security("D");
+  EXPECT_EQ(s.OPN_SHARES, sh("6"));
+  EXPECT_EQ(s.ST_OPN_SHARE, sh("2"));
+  EXPECT_EQ(s.ST_OPN_AMT, m("10.00"));
+  EXPECT_EQ(s.ST_OPN_COMM, m("1.00"));
+}
+
+// A failure in the middle keeps nothing: the lot, the price and the totals stay as they were.
+TEST_F(Purchases, AFailedWriteKeepsNothing) {
+  add_security("AAA", "FIFO");
+  ASSERT_TRUE(buy(lot("AAA", today - 5, "1", "1.0000", "9999999.99")));
+  EXPECT_FALSE(buy(lot("AAA", today - 4, "1", "1.0000", "0.01")));  // the total would not fit
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0], "Security : Value too large for field OPN_AMT");
+  EXPECT_EQ(lots("AAA").size(), 1u);
+  EXPECT_EQ(prices(), 1);
+  EXPECT_EQ(security("AAA").OPN_AMT, m("9999999.99"));
+
+  stops.clear();
+  EXPECT_FALSE(buy(lot("NONE", today, "1", "1.0000", "1.00")));
+  EXPECT_EQ(stops, std::vector<std::string>{"Security : no security NONE"});
+}
+
+TEST_F(Purchases, AmountOfAPurchase) {
+  EXPECT_EQ(purchase_amount(sh("3"), p("3.3350")), m("10.01"));  // 10.005 rounds away from zero
+  EXPECT_EQ(purchase_amount(sh("1000000"), p("9.9999")), m("9999900.00"));
+  EXPECT_EQ(purchase_amount(sh("1000000"), p("10.0000")), std::nullopt);  // over 9,999,999.99
+}
+
+// Random adds, changes and deletes: the totals stay the sums of the lots (under "SCAT" the amount is the
+// pool, which the lots leave at their average, within a cent a lot).
+TEST_F(Purchases, TheTotalsFollowTheLotsThroughHundredsOfChanges) {
+  std::mt19937 rng(20261220);
+  for (const char* method : {"FIFO", "SCAT", "DCAT"}) {
+    SCOPED_TRACE(method);
+    add_security(method, method);
+    for (int step = 0; step < 200; ++step) {
+      std::vector<Found<OpnRec>> held = lots(method);
+      const int what = held.empty() ? 0 : static_cast<int>(rng() % 3);
+      const Date date = today - static_cast<int>(rng() % 800);
+      const int n = 1 + static_cast<int>(rng() % 500);
+      OpnRec l = lot(method, date, std::to_string(n).c_str(), "1.2345", "0", "0.99");
+      l.AMT = *purchase_amount(l.SHARES, l.PRICE);
+      if (what == 0) {
+        ASSERT_TRUE(buy(l));
+      } else {
+        const Found<OpnRec>& pick = held[rng() % held.size()];
+        const FormAction action = what == 1 ? kChange : kDelete;
+        ASSERT_TRUE(write_purchase(
+            *book, Purchase{action, action == kDelete ? pick.record : l, pick.record, pick.pos}));
+      }
+      const SecRec s = security(method);
+      Shares shares, st_shares;
+      Money amt, comm, st_amt;
+      for (const Found<OpnRec>& f : lots(method)) {
+        shares += f.record.SHARES;
+        amt += f.record.AMT;
+        comm += Money(f.record.COMM);
+        if (SHORT_TERM(*book, f.record.DATE, today)) {
+          st_shares += f.record.SHARES;
+          st_amt += f.record.AMT;
+        }
+      }
+      ASSERT_EQ(s.OPN_SHARES, shares) << step;
+      ASSERT_EQ(s.OPN_COMM, comm) << step;
+      if (std::string(method) == "SCAT") {
+        ASSERT_LE(std::abs(s.OPN_AMT.units() - amt.units()), static_cast<int64_t>(step + 1)) << step;
+      } else {
+        ASSERT_EQ(s.OPN_AMT, amt) << step;
+      }
+      if (std::string(method) == "DCAT") {
+        ASSERT_EQ(s.ST_OPN_SHARE, st_shares) << step;
+        ASSERT_EQ(s.ST_OPN_AMT, st_amt) << step;
+      }
+    }
+  }
+  EXPECT_TRUE(stops.empty());
+}
+
+}  // namespace
+}  // namespace quorix
