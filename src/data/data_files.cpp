@@ -1,8 +1,11 @@
 #include "data/data_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 
 #include "data/file_probe.h"
 
@@ -12,6 +15,21 @@ namespace fs = std::filesystem;
 namespace {
 // Left by a run that met a damaged page: the next start reads every page of every file.
 constexpr const char* kCheckMarker = "QUORIX.CHK";
+// The leftover journals every page was read after, by name, size and change time: once checked they no
+// longer mean that a run ended uncleanly.
+constexpr const char* kCheckedJournals = "QUORIX.JNL";
+
+std::string journal_line(const fs::path& journal) {
+  struct stat st {};
+  if (::stat(journal.c_str(), &st) != 0) return "";
+  return journal.filename().string() + " " + std::to_string(st.st_size) + " " +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The super-journal a rollback journal names at its end (empty when none): the full path of the file that
 // ties the six files' journals of one commit together.
@@ -106,7 +124,12 @@ OpenStatus DataFiles::open(FileId id) {
     std::error_code ec;
     moved_ = moved_after_interrupted_commit(dir_);
     full_check_ = fs::exists(dir_ / kCheckMarker, ec);
-    for (FileId f : kOpenOrder) full_check_ = full_check_ || fs::exists(path(f).string() + "-journal", ec);
+    const std::string checked = read_text(dir_ / kCheckedJournals);
+    for (FileId f : kOpenOrder) {
+      const fs::path journal = path(f).string() + "-journal";
+      if (!fs::exists(journal, ec)) continue;
+      full_check_ = full_check_ || checked.find(journal_line(journal) + "\n") == std::string::npos;
+    }
   }
   if (file(id).is_open()) return {};
   // Opening anything would let SQLite take the moved journals for finished ones and tear the files apart.
@@ -152,10 +175,37 @@ OpenStatus DataFiles::join(FileId id) {
   for (FileId f : kOpenOrder) all = all && file(f).is_open();
   if (all) {
     remove_orphan_journals();
+    if (full_check_) note_checked_journals();
     std::error_code ec;
     fs::remove(dir_ / kCheckMarker, ec);
   }
   return {};
+}
+
+// Every file was read (a hot journal is rolled back and deleted at its file's first read) and checked, under
+// the exclusive locks. A zero-length journal is never hot and goes; a non-empty one is only noted, so the
+// next start does not read every page again because of it. Nothing is lost when the note cannot be written.
+void DataFiles::note_checked_journals() {
+  // A journal this connection has written may still be open in it, so none is touched after a write.
+  if (sqlite3_total_changes(db_.handle()) != 0) return;
+  std::error_code ec;
+  std::string lines;
+  for (FileId f : kOpenOrder) {
+    const fs::path journal = path(f).string() + "-journal";
+    const auto size = fs::file_size(journal, ec);
+    if (ec) continue;
+    if (size == 0 && fs::remove(journal, ec)) continue;
+    lines += journal_line(journal) + "\n";
+  }
+  const fs::path note = dir_ / kCheckedJournals;
+  if (lines.empty()) {
+    fs::remove(note, ec);
+    return;
+  }
+  std::ofstream out(note, std::ios::binary | std::ios::trunc);
+  out << lines;
+  out.close();
+  if (!out) fs::remove(note, ec);
 }
 
 // Super-journals of commits that finished or never began; once every file has been read under the exclusive

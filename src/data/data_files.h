@@ -69,6 +69,8 @@ class DataFiles {
   Database& db() { return db_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path path(FileId id) { return dir_ / file(id).schema().file; }
+  // This start reads every page: the previous run did not end cleanly or met a damaged page.
+  bool full_check() const { return full_check_; }
 
   RecordFile<SecRec> sec;
   RecordFile<PrcRec> prc;
@@ -80,6 +82,7 @@ class DataFiles {
  private:
   OpenStatus join(FileId id);
   void remove_orphan_journals();
+  void note_checked_journals();
 
   std::filesystem::path dir_;
   Database db_;

@@ -199,6 +199,31 @@ TEST_F(DataFilesTest, DamagedRecordsAreAnErrorNotARebuild) {
   EXPECT_EQ(read_file(dir / "OPEN.DAT"), bytes);
 }
 
+// The journals an unclean end leaves (emptied, or with a zeroed header) are not hot: after the one start that
+// reads every page because of them, the next start is a normal one; a new unclean end brings the check back.
+TEST_F(DataFilesTest, EveryPageIsReadOnceAfterAnUncleanEndNotAtEveryStart) {
+  populate(10);
+  const std::string zeroed(600, '\0');
+  auto opens_with_full_check = [&] {
+    auto f = make();
+    EXPECT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    return f->full_check();
+  };
+  write_file(dir / "SECURITY.DAT-journal", "");
+  write_file(dir / "OPEN.DAT-journal", "");
+  write_file(dir / "CLOSE.DAT-journal", zeroed);
+  EXPECT_TRUE(opens_with_full_check());
+  EXPECT_FALSE(opens_with_full_check());
+  EXPECT_FALSE(fs::exists(dir / "SECURITY.DAT-journal"));
+  EXPECT_EQ(read_file(dir / "CLOSE.DAT-journal"), zeroed);  // never deleted: only what is empty goes
+
+  write_file(dir / "DISTR.DAT-journal", "");
+  EXPECT_TRUE(opens_with_full_check());
+  write_file(dir / "CLOSE.DAT-journal", zeroed + zeroed);
+  EXPECT_TRUE(opens_with_full_check());
+  EXPECT_FALSE(opens_with_full_check());
+}
+
 TEST_F(DataFilesTest, FilesThatAreNotOursAreReportedAndLeftUntouched) {
   populate(10);
   std::string good = read_file(dir / "OPEN.DAT");
