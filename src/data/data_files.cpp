@@ -1,6 +1,11 @@
 #include "data/data_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +29,19 @@ std::string journal_line(const fs::path& journal) {
   if (::stat(journal.c_str(), &st) != 0) return "";
   return journal.filename().string() + " " + std::to_string(st.st_size) + " " +
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Held by the copy of the program that has the folder, from before its first file is read until its files
+// are closed: two copies starting at once settle here, one at a time, before either touches a data file.
+constexpr const char* kFolderLock = "QUORIX.LCK";
+
+// True when another copy holds the folder lock; the file is never created here.
+bool lock_held_elsewhere(const fs::path& dir) {
+  const int fd = ::open((dir / kFolderLock).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 std::string read_text(const fs::path& p) {
@@ -117,7 +135,29 @@ RecordFileBase& DataFiles::file(FileId id) {
   return sec;
 }
 
+bool DataFiles::hold_folder() {
+  if (lock_fd_ >= 0) return true;
+  const int fd = ::open((dir_ / kFolderLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Without the lock file (a read-only folder, no room for it) SQLite's own locks still keep a second copy
+  // out; only the tie between two starts at once is lost.
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held;
+  }
+  lock_fd_ = fd;
+  return true;
+}
+
+OpenStatus DataFiles::in_use(FileId id) {
+  return OpenStatus{OpenResult::kError,
+                    std::string(file_name(id)) + " is in use: QUORIX is already running in this folder",
+                    true};
+}
+
 OpenStatus DataFiles::open(FileId id) {
+  if (!hold_folder()) return in_use(id);
   if (!checked_start_) {
     // A rollback journal left beside a file, or the damage marker, means the last run did not end cleanly.
     checked_start_ = true;
@@ -140,12 +180,14 @@ OpenStatus DataFiles::open(FileId id) {
 }
 
 OpenStatus DataFiles::create(FileId id) {
+  if (!hold_folder()) return in_use(id);
   OpenStatus st = create_file(path(id), file(id).schema());
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
 
 OpenStatus DataFiles::rebuild(FileId id) {
+  if (!hold_folder()) return in_use(id);
   OpenStatus st = rebuild_file(path(id), file(id).schema());
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
@@ -230,6 +272,8 @@ OpenStatus open_or_create_all(DataFiles& files) {
 }
 
 bool folder_in_use(const fs::path& dir) {
+  if (lock_held_elsewhere(dir)) return true;
+  // A copy holding the files without the folder lock (it could not create the lock file).
   const fs::path p = dir / SecRec::kFile;
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) return false;
@@ -249,6 +293,9 @@ void DataFiles::close() {
   }
   db_.close();
   checked_start_ = false;
+  // The lock file stays: removing it could let a starting copy lock a name that is already gone.
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 }  // namespace quorix

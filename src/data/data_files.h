@@ -83,9 +83,12 @@ class DataFiles {
   OpenStatus join(FileId id);
   void remove_orphan_journals();
   void note_checked_journals();
+  bool hold_folder();  // false when another copy has the folder
+  static OpenStatus in_use(FileId id);
 
   std::filesystem::path dir_;
   Database db_;
+  int lock_fd_ = -1;  // the folder lock, held while any file is open
   bool checked_start_ = false;
   bool full_check_ = false;  // the previous run did not end cleanly: check every page once
   std::string moved_;        // the folder was moved after an interrupted commit: nothing may be opened
@@ -100,8 +103,8 @@ OpenStatus open_or_create_all(DataFiles& files);
 // crash. Recovery needs the old path, so the files must not be opened until the folder is moved back.
 std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 
-// True when another copy of the program has the data files of `dir` open; checked before anything is read or
-// written, so that a second copy touches nothing.
+// True when another copy of the program has the folder (its lock file QUORIX.LCK) or its data files open;
+// checked before anything is read or written, so that a second copy touches nothing.
 bool folder_in_use(const std::filesystem::path& dir);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").

@@ -80,7 +80,10 @@ int Database::attach(const std::string& path, const std::string& schema_name, st
 }
 
 int Database::lock_all(std::string& error) {
+  // Another start's probe may hold a shared lock for a moment; a copy that really runs holds them for good.
+  sqlite3_busy_timeout(db_, 500);
   int rc = exec_sql(db_, "BEGIN EXCLUSIVE; COMMIT");
+  sqlite3_busy_timeout(db_, 0);
   if (rc != SQLITE_OK) {
     error = describe_sqlite_error(db_, rc, "SECURITY.DAT");
     exec_sql(db_, "ROLLBACK");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -305,6 +306,49 @@ TEST_F(DataFilesTest, AnotherProcessHoldingTheFolderIsSeenBeforeAnythingIsTouche
   ::waitpid(pid, &status, 0);
   EXPECT_FALSE(folder_in_use(dir.path()));
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// Two copies started at the same moment, as the program starts: the probe, then every file. Each trial, one
+// opens and the other is told the folder is in use.
+TEST_F(DataFilesTest, OfTwoCopiesStartedAtOnceExactlyOneOpens) {
+  populate(1);
+  constexpr int kTrials = 24;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    int go[2], told[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t pids[2];
+    for (pid_t& pid : pids) {
+      pid = ::fork();
+      if (pid == 0) {
+        ::close(done[1]);  // else the parent's close would not end the wait below
+        char c = 0;
+        bool ok = ::read(go[0], &c, 1) == 1;
+        Buffers b;
+        DataFiles f(dir.path(), b.refs());
+        OpenStatus st;
+        if (folder_in_use(dir.path())) {
+          c = 'u';
+        } else {
+          st = open_or_create_all(f);
+          c = st.result == OpenResult::kOpened ? 'y' : st.locked ? 'u' : 'n';
+        }
+        ok = ::write(told[1], &c, 1) == 1 && ok;
+        ok = ::read(done[0], &c, 1) >= 0 && ok;  // holds the files until both have answered
+        ::_exit(ok ? 0 : 1);
+      }
+    }
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    std::string answers(2, '?');
+    for (char& a : answers) ASSERT_EQ(::read(told[0], &a, 1), 1);
+    ::close(done[1]);
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, "uy");
+    for (int fd : {go[0], go[1], told[0], told[1], done[0]}) ::close(fd);
+  }
 }
 
 // A journal whose commit was interrupted names its super-journal by full path; after the folder is moved that
