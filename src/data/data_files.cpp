@@ -206,7 +206,7 @@ OpenStatus DataFiles::join(FileId id) {
   } else {
     rc = db_.attach(path(id).string(), schema_name(id), error);
   }
-  if (rc == SQLITE_OK) rc = db_.lock_all(error);
+  if (rc == SQLITE_OK) rc = db_.lock_all(file_name(id), error);
   if (rc != SQLITE_OK) {
     if (id == FileId::kSec) db_.close();
     return OpenStatus{OpenResult::kError, error, (rc & 0xff) == SQLITE_BUSY};

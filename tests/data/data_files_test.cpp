@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <string>
@@ -349,6 +351,34 @@ TEST_F(DataFilesTest, OfTwoCopiesStartedAtOnceExactlyOneOpens) {
     EXPECT_EQ(answers, "uy");
     for (int fd : {go[0], go[1], told[0], told[1], done[0]}) ::close(fd);
   }
+}
+
+// With no room to write (a child whose files may not grow), the data still opens to be looked at.
+TEST_F(DataFilesTest, StartingNeedsNoRoomToWrite) {
+  populate(1);
+  auto f = make();
+  ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+  f.reset();  // the folder lock file exists from here on
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    Buffers b;
+    DataFiles g(dir.path(), b.refs());
+    const std::string error = open_or_create_all(g).error;
+    const bool ok = ::write(answer[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(answer[1]);
+  std::string error;
+  char c;
+  while (::read(answer[0], &c, 1) == 1) error += c;
+  ::close(answer[0]);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(error, "");
 }
 
 // A journal whose commit was interrupted names its super-journal by full path; after the folder is moved that
