@@ -13,6 +13,11 @@ std::string OPEN_SET(Book& book) {
   LoadedSettings loaded = load_settings(book.dir);
   book.settings = loaded.settings;
   if (loaded.outcome == SettingsOutcome::kError) PROGRAM_STOP(book, "Settings : ", loaded.error);
+  if (loaded.outcome == SettingsOutcome::kDefaults) {
+    PROGRAM_STOP(book, "Settings : ", loaded.error + "; the defaults are in use and the file is kept");
+    // A file not read tells nothing of the version that wrote it, so it brings no upgrade.
+    return kProgramVersion;
+  }
   return loaded.previous_version;
 }
 

@@ -28,7 +28,8 @@ inline constexpr DataFileInfo kDataFileTable[] = {
 const DataFileInfo& data_file_info(FileId id);
 
 // Loads the settings into the book, creating the file with the defaults when it is missing; returns the
-// version the file held before (four blanks when there was none).
+// version the file held before (four blanks when there was none). A file that cannot be read as ours stops,
+// leaves the defaults in the book and the file as it was, and counts as the running version.
 std::string OPEN_SET(Book& book);
 
 // Opens everything; a file that cannot be opened stops with its prefix and stays closed. `status` hears

@@ -1,8 +1,16 @@
 #include "data/data_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 
 #include "data/file_probe.h"
 
@@ -12,6 +20,34 @@ namespace fs = std::filesystem;
 namespace {
 // Left by a run that met a damaged page: the next start reads every page of every file.
 constexpr const char* kCheckMarker = "QUORIX.CHK";
+// The leftover journals every page was read after, by name, size and change time: once checked they no
+// longer mean that a run ended uncleanly.
+constexpr const char* kCheckedJournals = "QUORIX.JNL";
+
+std::string journal_line(const fs::path& journal) {
+  struct stat st {};
+  if (::stat(journal.c_str(), &st) != 0) return "";
+  return journal.filename().string() + " " + std::to_string(st.st_size) + " " +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Held by the copy of the program that has the folder, from before its first file is read until its files
+// are closed: two copies starting at once settle here, one at a time, before either touches a data file.
+constexpr const char* kFolderLock = "QUORIX.LCK";
+
+// True when another copy holds the folder lock; the file is never created here.
+bool lock_held_elsewhere(const fs::path& dir) {
+  const int fd = ::open((dir / kFolderLock).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The super-journal a rollback journal names at its end (empty when none): the full path of the file that
 // ties the six files' journals of one commit together.
@@ -99,14 +135,41 @@ RecordFileBase& DataFiles::file(FileId id) {
   return sec;
 }
 
+bool DataFiles::hold_folder() {
+  if (lock_fd_ >= 0) return true;
+  const int fd = ::open((dir_ / kFolderLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Without the lock file (a read-only folder, no room for it) SQLite's own locks still keep a second copy
+  // out; only the tie between two starts at once is lost.
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held;
+  }
+  lock_fd_ = fd;
+  return true;
+}
+
+OpenStatus DataFiles::in_use(FileId id) {
+  return OpenStatus{OpenResult::kError,
+                    std::string(file_name(id)) + " is in use: QUORIX is already running in this folder",
+                    true};
+}
+
 OpenStatus DataFiles::open(FileId id) {
+  if (!hold_folder()) return in_use(id);
   if (!checked_start_) {
     // A rollback journal left beside a file, or the damage marker, means the last run did not end cleanly.
     checked_start_ = true;
     std::error_code ec;
     moved_ = moved_after_interrupted_commit(dir_);
     full_check_ = fs::exists(dir_ / kCheckMarker, ec);
-    for (FileId f : kOpenOrder) full_check_ = full_check_ || fs::exists(path(f).string() + "-journal", ec);
+    const std::string checked = read_text(dir_ / kCheckedJournals);
+    for (FileId f : kOpenOrder) {
+      const fs::path journal = path(f).string() + "-journal";
+      if (!fs::exists(journal, ec)) continue;
+      full_check_ = full_check_ || checked.find(journal_line(journal) + "\n") == std::string::npos;
+    }
   }
   if (file(id).is_open()) return {};
   // Opening anything would let SQLite take the moved journals for finished ones and tear the files apart.
@@ -117,12 +180,14 @@ OpenStatus DataFiles::open(FileId id) {
 }
 
 OpenStatus DataFiles::create(FileId id) {
+  if (!hold_folder()) return in_use(id);
   OpenStatus st = create_file(path(id), file(id).schema());
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
 
 OpenStatus DataFiles::rebuild(FileId id) {
+  if (!hold_folder()) return in_use(id);
   OpenStatus st = rebuild_file(path(id), file(id).schema());
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
@@ -141,7 +206,7 @@ OpenStatus DataFiles::join(FileId id) {
   } else {
     rc = db_.attach(path(id).string(), schema_name(id), error);
   }
-  if (rc == SQLITE_OK) rc = db_.lock_all(error);
+  if (rc == SQLITE_OK) rc = db_.lock_all(file_name(id), error);
   if (rc != SQLITE_OK) {
     if (id == FileId::kSec) db_.close();
     return OpenStatus{OpenResult::kError, error, (rc & 0xff) == SQLITE_BUSY};
@@ -152,10 +217,37 @@ OpenStatus DataFiles::join(FileId id) {
   for (FileId f : kOpenOrder) all = all && file(f).is_open();
   if (all) {
     remove_orphan_journals();
+    if (full_check_) note_checked_journals();
     std::error_code ec;
     fs::remove(dir_ / kCheckMarker, ec);
   }
   return {};
+}
+
+// Every file was read (a hot journal is rolled back and deleted at its file's first read) and checked, under
+// the exclusive locks. A zero-length journal is never hot and goes; a non-empty one is only noted, so the
+// next start does not read every page again because of it. Nothing is lost when the note cannot be written.
+void DataFiles::note_checked_journals() {
+  // A journal this connection has written may still be open in it, so none is touched after a write.
+  if (sqlite3_total_changes(db_.handle()) != 0) return;
+  std::error_code ec;
+  std::string lines;
+  for (FileId f : kOpenOrder) {
+    const fs::path journal = path(f).string() + "-journal";
+    const auto size = fs::file_size(journal, ec);
+    if (ec) continue;
+    if (size == 0 && fs::remove(journal, ec)) continue;
+    lines += journal_line(journal) + "\n";
+  }
+  const fs::path note = dir_ / kCheckedJournals;
+  if (lines.empty()) {
+    fs::remove(note, ec);
+    return;
+  }
+  std::ofstream out(note, std::ios::binary | std::ios::trunc);
+  out << lines;
+  out.close();
+  if (!out) fs::remove(note, ec);
 }
 
 // Super-journals of commits that finished or never began; once every file has been read under the exclusive
@@ -180,6 +272,8 @@ OpenStatus open_or_create_all(DataFiles& files) {
 }
 
 bool folder_in_use(const fs::path& dir) {
+  if (lock_held_elsewhere(dir)) return true;
+  // A copy holding the files without the folder lock (it could not create the lock file).
   const fs::path p = dir / SecRec::kFile;
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) return false;
@@ -199,6 +293,9 @@ void DataFiles::close() {
   }
   db_.close();
   checked_start_ = false;
+  // The lock file stays: removing it could let a starting copy lock a name that is already gone.
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 }  // namespace quorix

@@ -69,6 +69,8 @@ class DataFiles {
   Database& db() { return db_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path path(FileId id) { return dir_ / file(id).schema().file; }
+  // This start reads every page: the previous run did not end cleanly or met a damaged page.
+  bool full_check() const { return full_check_; }
 
   RecordFile<SecRec> sec;
   RecordFile<PrcRec> prc;
@@ -80,9 +82,13 @@ class DataFiles {
  private:
   OpenStatus join(FileId id);
   void remove_orphan_journals();
+  void note_checked_journals();
+  bool hold_folder();  // false when another copy has the folder
+  static OpenStatus in_use(FileId id);
 
   std::filesystem::path dir_;
   Database db_;
+  int lock_fd_ = -1;  // the folder lock, held while any file is open
   bool checked_start_ = false;
   bool full_check_ = false;  // the previous run did not end cleanly: check every page once
   std::string moved_;        // the folder was moved after an interrupted commit: nothing may be opened
@@ -97,8 +103,8 @@ OpenStatus open_or_create_all(DataFiles& files);
 // crash. Recovery needs the old path, so the files must not be opened until the folder is moved back.
 std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 
-// True when another copy of the program has the data files of `dir` open; checked before anything is read or
-// written, so that a second copy touches nothing.
+// True when another copy of the program has the folder (its lock file QUORIX.LCK) or its data files open;
+// checked before anything is read or written, so that a second copy touches nothing.
 bool folder_in_use(const std::filesystem::path& dir);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").

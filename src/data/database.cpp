@@ -79,12 +79,15 @@ int Database::attach(const std::string& path, const std::string& schema_name, st
   return rc;
 }
 
-int Database::lock_all(std::string& error) {
-  int rc = exec_sql(db_, "BEGIN EXCLUSIVE; COMMIT");
-  if (rc != SQLITE_OK) {
-    error = describe_sqlite_error(db_, rc, "SECURITY.DAT");
-    exec_sql(db_, "ROLLBACK");
-  }
+int Database::lock_all(const std::string& file, std::string& error) {
+  // Another start's probe may hold a shared lock for a moment; a copy that really runs holds them for good.
+  sqlite3_busy_timeout(db_, 500);
+  // Exclusive locking keeps the locks after the transaction ends. Ending it by a rollback writes nothing,
+  // where a commit across several files writes a super-journal, so a full disk does not stop the start.
+  int rc = exec_sql(db_, "BEGIN EXCLUSIVE");
+  sqlite3_busy_timeout(db_, 0);
+  if (rc != SQLITE_OK) error = describe_sqlite_error(db_, rc, file);
+  exec_sql(db_, "ROLLBACK");
   return rc;
 }
 

@@ -28,8 +28,9 @@ class Database {
   // locking. Returns an SQLite code; `error` receives the text.
   int open(const std::string& path, std::string& error);
   int attach(const std::string& path, const std::string& schema_name, std::string& error);
-  // Takes the exclusive locks on every file now, so a second copy of the program is refused at once.
-  int lock_all(std::string& error);
+  // Takes the exclusive locks on every file now, so a second copy of the program is refused at once; writes
+  // nothing. `file` is named in the error: the one just attached, the only one whose lock is new.
+  int lock_all(const std::string& file, std::string& error);
   void close();
   bool is_open() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }

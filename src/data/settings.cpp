@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -107,12 +108,46 @@ bool foreign_signature(const uint8_t* b, size_t n) {
   return n >= 8 && std::memcmp(b, kSettingsSignature, 8) != 0;
 }
 
-// A file of another program under our name: never replaced, even after the user chose to go on without it.
-bool foreign(const std::filesystem::path& file) {
-  uint8_t b[8];
+// What a save finds under our name (a regular file).
+enum class Existing {
+  kNone,
+  kReplaceable,  // a record of ours, or an empty file: nothing is lost by replacing it
+  kDamaged,      // ours or unknown, but not readable as a record: kept before it is replaced
+  kForeign,      // another program's: never replaced, even after the user chose to go on without it
+};
+
+Existing existing(const std::filesystem::path& file) {
   Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  return fd.ok() &&
-         foreign_signature(b, static_cast<size_t>(std::max<ssize_t>(read_up_to(fd.get(), b, 8), 0)));
+  if (!fd.ok()) return errno == ENOENT ? Existing::kNone : Existing::kDamaged;
+  uint8_t b[kSettingsUsed];
+  const ssize_t n = read_up_to(fd.get(), b, sizeof b);
+  if (n < 0) return Existing::kDamaged;
+  const auto size = static_cast<size_t>(n);
+  if (foreign_signature(b, size)) return Existing::kForeign;
+  return size == 0 || size == kSettingsUsed ? Existing::kReplaceable : Existing::kDamaged;
+}
+
+// A second name for a damaged file, taking the first free one of SETTINGS.DAT.bad, .bad1 ... .bad99 so an
+// earlier keep is never overwritten. Sets `linked` when the file still has its own name as well. Returns the
+// error sentence, empty when kept.
+std::string keep_damaged(const std::filesystem::path& here, const std::filesystem::path& file, bool& linked,
+                         std::filesystem::path& kept) {
+  constexpr int kNames = 100;
+  for (int i = 0; i < kNames; ++i) {
+    kept = here / (std::string(kDamagedSettingsFile) + (i == 0 ? "" : std::to_string(i)));
+    if (::link(file.c_str(), kept.c_str()) == 0) {
+      linked = true;
+      return "";
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: the file moves to the free name instead.
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return "";
+    if (errno == EEXIST) continue;
+    return std::string("cannot keep ") + kSettingsFile + " as " + kept.filename().string() + ": " +
+           os_text(errno);
+  }
+  return std::string("cannot keep ") + kSettingsFile + ": " + kDamagedSettingsFile + " to .bad" +
+         std::to_string(kNames - 1) + " are all taken";
 }
 
 std::filesystem::path folder(const std::filesystem::path& dir) {
@@ -191,15 +226,18 @@ LoadedSettings load_settings(const std::filesystem::path& dir) {
     // A FIFO would block the start in open(), and a directory or a device holds no record of ours.
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      out.outcome = SettingsOutcome::kDefaults;
       out.error = not_ours();
       return out;
     }
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.ok() && errno != ENOENT) {
+      out.outcome = SettingsOutcome::kDefaults;
       out.error = cannot("read", errno);
       return out;
     }
     if (fd.ok() && (n = read_up_to(fd.get(), b.data(), b.size())) < 0) {
+      out.outcome = SettingsOutcome::kDefaults;
       out.error = cannot("read", errno);
       return out;
     }
@@ -212,10 +250,12 @@ LoadedSettings load_settings(const std::filesystem::path& dir) {
   }
   const auto size = static_cast<size_t>(n);
   if (foreign_signature(b.data(), size)) {
+    out.outcome = SettingsOutcome::kDefaults;
     out.error = not_ours();
     return out;
   }
   if (size < kSettingsUsed) {
+    out.outcome = SettingsOutcome::kDefaults;
     out.error = std::string(kSettingsFile) + " is too short (" + std::to_string(size) +
                 (size == 1 ? " byte)" : " bytes)");
     return out;
@@ -246,17 +286,35 @@ std::string save_settings(const std::filesystem::path& dir, const Settings& s) {
   if (exists && ::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
     return cannot("write", errno);
   }
-  if (exists && foreign(file)) return not_ours();
+  const Existing found = exists ? existing(file) : Existing::kNone;
+  if (found == Existing::kForeign) return not_ours();
 
   const SettingsBytes bytes = encode_settings(s);
   Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.ok()) return cannot("write", errno);
-  int err = 0;
   if ((exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) ||
-      !write_all(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || fd.close() != 0 ||
-      ::rename(tmp.c_str(), file.c_str()) != 0) {
-    err = errno;
+      !write_all(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || fd.close() != 0) {
+    const int err = errno;
     ::unlink(tmp.c_str());
+    return cannot("write", err);
+  }
+  // The new record is safely written before the damaged file gets its second name.
+  bool linked = false;
+  std::filesystem::path kept;
+  if (found == Existing::kDamaged) {
+    if (std::string e = keep_damaged(here, file, linked, kept); !e.empty()) {
+      ::unlink(tmp.c_str());
+      return e;
+    }
+  }
+  if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    if (linked) {
+      ::unlink(kept.c_str());  // the file still has its own name
+    } else if (!kept.empty()) {
+      ::rename(kept.c_str(), file.c_str());
+    }
     return cannot("write", err);
   }
   // The rename reaches the disk with the folder's own entry.

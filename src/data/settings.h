@@ -112,18 +112,19 @@ struct ColourPair {
 ColourPair window_colours(const Settings& s, int kind_col, int row);
 
 enum class SettingsOutcome {
-  kLoaded,   // read (and its version field brought up to date)
-  kCreated,  // there was no file, or an empty one: the defaults were written
-  kError,    // see error; the file was left as it was
+  kLoaded,    // read (and its version field brought up to date)
+  kCreated,   // there was no file, or an empty one: the defaults were written
+  kDefaults,  // the file cannot be read as ours (see error): the defaults are in use, the file left as it was
+  kError,     // see error; the file was left as it was
 };
 
 struct LoadedSettings {
   SettingsOutcome outcome = SettingsOutcome::kError;
   // The record read, else the defaults. After a failed version update it is the record read.
   Settings settings;
-  // The version the file held before this load: four blanks when there was none.
+  // The version the file held before this load: four blanks when there was none or it could not be read.
   std::string previous_version = "    ";
-  // A sentence for the stop prompt ("SETTINGS.DAT is not a settings file"); empty unless kError.
+  // A sentence for the stop prompt ("SETTINGS.DAT is not a settings file"); empty unless kDefaults or kError.
   std::string error;
 };
 
@@ -131,8 +132,12 @@ struct LoadedSettings {
 // the running one is rewritten in place, every other byte kept. Never throws.
 LoadedSettings load_settings(const std::filesystem::path& dir);
 
+inline constexpr const char* kDamagedSettingsFile = "SETTINGS.DAT.bad";
+
 // Writes the whole record through SETTINGS.DAT.new and a rename, so the old file survives any failure; a
-// file of that name that is read-only or not a settings file is never replaced. Returns the error sentence
+// file of that name that is read-only or another program's is never replaced. One of ours that cannot be
+// read (too short, unreadable) is first kept as SETTINGS.DAT.bad, or .bad1, .bad2 ... when that name is
+// taken, so no earlier keep is lost. Returns the error sentence
 // ("cannot write SETTINGS.DAT: Permission denied"), empty when written. Never throws.
 [[nodiscard]] std::string save_settings(const std::filesystem::path& dir, const Settings& s);
 

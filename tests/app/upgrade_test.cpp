@@ -66,5 +66,21 @@ TEST_F(Upgrade, LotsWithoutASettingsFileBuildThePriceHistoryOnce) {
   EXPECT_EQ(term.shots.size(), seen);
 }
 
+// Only a missing file or another version's brings the upgrade; one that cannot be read stays as it was.
+TEST_F(Upgrade, ADamagedSettingsFileBringsNoUpgradeAndIsNotReplaced) {
+  add_lot("AAA", 100, "1");
+  CLOSE_FILES(*app);
+  const std::string damaged = "SETTINGS 2.1" + std::string(88, 'x');
+  test::write_file(dir / "SETTINGS.DAT", damaged);
+  OPEN_FILES(*app);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0],
+            "Settings : SETTINGS.DAT is too short (100 bytes); the defaults are in use and the file is kept");
+  EXPECT_EQ(term.shots.size(), 0u);
+  EXPECT_EQ(prices(), 0);
+  EXPECT_EQ(test::read_file(dir / "SETTINGS.DAT"), damaged);
+  EXPECT_FALSE(fs::exists(dir / "SETTINGS.DAT.bad"));
+}
+
 }  // namespace
 }  // namespace quorix

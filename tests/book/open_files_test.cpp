@@ -39,13 +39,16 @@ TEST_F(OpenFiles, ShortOrForeignSettingsFileStopsAndIsLeftAlone) {
   test::write_file(dir / "SETTINGS.DAT", std::string(100, 'S'));
   start();
   ASSERT_EQ(stops.size(), 1u);
-  EXPECT_EQ(stops[0], "Settings : SETTINGS.DAT is not a settings file");
+  EXPECT_EQ(stops[0],
+            "Settings : SETTINGS.DAT is not a settings file; the defaults are in use and the file is kept");
   test::write_file(dir / "SETTINGS.DAT", "SETTINGS 2.2" + std::string(88, ' '));
   stops.clear();
   start();
   ASSERT_EQ(stops.size(), 1u);
-  EXPECT_EQ(stops[0], "Settings : SETTINGS.DAT is too short (100 bytes)");
+  EXPECT_EQ(stops[0],
+            "Settings : SETTINGS.DAT is too short (100 bytes); the defaults are in use and the file is kept");
   EXPECT_EQ(fs::file_size(dir / "SETTINGS.DAT"), 100u);
+  EXPECT_EQ(book->settings, default_settings());
 }
 
 TEST_F(OpenFiles, FailedCreateInAReadOnlyFolderIsAStopNotASilentSuccess) {

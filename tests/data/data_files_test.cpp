@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <string>
@@ -199,6 +202,31 @@ TEST_F(DataFilesTest, DamagedRecordsAreAnErrorNotARebuild) {
   EXPECT_EQ(read_file(dir / "OPEN.DAT"), bytes);
 }
 
+// The journals an unclean end leaves (emptied, or with a zeroed header) are not hot: after the one start that
+// reads every page because of them, the next start is a normal one; a new unclean end brings the check back.
+TEST_F(DataFilesTest, EveryPageIsReadOnceAfterAnUncleanEndNotAtEveryStart) {
+  populate(10);
+  const std::string zeroed(600, '\0');
+  auto opens_with_full_check = [&] {
+    auto f = make();
+    EXPECT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    return f->full_check();
+  };
+  write_file(dir / "SECURITY.DAT-journal", "");
+  write_file(dir / "OPEN.DAT-journal", "");
+  write_file(dir / "CLOSE.DAT-journal", zeroed);
+  EXPECT_TRUE(opens_with_full_check());
+  EXPECT_FALSE(opens_with_full_check());
+  EXPECT_FALSE(fs::exists(dir / "SECURITY.DAT-journal"));
+  EXPECT_EQ(read_file(dir / "CLOSE.DAT-journal"), zeroed);  // never deleted: only what is empty goes
+
+  write_file(dir / "DISTR.DAT-journal", "");
+  EXPECT_TRUE(opens_with_full_check());
+  write_file(dir / "CLOSE.DAT-journal", zeroed + zeroed);
+  EXPECT_TRUE(opens_with_full_check());
+  EXPECT_FALSE(opens_with_full_check());
+}
+
 TEST_F(DataFilesTest, FilesThatAreNotOursAreReportedAndLeftUntouched) {
   populate(10);
   std::string good = read_file(dir / "OPEN.DAT");
@@ -280,6 +308,77 @@ TEST_F(DataFilesTest, AnotherProcessHoldingTheFolderIsSeenBeforeAnythingIsTouche
   ::waitpid(pid, &status, 0);
   EXPECT_FALSE(folder_in_use(dir.path()));
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// Two copies started at the same moment, as the program starts: the probe, then every file. Each trial, one
+// opens and the other is told the folder is in use.
+TEST_F(DataFilesTest, OfTwoCopiesStartedAtOnceExactlyOneOpens) {
+  populate(1);
+  constexpr int kTrials = 24;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    int go[2], told[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t pids[2];
+    for (pid_t& pid : pids) {
+      pid = ::fork();
+      if (pid == 0) {
+        ::close(done[1]);  // else the parent's close would not end the wait below
+        char c = 0;
+        bool ok = ::read(go[0], &c, 1) == 1;
+        Buffers b;
+        DataFiles f(dir.path(), b.refs());
+        OpenStatus st;
+        if (folder_in_use(dir.path())) {
+          c = 'u';
+        } else {
+          st = open_or_create_all(f);
+          c = st.result == OpenResult::kOpened ? 'y' : st.locked ? 'u' : 'n';
+        }
+        ok = ::write(told[1], &c, 1) == 1 && ok;
+        ok = ::read(done[0], &c, 1) >= 0 && ok;  // holds the files until both have answered
+        ::_exit(ok ? 0 : 1);
+      }
+    }
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    std::string answers(2, '?');
+    for (char& a : answers) ASSERT_EQ(::read(told[0], &a, 1), 1);
+    ::close(done[1]);
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, "uy");
+    for (int fd : {go[0], go[1], told[0], told[1], done[0]}) ::close(fd);
+  }
+}
+
+// With no room to write (a child whose files may not grow), the data still opens to be looked at.
+TEST_F(DataFilesTest, StartingNeedsNoRoomToWrite) {
+  populate(1);
+  auto f = make();
+  ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+  f.reset();  // the folder lock file exists from here on
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    Buffers b;
+    DataFiles g(dir.path(), b.refs());
+    const std::string error = open_or_create_all(g).error;
+    const bool ok = ::write(answer[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(answer[1]);
+  std::string error;
+  char c;
+  while (::read(answer[0], &c, 1) == 1) error += c;
+  ::close(answer[0]);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(error, "");
 }
 
 // A journal whose commit was interrupted names its super-journal by full path; after the folder is moved that

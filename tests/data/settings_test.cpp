@@ -138,7 +138,8 @@ TEST_F(SettingsFile, RefusedFilesAreLeftUntouched) {
     SCOPED_TRACE(c.error);
     spit(file(), c.content);
     LoadedSettings r = load_settings(dir_);
-    EXPECT_EQ(r.outcome, SettingsOutcome::kError);
+    EXPECT_EQ(r.outcome, SettingsOutcome::kDefaults);
+    EXPECT_EQ(r.settings, default_settings());
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(slurp(file()), c.content);
     EXPECT_FALSE(leftover());
@@ -147,6 +148,29 @@ TEST_F(SettingsFile, RefusedFilesAreLeftUntouched) {
   spit(file(), cases[0].content);
   EXPECT_EQ(save_settings(dir_, default_settings()), "SETTINGS.DAT is not a settings file");
   EXPECT_EQ(slurp(file()), cases[0].content);
+}
+
+// A damaged file of ours survives the save that follows going on with the defaults: under the first free
+// .bad name, so an earlier keep is never overwritten.
+TEST_F(SettingsFile, DamagedFileIsKeptBesideTheNewOneAtTheNextSave) {
+  const std::string damaged[] = {custom_record(" 2.2").substr(0, 100), "NOT",
+                                 custom_record(" 2.1").substr(0, 8)};
+  const char* kept[] = {"SETTINGS.DAT.bad", "SETTINGS.DAT.bad1", "SETTINGS.DAT.bad2"};
+  Settings s = default_settings();
+  s.hold_days = 30;
+  for (size_t i = 0; i < std::size(damaged); ++i) {
+    SCOPED_TRACE(kept[i]);
+    spit(file(), damaged[i]);
+    ASSERT_EQ(load_settings(dir_).outcome, SettingsOutcome::kDefaults);
+    ASSERT_EQ(save_settings(dir_, s), "");
+    EXPECT_EQ(slurp(dir_ / kept[i]), damaged[i]);
+    for (size_t j = 0; j < i; ++j) EXPECT_EQ(slurp(dir_ / kept[j]), damaged[j]);
+    EXPECT_EQ(slurp(file()), as_text(encode_settings(s)));
+    EXPECT_FALSE(leftover());
+  }
+  // A record of ours is replaced with nothing kept.
+  ASSERT_EQ(save_settings(dir_, default_settings()), "");
+  EXPECT_FALSE(fs::exists(dir_ / "SETTINGS.DAT.bad3"));
 }
 
 TEST_F(SettingsFile, EmptyFileIsReplacedByTheDefaults) {
@@ -175,7 +199,7 @@ TEST_F(SettingsFile, NonRegularFileIsNotOursAndNeverOpened) {
       ::close(::open(file().c_str(), O_WRONLY | O_NONBLOCK));  // lets the blocked open go on
     }
     const LoadedSettings r = load.get();
-    EXPECT_EQ(r.outcome, SettingsOutcome::kError);
+    EXPECT_EQ(r.outcome, SettingsOutcome::kDefaults);
     EXPECT_EQ(r.error, "SETTINGS.DAT is not a settings file");
     EXPECT_EQ(save_settings(dir_, default_settings()), "SETTINGS.DAT is not a settings file");
     EXPECT_EQ(fs::status(file()).type(), type);
@@ -187,7 +211,7 @@ TEST_F(SettingsFile, NonRegularFileIsNotOursAndNeverOpened) {
 TEST_F(SettingsFile, UnreadableFileReportsTheSystemError) {
   spit(dir_ / "plain", "x");
   LoadedSettings under_file = load_settings(dir_ / "plain");
-  EXPECT_EQ(under_file.outcome, SettingsOutcome::kError);
+  EXPECT_EQ(under_file.outcome, SettingsOutcome::kDefaults);
   EXPECT_EQ(under_file.error, "cannot read SETTINGS.DAT: Not a directory");
 
   spit(file(), custom_record(" 2.2"));
