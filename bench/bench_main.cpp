@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/purchase_bench.h"
 #include "data/data_files.h"
 
 namespace quorix::bench {
@@ -385,6 +386,7 @@ int main(int argc, char** argv) {
   bench_lots(opt, shape);
   bench_rewrites(opt, shape);
   bench_single_add(opt, shape);
+  bench_purchases(opt.data, opt.runs);
   if (opt.plans) print_plans(opt);
   return 0;
 }

@@ -14,7 +14,7 @@ allowed() {
     shell) echo "data book ui shell" ;;
     holdings | income) echo "data book ui shell holdings income" ;;
     app) echo "data book ui shell holdings income app" ;;
-    bench) echo "data bench" ;;
+    bench) echo "data book ui shell holdings income bench" ;;
     *) echo "" ;;
   esac
 }
