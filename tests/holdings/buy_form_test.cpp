@@ -224,5 +224,25 @@ TEST_F(BuyForm, PurchasesOneAfterAnother) {
   EXPECT_EQ(term.keys_left(), 0u);
 }
 
+// With logging on: a security added from the lookup is its own transaction, and the purchase that follows is
+// written in one of its own; cancelling the purchase afterwards keeps the new security.
+TEST_F(BuyForm, ASecurityAddedFromTheLookupAndThePurchaseEachKeepTheirWrites) {
+  app->settings.log_tx = 'Y';
+  keys({"NEW", kEnter, kIns});  // the lookup, then the security form
+  keys(add_form("NEW", "New Holding"));
+  keys({kEnter});  // the new security picked in the lookup
+  keys({kEnter, "4", kEnter, "2.5", kEnter, kEnter, kEnter, kEnter});
+  keys({"NEW", kEnter, kEnter, "1", kCtrlEsc});  // a second purchase, cancelled
+  EXPECT_EQ(buy(kAddMany, ""), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(security("NEW").NAME, "New Holding");
+  ASSERT_EQ(lots().size(), 1u);
+  EXPECT_EQ(lots()[0].SYMBOL, "NEW");
+  EXPECT_EQ(lots()[0].AMT, m("10.00"));
+  EXPECT_EQ(security("NEW").OPN_SHARES, sh("4"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "QUORIX.TX"));
+  EXPECT_TRUE(stops.empty());
+}
+
 }  // namespace
 }  // namespace quorix
