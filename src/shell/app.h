@@ -22,6 +22,8 @@ struct App : Book {
   // Handed by the activity menu to the entry forms, which update them with what the user typed.
   Str<5> work_symbol;
   Date work_date = 0;
+  // The distributions recorded since the program started, which the distribution form shows.
+  int distr_count = 0;
 
   // The report date range (0 and 0: all dates), set by the log maintenance menu and the report menu.
   Date report_from = 0;
