@@ -165,6 +165,26 @@ TEST_F(DistrForm, RefusesAZeroDateAZeroAmountAndAnUnknownType) {
   EXPECT_EQ(questions(), 0u);
 }
 
+TEST_F(DistrForm, APerShareAmountTooLargeIsRefusedAtTheAmount) {
+  SecRec s = security("IBM");
+  s.OPN_SHARES = Shares::parse("0.0001").value();
+  ASSERT_EQ(app->data().sec.put(app->data().sec.find(s).pos, s), Rc::kOk);
+  const int result = run_form(kAdd, {"12/15/26", kEnter, kEnter, "1000", kEnter, kSpace, kCtrlEsc});
+  EXPECT_EQ(result, kAdd);
+  const size_t error = shot_with("Per share amount too large for the field");
+  ASSERT_NE(error, std::string::npos);
+  EXPECT_TRUE(cursor_at(error + 1, 8, 15));
+  EXPECT_TRUE(filed().empty());
+}
+
+TEST_F(DistrForm, ASecurityNotOnFileStopsAGivenDistribution) {
+  symbol = "NONE";
+  EXPECT_EQ(run_form(kAdd, {}), kAdd);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_TRUE(stops[0].starts_with("Security: ")) << stops[0];
+  EXPECT_TRUE(filed().empty());
+}
+
 TEST_F(DistrForm, AFeeHasNoPerShareAmountAndIsNotReinvested) {
   // A dividend first proposes a per-share amount; turned into a fee, the amount skips to Notes.
   const int result =
