@@ -4,6 +4,7 @@
 #include "holdings/buy_form.h"
 #include "holdings/security.h"
 #include "income/brokers.h"
+#include "income/distr_form.h"
 #include "ui/menu.h"
 
 namespace quorix {
@@ -17,7 +18,6 @@ void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}
 void SELL_FOR(App&, Str<5>&, FormAction, Date&) {}
-void DISTR_FOR(App&, Str<5>&, FormAction, Date&) {}
 void OPNLOG_TAB(App&, Str<5>&) {}
 void CLSLOG_TAB(App&, Str<5>&) {}
 void DISLOG_TAB(App&, Str<5>&) {}

@@ -3,6 +3,7 @@
 
 #include "app/menus.h"
 #include "app/quorix.h"
+#include "book/open_files.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"
@@ -108,12 +109,16 @@ TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
 }
 
 TEST_F(Start, ActivityMenuLeavesOnEsc) {
-  term.push({ch('3'), Key::of(KeyCode::kCtrlEsc)});
+  open_data(app);
+  // "3" opens the distribution form, whose CTRL-ESC goes back to the menu; the menu's CTRL-ESC leaves.
+  term.push({ch('3'), Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kCtrlEsc)});
   ACTIVITY_MEN(app);
   EXPECT_EQ(term.keys_left(), 0u);
   const VirtualTerminal& shot = term.shots.at(0);
   EXPECT_NE(shot.dump().find("ENTER:Select   ESC:Quit"), std::string::npos);
   EXPECT_NE(shot.dump().find("3) Distributions"), std::string::npos);
+  EXPECT_NE(shot_with("Record Distribution"), -1);
+  EXPECT_NE(term.shots.at(2).dump().find("3) Distributions"), std::string::npos);
 }
 
 }  // namespace
