@@ -45,6 +45,15 @@ wait_for() {
   fail "the screen never showed: $1"
 }
 
+# The same for an extended regular expression.
+wait_for_re() {
+  for _ in $(seq 1 100); do
+    if screen_text | grep -qE -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
 # The screen row (1..25) as text.
 row() { screen_text | sed -n "${1}p"; }
 

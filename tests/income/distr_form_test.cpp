@@ -374,3 +374,36 @@ TEST_F(ReinvestForm, WithTheSettingOffNothingIsAsked) {
 
 }  // namespace
 }  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// A dividend reinvested: the question proposes the latest price, the purchase form proposes shares of the
+// amount at the price, and the new lot enters the security's totals.
+TEST_F(DistrForm, ADividendReinvestedBecomesALot) {
+  add_price("IBM", make_date(2026, 12, 1), "12.5000");
+  const int result = run_form(kAdd, {"12/15/26", kEnter, kEnter, "100", kEnter, kEnter, kEnter, kEnter,
+                                     kEnter,        // reinvest "Y" at the proposed 12.5000
+                                     kCtrlEnter});  // the purchase form as proposed
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  ASSERT_NE(shot_with("Reinvest Distribution"), std::string::npos);
+  std::vector<OpnRec> lots;
+  app->data().opn.scan([&lots](const OpnRec& l, int64_t) {
+    lots.push_back(l);
+    return true;
+  });
+  ASSERT_EQ(lots.size(), 1u);
+  EXPECT_EQ(lots[0].DATE, make_date(2026, 12, 15));
+  EXPECT_EQ(lots[0].SHARES, Shares::whole(8));
+  EXPECT_EQ(lots[0].PRICE, Price::parse("12.5").value());
+  EXPECT_EQ(lots[0].AMT, Money::whole(100));
+  EXPECT_EQ(lots[0].NOTES, "REINVEST DIV");
+  EXPECT_EQ(security("IBM").OPN_SHARES, Shares::whole(308));
+  EXPECT_EQ(security("IBM").OPN_AMT, Money::whole(100));
+  EXPECT_EQ(security("IBM").DIV_PER_YEAR, 1);
+  EXPECT_TRUE(stops.empty());
+}
+
+}  // namespace
+}  // namespace quorix

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A purchase and a dividend reinvested through the activity menu, and the security list showing the new
+# shares, average price and value.
+. "$(dirname "$0")/lib.sh"
+
+type_all() {
+  for k in "$@"; do
+    case "$k" in Enter | Escape | C-j) keys "$k" ;; *) keys -l "$k" ;; esac
+  done
+}
+
+start_program
+wait_for "Hit Any Key to Begin"
+keys x
+wait_for "Main Menu"
+
+keys 5
+keys Insert
+wait_for "Broker/Investment Company Information"
+keys -l "Big Broker Inc"
+keys C-j
+wait_for "Big Broker Inc"
+keys Escape
+wait_for "Main Menu"
+
+keys 2
+wait_for "Security Table"
+keys Insert
+wait_for "Add Security"
+type_all abc Enter "Alpha Beta Corp" Enter Big Enter Enter Enter s Enter Enter fifo Enter N Enter 12/01/26 \
+  Enter 12.5 Enter
+wait_for "Symbol: ABC   Alpha Beta Corp"
+keys Escape
+wait_for "Main Menu"
+
+# 100 shares at the proposed 12.5000 on the working date (the security form left its price date there).
+keys 1
+wait_for "Activity"
+keys 1
+wait_for "Buy Shares"
+type_all ABC Enter Enter 100 Enter Enter Enter Enter Enter
+wait_for_re "Buy Shares +1"  # counted: the form is ready for the next purchase
+keys Escape
+wait_for "Activity"
+
+# A dividend of 100.00, reinvested at 12.5000: 8 more shares.
+keys 3
+wait_for "Record Distribution"
+type_all ABC Enter Enter Enter 100 Enter Enter Enter
+wait_for "Reinvest Distribution ?"
+type_all Enter Enter
+wait_for_re "Shares +: +8.0000"  # the purchase form proposes the shares of the amount
+keys C-j
+wait_for_re "Record Distribution +1"  # counted
+keys Escape
+wait_for "Activity"
+keys Escape
+wait_for "Main Menu"
+
+keys 2
+wait_for "Symbol: ABC   Alpha Beta Corp"
+screen_text | grep -qF "Shares :    108.0000" || fail "the list does not show 108 shares"
+screen_text | grep -qF 'Avg Price:   $12.5000' || fail "the list does not show the average price"
+screen_text | grep -qF 'Value :     $1,350.00' || fail "the list does not show the value"
+keys Escape
+keys E
+wait_exit
+echo "buy and reinvest: ok"
