@@ -1,0 +1,292 @@
+#include "book/sales.h"
+
+#include <algorithm>
+
+#include "book/calc.h"
+#include "book/categories.h"
+#include "book/checks.h"
+#include "book/prices.h"
+#include "book/purchases.h"
+#include "book/sell_methods.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr const char* kSecurityStop = "Security : ";
+constexpr const char* kOpenStop = "Open : ";
+constexpr const char* kCloseStop = "Close : ";
+
+bool stop(Book& book, const char* prefix, const std::string& text) {
+  PROGRAM_STOP(book, prefix, text);
+  return false;
+}
+
+bool method_is(const Str<4>& method, const char* code) {
+  return method.view() == code;
+}
+
+// The security's open lots in key order.
+bool read_lots(Book& book, const Str<5>& symbol, std::vector<Found<OpnRec>>& lots) {
+  OpnRec from;
+  from.SYMBOL = symbol;
+  const Rc rc = book.data().opn.walk(from, true, [&](const OpnRec& lot, int64_t pos) {
+    if (lot.SYMBOL != symbol) return false;
+    lots.push_back(Found<OpnRec>{Rc::kOk, lot, pos});
+    return true;
+  });
+  return rc == Rc::kOk || stop(book, kOpenStop, book.data().opn.error());
+}
+
+// A lot to take shares from and the shares it offers.
+struct Offer {
+  Found<OpnRec> lot;
+  Shares shares;
+};
+
+// The lots in the order of the sale's method.
+bool offers_in_order(Book& book, const Sale& sale, const SecRec& sec, std::vector<Offer>& out) {
+  if (method_is(sale.method, "ID")) {
+    for (const Pick& pick : sale.picks) {
+      const Found<OpnRec> lot = book.data().opn.find_at(pick.lot_pos);
+      if (!lot) return stop(book, kOpenStop, book.data().opn.error());
+      out.push_back(Offer{lot, pick.shares});
+    }
+    return true;
+  }
+  std::vector<Found<OpnRec>> lots;
+  if (!read_lots(book, sale.symbol, lots)) return false;
+  if (method_is(sale.method, "LIFO")) {
+    std::reverse(lots.begin(), lots.end());
+  } else if (method_is(sale.method, "MAX") || method_is(sale.method, "MIN")) {
+    std::stable_sort(lots.begin(), lots.end(), [&](const Found<OpnRec>& a, const Found<OpnRec>& b) {
+      return GETOPN_PRICE(book, sec, a.record) < GETOPN_PRICE(book, sec, b.record);
+    });
+    if (method_is(sale.method, "MIN")) std::reverse(lots.begin(), lots.end());  // the highest cost first
+  } else if (method_is(sale.method, "DCAT") && sale.short_term_first) {
+    // From the first lot short term as of the sale date to the newest, then from the oldest: the lots before
+    // it, each lot once.
+    const auto first_short = std::find_if(lots.begin(), lots.end(), [&](const Found<OpnRec>& l) {
+      return SHORT_TERM(book, l.record.DATE, sale.date) == 1;
+    });
+    std::rotate(lots.begin(), first_short, lots.end());
+  }
+  for (const Found<OpnRec>& lot : lots) out.push_back(Offer{lot, lot.record.SHARES});
+  return true;
+}
+
+ClsRec closed_lot(const Sale& sale, const SaleEntry& e) {
+  ClsRec c;
+  c.SYMBOL = sale.symbol;
+  c.DATE = sale.date;
+  c.PRICE = sale.price;
+  c.NOTES = sale.notes;
+  c.SHARES = e.shares;
+  c.AMT = e.amount;
+  c.COMM = e.commission;
+  c.ST_FLAG = e.short_term ? "Y" : "N";
+  c.OPN_DATE = e.purchase_date;
+  c.OPN_PRICE = e.cost_price;
+  c.OPN_AMT = e.cost;
+  c.OPN_COMM = e.purchase_comm;
+  return c;
+}
+
+// The open lot after the entry took its shares: its commission has gone into the closed lot.
+OpnRec reduced(OpnRec lot, const SaleEntry& e) {
+  lot.COMM = Comm{};
+  lot.AMT = e.cost >= lot.AMT ? Money{} : lot.AMT - e.own_cost;
+  lot.SHARES -= e.shares;
+  return lot;
+}
+
+bool write_entry(Book& book, const Sale& sale, const SaleEntry& e) {
+  RecordFile<OpnRec>& opn = book.data().opn;
+  const Found<OpnRec> lot = opn.find_at(e.lot_pos);
+  if (!lot) return stop(book, kOpenStop, lot.rc == Rc::kError ? opn.error() : "Internal Error");
+  const OpnRec left = reduced(lot.record, e);
+  const Rc rc = left.SHARES.is_zero() ? opn.erase(lot.pos) : opn.put(lot.pos, left);
+  if (rc != Rc::kOk) return stop(book, kOpenStop, opn.error());
+  book.CLS = closed_lot(sale, e);
+  return book.data().cls.add() == Rc::kOk || stop(book, kCloseStop, book.data().cls.error());
+}
+
+void take_sale_from_totals(SecRec& sec, const SaleTotals& t) {
+  sec.OPN_SHARES -= t.taken;
+  if (sec.OPN_SHARES.is_zero()) {
+    sec.OPN_AMT = Money{};
+    sec.OPN_COMM = Money{};
+  } else {
+    sec.OPN_AMT -= t.cost;
+    sec.OPN_COMM -= t.purchase_comm;
+  }
+  if (!is_dcat(sec)) {
+    SET_SOLD(sec, 0);
+    return;
+  }
+  take_from_short_term(sec, CategoryMove{t.st_shares, t.st_cost, t.st_comm});
+  if (!t.st_shares.is_zero()) DCAT_ST_SFLG(sec);
+  if (t.taken > t.st_shares) DCAT_LT_SFLG(sec);
+}
+
+// The price history of a closed lot changed or deleted: its price on its old date is changed or deleted when
+// the history holds one there, else the lot's price is recorded.
+bool keep_price_history(Book& book, const ClsRec& as_read, const ClsRec& now, bool deleting) {
+  PrcRec key;
+  key.SYMBOL = as_read.SYMBOL;
+  key.PRICE_DATE = as_read.DATE;
+  const Found<PrcRec> held = book.data().prc.find(key);
+  if (held.rc == Rc::kError) return stop(book, kPricePrefix, book.data().prc.error());
+  int action = kRecordPrice;
+  if (held) {
+    book.PRC = held.record;
+    action = deleting ? kDeletePrice : kChangePrice;
+  }
+  int64_t position = 0;
+  return PRICE_HIST(book, action, now.SYMBOL, now.DATE, now.PRICE, book.settings.history_interval,
+                    position) != kPriceWriteFailed;
+}
+
+Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
+  SecRec key;
+  key.SYMBOL = symbol;
+  Found<SecRec> sec = book.data().sec.find(key);
+  if (!sec)
+    stop(book, kSecurityStop, sec.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+  return sec;
+}
+
+}  // namespace
+
+std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
+  const Found<SecRec> sec = security_of(book, sale.symbol);
+  if (!sec) return std::nullopt;
+  SaleList list;
+  list.security = sec.record;
+  list.security.SELL_METHOD = sale.method;
+  list.sec_pos = sec.pos;
+  const SecRec& s = list.security;
+  std::vector<Offer> offers;
+  if (!offers_in_order(book, sale, s, offers)) return std::nullopt;
+
+  Shares shares = sale.shares;
+  Money amount = sale.amount;
+  Comm commission = Comm(sale.commission);
+  for (const Offer& offer : offers) {
+    if (shares.is_zero()) break;
+    const OpnRec& lot = offer.lot.record;
+    SaleEntry e;
+    e.lot_pos = offer.lot.pos;
+    e.shares = std::min(offer.shares, shares);
+    e.purchase_date = lot.DATE;
+    e.cost_price = GETOPN_PRICE(book, s, lot);
+    e.purchase_comm = lot.COMM;
+    e.commission = commission;
+    e.short_term = SHORT_TERM(book, lot.DATE, sale.date) == 1;
+    e.amount =
+        e.shares == shares ? amount : std::min(round2(e.shares.to_double() * sale.price.to_double()), amount);
+    if (e.shares == lot.SHARES && !CAT_METHOD(sale.method)) {
+      e.cost = lot.AMT;
+      e.own_cost = lot.AMT;
+    } else {
+      e.cost = round2(e.cost_price.to_double() * e.shares.to_double());
+      e.own_cost = round2(lot.PRICE.to_double() * e.shares.to_double());
+    }
+    SaleTotals& t = list.totals;
+    t.taken += e.shares;
+    t.cost += e.cost;
+    t.purchase_comm += Money(e.purchase_comm);
+    if (is_dcat(s) && SHORT_TERM(book, lot.DATE, book.today()) == 1) {
+      t.st_shares += e.shares;
+      t.st_cost += e.cost;
+      t.st_comm += Money(e.purchase_comm);
+    }
+    commission = Comm{};
+    shares -= e.shares;
+    amount -= e.amount;
+    list.entries.push_back(e);
+    if (progress) progress(t.taken);
+  }
+  if (!shares.is_zero()) {
+    PROGRAM_STOP(book, "", "Internal Error");
+    return std::nullopt;
+  }
+  std::stable_sort(list.entries.begin(), list.entries.end(),
+                   [](const SaleEntry& a, const SaleEntry& b) { return a.purchase_date < b.purchase_date; });
+  return list;
+}
+
+bool write_sale(Book& book, const Sale& sale, const SaleList& list, const SaleProgress& progress) {
+  RecordFile<SecRec>& secs = book.data().sec;
+  SecRec sec = list.security;
+  const bool written = write_group(book, kCloseStop, [&] {
+    Shares sold;
+    for (const SaleEntry& e : list.entries) {
+      if (!write_entry(book, sale, e)) return false;
+      sold += e.shares;
+      if (progress) progress(sold);
+    }
+    take_sale_from_totals(sec, list.totals);
+    int64_t position = 0;
+    if (PRICE_HIST(book, kRecordPrice, sale.symbol, sale.date, sale.price, book.settings.history_interval,
+                   position) == kPriceWriteFailed) {
+      return false;
+    }
+    return secs.put(list.sec_pos, sec) == Rc::kOk || stop(book, kSecurityStop, secs.error());
+  });
+  if (written) book.SEC = sec;
+  return written;
+}
+
+Price average_cost(const SaleList& list, Shares shares) {
+  return round4(safe_div(list.totals.cost.to_double(), shares.to_double()));
+}
+
+Money sale_gain(const Sale& sale, const SaleList& list) {
+  return CALC_CGAIN(sale.amount, list.totals.cost, sale.commission, list.totals.purchase_comm);
+}
+
+bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const ClsRec& changed) {
+  ClsRec c = as_read;  // the purchase side stays as it was
+  c.DATE = changed.DATE;
+  c.PRICE = changed.PRICE;
+  c.AMT = changed.AMT;
+  c.COMM = changed.COMM;
+  c.NOTES = changed.NOTES;
+  c.ST_FLAG = SHORT_TERM(book, c.OPN_DATE, c.DATE) == 1 ? "Y" : "N";
+  RecordFile<ClsRec>& cls = book.data().cls;
+  const bool written = write_group(book, kCloseStop, [&] {
+    if (cls.put(pos, c) != Rc::kOk) return stop(book, kCloseStop, cls.error());
+    return keep_price_history(book, as_read, c, false);
+  });
+  if (written) book.CLS = c;
+  return written;
+}
+
+bool delete_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, bool add_back) {
+  Found<SecRec> sec = security_of(book, as_read.SYMBOL);
+  if (!sec) return false;
+  RecordFile<ClsRec>& cls = book.data().cls;
+  const bool written = write_group(book, kCloseStop, [&] {
+    if (add_back) {
+      book.OPN = OpnRec{};
+      book.OPN.SYMBOL = as_read.SYMBOL;
+      book.OPN.DATE = as_read.OPN_DATE;
+      book.OPN.SHARES = as_read.SHARES;
+      book.OPN.PRICE = as_read.OPN_PRICE;
+      book.OPN.AMT = as_read.OPN_AMT;
+      book.OPN.COMM = as_read.OPN_COMM;
+      book.OPN.NOTES = "UNSOLD";
+      if (book.data().opn.add() != Rc::kOk) return stop(book, kOpenStop, book.data().opn.error());
+      add_open(book, sec.record, book.OPN);
+    }
+    if (cls.erase(pos) != Rc::kOk) return stop(book, kCloseStop, cls.error());
+    if (!keep_price_history(book, as_read, as_read, true)) return false;
+    return book.data().sec.put(sec.pos, sec.record) == Rc::kOk ||
+           stop(book, kSecurityStop, book.data().sec.error());
+  });
+  if (written) book.SEC = sec.record;
+  return written;
+}
+
+}  // namespace quorix
