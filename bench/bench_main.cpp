@@ -16,6 +16,7 @@
 
 #include "bench/generate.h"
 #include "bench/purchase_bench.h"
+#include "bench/sale_bench.h"
 #include "data/data_files.h"
 
 namespace quorix::bench {
@@ -387,6 +388,7 @@ int main(int argc, char** argv) {
   bench_rewrites(opt, shape);
   bench_single_add(opt, shape);
   bench_purchases(opt.data, opt.runs);
+  bench_sales(opt.data, std::min(opt.runs, 3));
   if (opt.plans) print_plans(opt);
   return 0;
 }
