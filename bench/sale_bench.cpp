@@ -9,8 +9,11 @@
 #include "bench/generate.h"
 #include "book/open_files.h"
 #include "book/purchases.h"
+#include "book/sale_preview.h"
 #include "book/sales.h"
+#include "book/sell_methods.h"
 #include "book/transactions.h"
+#include "book/types.h"
 
 namespace quorix::bench {
 
@@ -66,6 +69,35 @@ Shares shares_of_500(Book& book, const SecRec& sec, const char* method) {
 }  // namespace
 
 void bench_sales(const fs::path& data, int runs) {
+  {
+    // 8. The preview: the same sale under every method, read-only, on the data set itself.
+    Book book(data);
+    open_data(book);
+    BLD_SEC_TYPE(book);
+    BLD_SEL_METH(book);
+    SecRec key;
+    key.SYMBOL = kChosenSymbol;
+    const SecRec sec = book.data().sec.find(key).record;
+    Sale sale;
+    sale.method = "FIFO";
+    sale.symbol = kChosenSymbol;
+    sale.date = make_date(2025, 1, 2);
+    sale.shares = shares_of_500(book, sec, "FIFO");
+    sale.price = Price::whole(30);
+    sale.amount = round2(sale.shares.to_double() * 30);
+    std::vector<double> ms;
+    size_t rows = 0;
+    for (int run = 0; run < runs; ++run) {
+      std::string refusal;
+      const auto t0 = Clock::now();
+      rows = preview_sale(book, sale, refusal).size();
+      ms.push_back(ms_since(t0));
+    }
+    const std::string what = "8. sale preview on 1,000 lots, " + std::to_string(rows) + " methods";
+    std::printf("  %-54s %10.3f ms  (aim < 100 ms: %s)\n", what.c_str(), median(ms),
+                median(ms) < 100 ? "met" : "MISSED");
+    CLOSE_FILES(book);
+  }
   const fs::path scratch = data.string() + "-scratch";
   for (const char* method : {"FIFO", "MAX"}) {
     std::vector<double> match_ms, sale_ms;
@@ -103,7 +135,7 @@ void bench_sales(const fs::path& data, int runs) {
       lots_closed = list->entries.size();
       CLOSE_FILES(book);
     }
-    const std::string what = std::string("8. sale of ") + std::to_string(lots_closed) + " lots, " + method;
+    const std::string what = std::string("9. sale of ") + std::to_string(lots_closed) + " lots, " + method;
     std::printf("  %-54s %10.3f ms  matched in %.3f ms  (aim < 100 ms: %s)\n", what.c_str(), median(sale_ms),
                 median(match_ms), median(sale_ms) < 100 ? "met" : "MISSED");
   }

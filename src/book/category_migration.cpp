@@ -52,15 +52,7 @@ bool for_each_security(Book& book, Each&& each) {
 }
 
 bool migrate_one(Book& book, SecRec& sec, int64_t pos, Date date) {
-  if (date > sec.MIG_DATE) {
-    CategoryMove moved;
-    if (!sum_moves(book, sec, migration_lots(sec.MIG_DATE, date, book.settings.hold_days), true, moved)) {
-      return false;
-    }
-    take_from_short_term(sec, moved);
-  }
-  sec.MIG_DATE = date;
-  return rewrite_security(book, sec, pos);
+  return categories_as_of(book, sec, date) && rewrite_security(book, sec, pos);
 }
 
 // Migrates when the security is a "DCAT" one that is not current; `started` before the first.
@@ -83,6 +75,18 @@ class Migrator {
 };
 
 }  // namespace
+
+bool categories_as_of(Book& book, SecRec& sec, Date date) {
+  if (date > sec.MIG_DATE) {
+    CategoryMove moved;
+    if (!sum_moves(book, sec, migration_lots(sec.MIG_DATE, date, book.settings.hold_days), true, moved)) {
+      return false;
+    }
+    take_from_short_term(sec, moved);
+  }
+  sec.MIG_DATE = date;
+  return true;
+}
 
 bool migrate_categories(Book& book, bool all, Date date, const MigrationStarted& started) {
   if (all) {

@@ -23,6 +23,10 @@ bool migrate_categories(Book& book, bool all, Date date, const MigrationStarted&
 // The same for one security as filed (its record and position), which changes only when the update is kept.
 bool migrate_security(Book& book, Found<SecRec>& filed, Date date, const MigrationStarted& started = {});
 
+// The categories of the security record brought up to `date`, without writing: what a migration would
+// rewrite. False after a failed read of its lots (stopped with "Open : ").
+bool categories_as_of(Book& book, SecRec& sec, Date date);
+
 // Re-categorises every "DCAT" security as of its SEC:MIG_DATE after the holding period changed from old_days
 // to new_days: a longer period brings lots back into the short-term category, a shorter one moves lots out.
 bool recategorise(Book& book, int old_days, int new_days, const MigrationStarted& started = {});

@@ -161,10 +161,15 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
   const Found<SecRec> sec = security_of(book, sale.symbol);
   if (!sec) return std::nullopt;
+  return match_sale_as(book, sale, sec.record, sec.pos, progress);
+}
+
+std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
+                                      const SaleProgress& progress) {
   SaleList list;
-  list.security = sec.record;
+  list.security = security;
   list.security.SELL_METHOD = sale.method;
-  list.sec_pos = sec.pos;
+  list.sec_pos = sec_pos;
   const SecRec& s = list.security;
   std::vector<Offer> offers;
   if (!offers_in_order(book, sale, s, offers)) return std::nullopt;

@@ -70,6 +70,9 @@ using SaleProgress = std::function<void(Shares taken)>;
 // Matches the sale (SELL_SHARES' walk and lot step). nullopt after a stop: "Internal Error" when the lots run
 // out before the shares are covered (inconsistent data), or a read failure with its file's prefix.
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress = {});
+// The same against the security record given (its categories as they would be), filed at `sec_pos`.
+std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
+                                      const SaleProgress& progress = {});
 
 // Writes the matched sale (DIS_SELL_END): a closed lot per entry, each open lot reduced or deleted, the
 // security's totals and category flags, the sale's price in the price history. One group: false after a

@@ -1,0 +1,100 @@
+#include "book/sale_preview.h"
+
+#include "book/calc.h"
+#include "book/categories.h"
+#include "book/category_migration.h"
+#include "book/sell_methods.h"
+#include "book/types.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
+constexpr const char* kCategorySold = "Can't change sell method from category method.";
+
+struct Candidate {
+  const char* method;
+  bool short_term_first;
+};
+constexpr Candidate kCandidates[] = {{"FIFO", false}, {"LIFO", false}, {"MAX", false}, {"MIN", false},
+                                     {"SCAT", false}, {"DCAT", true},  {"DCAT", false}};
+
+bool is_dcat_code(const Str<4>& method) {
+  return method.view() == "DCAT";
+}
+
+// Why the sale form would refuse the method for this security; empty when it would not.
+std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
+  if (method != sec.SELL_METHOD && CAT_METHOD(sec.SELL_METHOD) && GET_SOLD(sec, 0)) return kCategorySold;
+  std::string refused;
+  if (!CHK_METHOD(book, sec.TYPE, method, [&refused](const std::string& m) { refused = m; })) return refused;
+  return {};
+}
+
+// The security as the method would find it: a category method chosen now starts without sales, its
+// categories as a migration to today leaves them.
+bool as_if(Book& book, SecRec& sec, const Str<4>& method) {
+  if (method == sec.SELL_METHOD || !CAT_METHOD(method)) return true;
+  CLR_SOLD(sec);
+  if (!is_dcat_code(method)) return true;
+  sec.ST_OPN_SHARE = sec.OPN_SHARES;
+  sec.ST_OPN_AMT = sec.OPN_AMT;
+  sec.ST_OPN_COMM = sec.OPN_COMM;
+  sec.MIG_DATE = 0;
+  return categories_as_of(book, sec, book.today());
+}
+
+}  // namespace
+
+std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal) {
+  refusal.clear();
+  std::vector<PreviewRow> rows;
+  SecRec key;
+  key.SYMBOL = sale.symbol;
+  const Found<SecRec> filed = book.data().sec.find(key);
+  if (!filed) {
+    PROGRAM_STOP(book, "Security : ",
+                 filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
+    return rows;
+  }
+  if (sale.shares > filed.record.OPN_SHARES) {
+    refusal = kTooManyShares;
+    return rows;
+  }
+  SecRec current = filed.record;
+  if (is_dcat(current) && !categories_as_of(book, current, book.today())) return {};
+  GET_SEC_TYPE(book, current.TYPE);
+  const bool fund = IS_FUND(book.codes.sec_type.number) == 1;
+  for (const Candidate& c : kCandidates) {
+    const Str<4> method(c.method);
+    if (CAT_METHOD(method) && !fund) continue;
+    PreviewRow row;
+    row.method = method;
+    row.short_term_first = c.short_term_first;
+    row.chosen =
+        method == sale.method && (!is_dcat_code(method) || c.short_term_first == sale.short_term_first);
+    row.refusal = refusal_of(book, current, method);
+    if (row.refusal.empty()) {
+      SecRec sec = current;
+      if (!as_if(book, sec, method)) return {};
+      Sale s = sale;
+      s.method = method;
+      s.short_term_first = c.short_term_first;
+      s.picks.clear();
+      const std::optional<SaleList> list = match_sale_as(book, s, sec, filed.pos);
+      if (!list) return {};
+      row.lots = static_cast<int>(list->entries.size());
+      row.cost = list->totals.cost;
+      row.gain = sale_gain(s, *list);
+      for (const SaleEntry& e : list->entries) {
+        const Money g = CALC_CGAIN(e.amount, e.cost, e.commission, e.purchase_comm);
+        (e.short_term ? row.short_term_gain : row.long_term_gain) += g;
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace quorix
