@@ -378,6 +378,38 @@ TEST_F(SellForm, DoubleCategoryAsksWhichCategoryComesFirst) {
   EXPECT_TRUE(stops.empty());
 }
 
+// A sale of many lots: the display pages through them; F2 does nothing yet; declining writes nothing.
+TEST_F(SellForm, TheDisplayPagesThroughManyLots) {
+  for (int day = 1; day <= 28; ++day) {
+    app->OPN = OpnRec{};
+    app->OPN.SYMBOL = "ABC";
+    app->OPN.DATE = make_date(2026, 4, day);
+    app->OPN.SHARES = sh("1");
+    app->OPN.PRICE = *Price::parse("11");
+    app->OPN.AMT = m("11.00");
+    ASSERT_EQ(app->data().opn.add(), Rc::kOk);
+  }
+  Sale sale;
+  sale.method = "FIFO";
+  sale.symbol = "ABC";
+  sale.date = kSaleDate;
+  sale.shares = sh("228");
+  sale.price = *Price::parse("15");
+  sale.amount = m("3420.00");
+  const size_t first = keys({test::Input(Key::function(2)), KeyCode::kPgDn});
+  const size_t last = keys({KeyCode::kCtrlPgDn, kEsc, "N"});
+  EXPECT_FALSE(SELL_SHARES(*app, sale));
+  EXPECT_EQ(term.keys_left(), 0u);
+  const VirtualTerminal& f2 = term.shots.at(first + 1);
+  EXPECT_EQ(f2.dump(), term.shots.at(first).dump());
+  EXPECT_EQ(test::text_at(f2, 8, 3, 8), "01/10/25");
+  EXPECT_EQ(test::text_at(f2, 20, 3, 8), "04/11/26");
+  EXPECT_EQ(test::text_at(term.shots.at(last + 1), 20, 3, 8), "04/28/26");
+  EXPECT_EQ(test::text_at(f2, 21, 12, 12), "    228.0000");
+  EXPECT_TRUE(closed_lots().empty());
+  EXPECT_EQ(open_lots().size(), 30u);
+}
+
 // Sales one after another: an unknown symbol opens the lookup; each sale proposes what is open now.
 TEST_F(SellForm, SalesOneAfterAnother) {
   keys({"NOPE", kEnter, kEsc});  // the lookup, left
