@@ -3,6 +3,7 @@
 #include "book/actions.h"
 #include "holdings/buy_form.h"
 #include "holdings/security.h"
+#include "holdings/sell_form.h"
 #include "income/brokers.h"
 #include "income/distr_form.h"
 #include "ui/menu.h"
@@ -17,7 +18,6 @@ void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}
-void SELL_FOR(App&, Str<5>&, FormAction, Date&) {}
 void OPNLOG_TAB(App&, Str<5>&) {}
 void CLSLOG_TAB(App&, Str<5>&) {}
 void DISLOG_TAB(App&, Str<5>&) {}

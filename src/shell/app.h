@@ -28,8 +28,10 @@ struct App : Book {
   Date report_to = 0;
   int log_dates_choice = 0;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
 
-  // The purchases and the distributions added through their forms this run, shown as their record counters.
+  // The purchases, the sales and the distributions added through their forms this run, shown as their record
+  // counters.
   int buy_count = 0;
+  int sell_count = 0;
   int distr_count = 0;
 };
 
