@@ -61,10 +61,17 @@ void draw_totals(Window& w, const Sale& sale, const SaleList& list) {
 }  // namespace
 
 bool SELL_SHARES(App& app, const Sale& sale) {
+  // Matched against the security in SEC, the sale form's record with its categories current.
+  const Found<SecRec> filed = app.data().sec.find(app.SEC);
+  if (!filed) {
+    PROGRAM_STOP(app, "Security : ",
+                 filed.rc == Rc::kError ? app.data().sec.error() : "no security " + app.SEC.SYMBOL.str());
+    return false;
+  }
   std::optional<SaleList> list;
   {
     CountWindow marked(app, "Shares Marked :");
-    list = match_sale(app, sale, marked.counter());
+    list = match_sale_as(app, sale, app.SEC, filed.pos, marked.counter());
   }
   return list && DIS_SELL(app, sale, *list);
 }

@@ -227,6 +227,9 @@ class SecurityForm {
       return;
     }
     SecRec& typed = app_.SEC;
+    // Under another method the short-term totals were not kept: the categories start again from every
+    // open share.
+    if (filed.record.SELL_METHOD != Str<4>(kDcat)) filed.record.MIG_DATE = 0;
     filed.record.SELL_METHOD = typed.SELL_METHOD;
     filed.record.DCAT_SEL_FLG = typed.DCAT_SEL_FLG;
     DCAT_MIG(app_, filed, app_.today());

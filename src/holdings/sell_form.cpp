@@ -159,7 +159,7 @@ class SellForm {
     shares_ = as_read_.SHARES;
     price_ = as_read_.PRICE;
     amount_ = as_read_.AMT;
-    comm_ = Money(as_read_.COMM);
+    comm_ = as_read_.COMM;
     notes_ = as_read_.NOTES;
   }
 
@@ -272,26 +272,34 @@ class SellForm {
     return message.empty() ? Next::stay() : Next::refuse(message);
   }
 
-  // The categories as of today, on the record as filed (the sale reads it from the file); SEC takes them.
+  // The categories as of today, computed on the record as filed and taken into SEC, which the sale is
+  // matched against; they reach the file with the sale, so a sale not made leaves the security as it was.
   void migrate_now() {
     Found<SecRec> filed = app_.data().sec.find_at(sec_pos_);
     if (!filed) {
       PROGRAM_STOP(app_, kSecurityReread, app_.data().sec.error());
       return;
     }
-    if (filed.record.SELL_METHOD != Str<4>(kDcat)) {
-      // Sales under the method before do not count as category sales.
-      filed.record.SELL_METHOD = kDcat;
-      CLR_SOLD(filed.record);
+    SecRec as_dcat = filed.record;
+    if (as_dcat.SELL_METHOD != Str<4>(kDcat)) {
+      // Sales under the method before do not count as category sales, and its short-term totals were not
+      // kept: every open share starts short term, then the lots past the holding period move out.
+      as_dcat.SELL_METHOD = kDcat;
+      CLR_SOLD(as_dcat);
+      as_dcat.MIG_DATE = 0;
     }
-    DCAT_MIG(app_, filed, app_.today());
+    if (as_dcat.MIG_DATE == 0) {
+      as_dcat.ST_OPN_SHARE = as_dcat.OPN_SHARES;
+      as_dcat.ST_OPN_AMT = as_dcat.OPN_AMT;
+      as_dcat.ST_OPN_COMM = as_dcat.OPN_COMM;
+    }
+    if (!categories_as_of(app_, as_dcat, app_.today())) return;
     SecRec& s = app_.SEC;
-    const SecRec& migrated = filed.record;
-    s.ST_OPN_SHARE = migrated.ST_OPN_SHARE;
-    s.ST_OPN_AMT = migrated.ST_OPN_AMT;
-    s.ST_OPN_COMM = migrated.ST_OPN_COMM;
-    s.MIG_DATE = migrated.MIG_DATE;
-    s.DCAT_SEL_FLG = migrated.DCAT_SEL_FLG;
+    s.ST_OPN_SHARE = as_dcat.ST_OPN_SHARE;
+    s.ST_OPN_AMT = as_dcat.ST_OPN_AMT;
+    s.ST_OPN_COMM = as_dcat.ST_OPN_COMM;
+    s.MIG_DATE = as_dcat.MIG_DATE;
+    s.DCAT_SEL_FLG = as_dcat.DCAT_SEL_FLG;
   }
 
   Next check_shares() {
@@ -331,7 +339,7 @@ class SellForm {
     s.shares = shares_;
     s.price = price_;
     s.amount = amount_;
-    s.commission = comm_;
+    s.commission = Money(comm_);
     s.notes = notes_;
     s.short_term_first = short_term_first_;
     if (method_ == Str<4>(kId)) s.picks = picks_;
@@ -344,7 +352,7 @@ class SellForm {
     changed.DATE = date_;
     changed.PRICE = price_;
     changed.AMT = amount_;
-    changed.COMM = Comm(comm_);
+    changed.COMM = comm_;
     changed.NOTES = notes_;
     return change_closed_lot(app_, as_read_, cls_pos_, changed);
   }
@@ -363,7 +371,7 @@ class SellForm {
   Shares shares_;
   Price price_;
   Money amount_;
-  Money comm_;
+  Comm comm_;  // the closed lot's field: a commission it cannot hold is refused as typed
   Str<20> notes_;
   bool short_term_first_ = false;
   std::vector<Pick> picks_;

@@ -378,6 +378,23 @@ TEST_F(SellForm, DoubleCategoryAsksWhichCategoryComesFirst) {
   EXPECT_TRUE(stops.empty());
 }
 
+// Choosing "DCAT" for a sale that is then declined leaves the security as filed, also with logging off: the
+// categories are worked out for the sale and reach the file only with it.
+TEST_F(SellForm, ADeclinedCategorySaleLeavesTheMethodAsItWas) {
+  refile("MMF", "FIFO");
+  app->settings.log_tx = 'N';
+  keys({kEnter, "DCAT", kEnter, kEnter});  // the method; the warning's key
+  keys({kEnter, "ST", kEnter, "15", kEnter, kEnter, kEnter, kEnter});
+  keys({kEnter, "N"});  // the display, the confirmation declined
+  EXPECT_EQ(sell(kAdd), kAdd);
+  EXPECT_EQ(term.keys_left(), 0u);
+  const SecRec s = security();
+  EXPECT_EQ(s.SELL_METHOD, "FIFO");
+  EXPECT_EQ(s.MIG_DATE, 0);
+  EXPECT_EQ(s.ST_OPN_SHARE, Shares{});
+  EXPECT_TRUE(closed_lots().empty());
+}
+
 // A sale of many lots: the display pages through them; F2 does nothing yet; declining writes nothing.
 TEST_F(SellForm, TheDisplayPagesThroughManyLots) {
   for (int day = 1; day <= 28; ++day) {
