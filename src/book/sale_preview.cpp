@@ -45,25 +45,38 @@ bool as_if(Book& book, SecRec& sec, const Str<4>& method) {
   return categories_as_of(book, sec, book.today());
 }
 
+// The security as filed, its categories brought up to today when it uses "DCAT". Not found after a stop.
+Found<SecRec> current_security(Book& book, const Str<5>& symbol) {
+  SecRec key;
+  key.SYMBOL = symbol;
+  Found<SecRec> filed = book.data().sec.find(key);
+  if (!filed) {
+    PROGRAM_STOP(book, "Security : ",
+                 filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
+    return filed;
+  }
+  if (is_dcat(filed.record) && !categories_as_of(book, filed.record, book.today())) filed.rc = Rc::kError;
+  return filed;
+}
+
 }  // namespace
+
+std::optional<SaleList> match_as_chosen(Book& book, const Sale& sale) {
+  Found<SecRec> filed = current_security(book, sale.symbol);
+  if (!filed || !as_if(book, filed.record, sale.method)) return std::nullopt;
+  return match_sale_as(book, sale, filed.record, filed.pos);
+}
 
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal) {
   refusal.clear();
   std::vector<PreviewRow> rows;
-  SecRec key;
-  key.SYMBOL = sale.symbol;
-  const Found<SecRec> filed = book.data().sec.find(key);
-  if (!filed) {
-    PROGRAM_STOP(book, "Security : ",
-                 filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
-    return rows;
-  }
+  const Found<SecRec> filed = current_security(book, sale.symbol);
+  if (!filed) return rows;
   if (sale.shares > filed.record.OPN_SHARES) {
     refusal = kTooManyShares;
     return rows;
   }
-  SecRec current = filed.record;
-  if (is_dcat(current) && !categories_as_of(book, current, book.today())) return {};
+  const SecRec& current = filed.record;
   GET_SEC_TYPE(book, current.TYPE);
   const bool fund = IS_FUND(book.codes.sec_type.number) == 1;
   for (const Candidate& c : kCandidates) {

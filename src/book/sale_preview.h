@@ -29,4 +29,8 @@ struct PreviewRow {
 // shares than are open: the sale form's message).
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal);
 
+// The sale matched under its method as the preview showed it: a category method chosen now with its
+// categories as a migration to today leaves them. nullopt after a stop.
+std::optional<SaleList> match_as_chosen(Book& book, const Sale& sale);
+
 }  // namespace quorix

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "book/calc.h"
+#include "book/sale_preview.h"
 #include "holdings/sell_form.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
@@ -60,7 +61,7 @@ void draw_totals(Window& w, const Sale& sale, const SaleList& list) {
 
 }  // namespace
 
-bool SELL_SHARES(App& app, const Sale& sale) {
+bool SELL_SHARES(App& app, Sale& sale) {
   // Matched against the security in SEC, the sale form's record with its categories current.
   const Found<SecRec> filed = app.data().sec.find(app.SEC);
   if (!filed) {
@@ -76,32 +77,44 @@ bool SELL_SHARES(App& app, const Sale& sale) {
   return list && DIS_SELL(app, sale, *list);
 }
 
-bool DIS_SELL(App& app, const Sale& sale, const SaleList& list) {
+bool DIS_SELL(App& app, Sale& sale, SaleList list) {
   HelpTopic help(app.ui, "SELL");
-  Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kTables, Subject::kSell));
-  w.put_text(2, 19, "Open Information for Shares Sold on");
-  w.put_text(2, 55, fmt_date(sale.date));
-  w.put_text(4, 3, "Symbol :");
-  w.put_text(4, 12, sale.symbol.str());
-  w.put_text(4, 18, list.security.NAME.str());
-  w.put_text(5, 3, "Selling Price :");
-  w.put_text(5, 19, fmt_price(sale.price));
-  w.put_text(6, 4, "Date       Shares         Price         Amount     Commission  Gain/Loss");
-  w.single_separator(7);
-  draw_totals(w, sale, list);
-  w.put_text(24, 3, "ESC,CNTL-ESC,ENTER,CNTL-ENTER:Continue                              F2:Print");
-  app.ui.screen().show_cursor(false);
+  for (;;) {
+    Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kTables, Subject::kSell));
+    w.put_text(2, 19, "Open Information for Shares Sold on");
+    w.put_text(2, 55, fmt_date(sale.date));
+    w.put_text(4, 3, "Symbol :");
+    w.put_text(4, 12, sale.symbol.str());
+    w.put_text(4, 18, list.security.NAME.str());
+    w.put_text(5, 3, "Selling Price :");
+    w.put_text(5, 19, fmt_price(sale.price));
+    w.put_text(5, 40, "Sell Method :");
+    w.put_text(5, 54, sale.method.str());
+    w.put_text(6, 4, "Date       Shares         Price         Amount     Commission  Gain/Loss");
+    w.single_separator(7);
+    draw_totals(w, sale, list);
+    w.put_text(24, 3, "ESC,CNTL-ESC,ENTER,CNTL-ENTER:Continue                  F3:Preview  F2:Print");
+    app.ui.screen().show_cursor(false);
 
-  TableSource source(list.entries);
-  ListDef def;
-  def.first_row = 8;
-  def.last_row = 20;
-  def.keys = {Key::of(KeyCode::kEsc), Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kEnter),
-              Key::of(KeyCode::kCtrlEnter), Key::function(2)};
-  List lots(app.ui, w, source, def,
-            [&](EntryId id, int row, bool) { draw_entry(w, list.entries[static_cast<size_t>(id)], row); });
-  // F2 prints the sale once the sell report exists; until then it is taken and ignored.
-  while (lots.run().key.is_fn(2)) {
+    TableSource source(list.entries);
+    ListDef def;
+    def.first_row = 8;
+    def.last_row = 20;
+    def.keys = {Key::of(KeyCode::kEsc),       Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kEnter),
+                Key::of(KeyCode::kCtrlEnter), Key::function(2),           Key::function(3)};
+    List lots(app.ui, w, source, def,
+              [&](EntryId id, int row, bool) { draw_entry(w, list.entries[static_cast<size_t>(id)], row); });
+    // F2 prints the sale once the sell report exists; until then it is taken and ignored.
+    Key k;
+    while ((k = lots.run().key).is_fn(2)) {
+    }
+    if (!k.is_fn(3)) break;
+    Sale changed = sale;
+    if (!SALE_PREVIEW(app, changed)) continue;
+    std::optional<SaleList> again = match_as_chosen(app, changed);
+    if (!again) return false;  // the stop prompt has been shown
+    sale = changed;
+    list = *std::move(again);
   }
   if (GET_CONFIRM(app, -1, "Confirm Sell Shares") != 1) return false;
   CountWindow sold(app, "Shares Sold   :");

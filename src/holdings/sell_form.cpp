@@ -78,7 +78,14 @@ class SellForm {
         ROLLBACK_TX(app_);
         return result;
       }
-      const bool written = adds() ? SELL_SHARES(app_, sale()) : GET_CONFIRM(app_, action_) == 1 && write();
+      bool written = false;
+      if (adds()) {
+        Sale made = sale();
+        written = SELL_SHARES(app_, made);
+        if (written) method_ = made.method;  // the preview may have chosen another
+      } else {
+        written = GET_CONFIRM(app_, action_) == 1 && write();
+      }
       if (written) {
         COMMIT_TX(app_);
         if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;

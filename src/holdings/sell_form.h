@@ -19,12 +19,20 @@ namespace quorix {
 // action.
 int SELL_FOR(App& app, Str<5>& symbol, FormAction action, Date& date);
 
-// Matches the sale with "Shares Marked :" counting, then shows it (DIS_SELL). True when it was written.
-bool SELL_SHARES(App& app, const Sale& sale);
+// Matches the sale with "Shares Marked :" counting, then shows it (DIS_SELL). True when it was written;
+// `sale` holds the method it was made under (the preview may have changed it).
+bool SELL_SHARES(App& app, Sale& sale);
 
-// The matched sale's lots and totals over the whole screen; after "Confirm Sell Shares" the sale is written
-// with "Shares Sold   :" counting. True when it was written.
-bool DIS_SELL(App& app, const Sale& sale, const SaleList& list);
+// The matched sale's lots and totals over the whole screen; F3 opens the preview, where another method may
+// be chosen for the sale (it is then matched again and shown). After "Confirm Sell Shares" the sale is
+// written with "Shares Sold   :" counting. True when it was written.
+bool DIS_SELL(App& app, Sale& sale, SaleList list);
+
+// The same sale under every method the security may take (FIFO, LIFO, MAX, MIN; a fund's SCAT and DCAT both
+// ways); ENTER on a line makes its method the sale's (with the sale form's warning for a category method;
+// a method the form would refuse is refused with its message), ESC leaves it as it was. True when the
+// method changed. Writes nothing.
+bool SALE_PREVIEW(App& app, Sale& sale);
 
 // The open lots of the security in SEC, to pick the shares to sell from each ("ID"). `picks` holds the
 // picks in picking order (those of lots no longer open are dropped); returns their total.

@@ -153,6 +153,52 @@ TEST_F(SellForm, ASaleIsMatchedShownAndWrittenWhenConfirmed) {
   EXPECT_TRUE(stops.empty());
 }
 
+// F3 on the sale display: the preview of the same sale under each method; ESC goes back with nothing changed,
+// ENTER on a line makes that method the sale's, matched again and shown, and the security's when written.
+TEST_F(SellForm, ThePreviewShowsEachMethodAndOneCanBeChosen) {
+  keys({kEnter, kEnter, "150", kEnter, "15", kEnter, kEnter, "20", kEnter, kEnter});
+  const size_t preview = keys({Key::function(3)});
+  keys({kEsc});  // back, nothing changed
+  keys({Key::function(3), kDown});
+  const size_t chosen = keys({kEnter});  // LIFO
+  const size_t display = keys({kEnter});
+  keys({kEnter});  // "Confirm Sell Shares"
+  EXPECT_EQ(sell(kAdd), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(test::shows_screen(term.shots.at(preview + 1), "sale_preview"));
+  EXPECT_TRUE(test::shows_rows(term.shots.at(preview + 2), 5, R"(
+║ Selling Price :    $15.0000          Sell Method : FIFO                      ║
+)"));
+  EXPECT_NE(term.shots.at(chosen).dump().find("LIFO"), std::string::npos);
+  EXPECT_TRUE(test::shows_rows(term.shots.at(display), 5, R"(
+║ Selling Price :    $15.0000          Sell Method : LIFO                      ║
+)"));
+  // LIFO: the newer lot whole, then 50 of the older one.
+  const std::vector<ClsRec> closed = closed_lots();
+  ASSERT_EQ(closed.size(), 2u);
+  EXPECT_EQ(closed[0].OPN_DATE, kOldLot);
+  EXPECT_EQ(closed[0].SHARES, sh("50"));
+  EXPECT_EQ(closed[1].OPN_DATE, kNewLot);
+  EXPECT_EQ(closed[1].SHARES, sh("100"));
+  EXPECT_EQ(security().SELL_METHOD, "LIFO");
+}
+
+// A preview left with ESC and the sale then declined: every file as it was, byte for byte.
+TEST_F(SellForm, APreviewWritesNothing) {
+  auto files = [this] {
+    std::string all;
+    for (const char* f : {"SECURITY.DAT", "OPEN.DAT", "CLOSE.DAT", "PRC_HST.DAT"})
+      all += test::read_file(dir / f);
+    return all;
+  };
+  const std::string before = files();
+  keys({kEnter, kEnter, "150", kEnter, "15", kEnter, kEnter, "20", kEnter, kEnter});
+  keys({Key::function(3), kDown, kEsc, kEnter, "N"});
+  EXPECT_EQ(sell(kAdd), kAdd);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(files(), before);
+}
+
 TEST_F(SellForm, ADeclinedSaleWritesNothing) {
   keys({kEnter, kEnter, "150", kEnter, "15", kCtrlEnter});
   keys({kEsc, "N"});  // the display, the confirmation
