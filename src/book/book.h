@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "book/code_tables.h"
 #include "data/data_files.h"
@@ -45,6 +46,12 @@ struct Book {
   CodeTables codes;  // security types, sell methods, distribution types; built at start-up
 
   bool dcat_in_use = false;  // some security uses "DCAT"
+
+  // The securities chosen for the reports (tags.h): record positions of SEC, and the switch that counts
+  // every security as chosen. Kept here, not with the screens, because the reports that ask for them are
+  // bookkeeping.
+  std::unordered_set<int64_t> tags;
+  bool all_tagged = false;
 
   // Today's date; tests set a fixed clock.
   std::function<Date()> clock = system_today;

@@ -13,7 +13,9 @@ namespace quorix {
 
 class CascadeView {
  public:
-  explicit CascadeView(Ui& ui) : ui_(ui) {}
+  // The window columns of the text and of the count.
+  explicit CascadeView(Ui& ui, int text_col = 18, int count_col = 53)
+      : ui_(ui), text_col_(text_col), count_col_(count_col) {}
   ~CascadeView();
   CascadeView(const CascadeView&) = delete;
   CascadeView& operator=(const CascadeView&) = delete;
@@ -26,6 +28,8 @@ class CascadeView {
   void count(int n, bool show);
 
   Ui& ui_;
+  int text_col_;
+  int count_col_;
   bool cursor_was_visible_ = false;
   std::optional<Window> window_;
 };

@@ -8,8 +8,6 @@ namespace quorix {
 namespace {
 // Window columns of the one-line window.
 constexpr int kLine = 2;
-constexpr int kTextCol = 18;
-constexpr int kCountCol = 53;
 }  // namespace
 
 CascadeView::~CascadeView() {
@@ -32,12 +30,12 @@ void CascadeView::start(const char* text) {
     ui_.screen().show_cursor(false);
   }
   window_->clear(kLine, 2, kLine, 79);
-  window_->put_text(kLine, kTextCol, text);
+  window_->put_text(kLine, text_col_, text);
 }
 
 void CascadeView::count(int n, bool show) {
   if (!window_) return;
-  window_->put_text(kLine, kCountCol, std::to_string(n));
+  window_->put_text(kLine, count_col_, std::to_string(n));
   if (show) ui_.screen().flush(ui_.terminal());
 }
 

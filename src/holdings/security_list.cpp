@@ -5,6 +5,8 @@
 
 #include "book/portfolio.h"
 #include "holdings/security.h"
+#include "income/maintenance.h"
+#include "income/splits.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
 #include "ui/list.h"
@@ -14,8 +16,8 @@ namespace quorix {
 namespace {
 
 // The procedures behind the F-keys. Each comes with its feature (the price entry, the security summary, the
-// report framework, the maintenance, the stock splits, the price-history list, the allocation) and until then
-// returns at once, as a user's cancel would.
+// report framework, the price-history list, the allocation) and until then returns at once, as a user's
+// cancel would.
 int PRICE_UPD(App&, int action, int64_t& position) {
   position = 0;
   return action;
@@ -23,10 +25,6 @@ int PRICE_UPD(App&, int action, int64_t& position) {
 void SEC_SUMM(App&, const Str<5>& /*symbol*/) {}
 void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
                 Date /*date*/, double /*price*/, int /*subtotal*/) {}
-int SEC_FIX(App&, const Str<5>& /*symbol*/, int& mode) {
-  return mode;
-}
-void SPLIT_FOR(App&, int& /*result*/) {}
 void PRICE_TAB(App&, int& changed, const Str<5>& /*symbol*/) {
   changed = 0;
 }
@@ -108,11 +106,12 @@ bool run_function_key(App& app, const Key& k) {
   if (k.is_fn(4)) portfolio_report(app);
   if (k.is_fn(5)) {
     int mode = 1;
-    SEC_FIX(app, symbol, mode);
+    return SEC_FIX(app, symbol, mode) == 0;  // the totals were rewritten
   }
   if (k.is_fn(6)) {
     int result = 1;
     SPLIT_FOR(app, result);
+    return result == 0;
   }
   if (k.is_fn(7)) {
     int changed = 0;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "income/brokers.h"
+#include "income/maintenance.h"
 #include "shell/prompts.h"
 #include "ui/list.h"
 #include "ui/window.h"
@@ -9,11 +10,10 @@ namespace quorix {
 
 namespace {
 
-// The broker report (REPORT_PRT with report code 1) comes with the reports, and the accounts held at a broker
-// (SHOW_ACCTS) with the maintenance lists; until then their keys return at once and the list goes on.
+// The broker report (REPORT_PRT with report code 1) comes with the reports; until then its key returns at
+// once and the list goes on.
 void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
                 Date /*report_date*/, double /*price*/, int /*subtotal*/) {}
-void SHOW_ACCTS(App&) {}
 
 constexpr int kBrokerReport = 1;
 
