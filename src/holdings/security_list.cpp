@@ -5,6 +5,7 @@
 
 #include "book/portfolio.h"
 #include "holdings/security.h"
+#include "income/prices.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
 #include "ui/list.h"
@@ -13,13 +14,9 @@
 namespace quorix {
 namespace {
 
-// The procedures behind the F-keys. Each comes with its feature (the price entry, the security summary, the
-// report framework, the maintenance, the stock splits, the price-history list, the allocation) and until then
-// returns at once, as a user's cancel would.
-int PRICE_UPD(App&, int action, int64_t& position) {
-  position = 0;
-  return action;
-}
+// The procedures behind the F-keys. Each comes with its feature (the security summary, the report framework,
+// the maintenance, the stock splits, the allocation) and until then returns at once, as a user's cancel
+// would.
 void SEC_SUMM(App&, const Str<5>& /*symbol*/) {}
 void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
                 Date /*date*/, double /*price*/, int /*subtotal*/) {}
@@ -27,9 +24,6 @@ int SEC_FIX(App&, const Str<5>& /*symbol*/, int& mode) {
   return mode;
 }
 void SPLIT_FOR(App&, int& /*result*/) {}
-void PRICE_TAB(App&, int& changed, const Str<5>& /*symbol*/) {
-  changed = 0;
-}
 void SHOW_ALLOC(App&) {}
 
 constexpr int kPortfolioReport = 3;

@@ -97,19 +97,25 @@ TEST_F(SecurityList, TotalsFollowAChangeAndADelete) {
 TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
   add_portfolio();
   term.push(key(KeyCode::kDown));
-  for (int n : {2, 3, 5, 6, 7, 8}) term.push(Key::function(n));
+  // F2 walks the securities' prices (CTRL-ESC leaves at once), F7 opens the price history (ESC leaves).
+  for (int n : {2, 3, 5, 6, 7, 8}) {
+    term.push(Key::function(n));
+    if (n == 2) term.push(key(KeyCode::kCtrlEsc));
+    if (n == 7) term.push(key(KeyCode::kEsc));
+  }
   // F4 asks for the subtotals; ESC there cancels, "N" runs the report without them.
   term.push(
       {Key::function(4), key(KeyCode::kEsc), Key::function(4), Key::character('N'), key(KeyCode::kEsc)});
   SECURITY_TAB(*app);
   for (size_t i = 1; i < term.shots.size(); ++i) {
     const VirtualTerminal& s = term.shots[i];
-    if (s.row_text(24).find("Subtotal by Broker/Inv Co") != std::string::npos) continue;
+    // The keys read by the price form, the price history and the question.
+    if (i == 2 || i == 7 || i == 10 || i == 12) continue;
     EXPECT_EQ(highlighted(s), std::vector<std::string>{"NOPR "}) << i;
     EXPECT_EQ(s.row_text(22), kTotalsRow) << i;
   }
   // The question ends just before the window's own "?".
-  for (size_t shot : {8, 10}) {
+  for (size_t shot : {10, 12}) {
     EXPECT_EQ(test::text_at(term.shots.at(shot), 24, 5, 42),
               std::string(15, ' ') + "Subtotal by Broker/Inv Co ?");
   }
