@@ -123,6 +123,32 @@ TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
   EXPECT_TRUE(stops.empty());
 }
 
+// F2 enters today's prices security by security, F7 adds one in the price history of the highlighted
+// security; the totals follow either way (NOPR at 30.00 is worth 300.00).
+TEST_F(SecurityList, PricesFromF2ComeIntoTheTotals) {
+  add_portfolio();
+  // IBM at 50, NOPR at 30, NOSH left.
+  keys({Key::function(2), KeyCode::kEnter, "50", KeyCode::kEnter, KeyCode::kEnter, "30", KeyCode::kEnter,
+        KeyCode::kCtrlEsc});
+  const size_t back = keys({KeyCode::kEsc});
+  SECURITY_TAB(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(test::text_at(term.shots.at(back), 22, 15, 13), "    $5,300.00");
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(SecurityList, APriceFromF7ComesIntoTheTotals) {
+  add_portfolio();
+  keys({KeyCode::kDown, Key::function(7)});
+  const size_t history = keys({KeyCode::kIns, KeyCode::kEnter, "30", KeyCode::kEnter, KeyCode::kEsc});
+  const size_t back = keys({KeyCode::kEsc});
+  SECURITY_TAB(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(test::text_at(term.shots.at(history), 4, 18, 4), "NOPR");
+  EXPECT_EQ(test::text_at(term.shots.at(back), 22, 15, 13), "    $4,300.00");
+  EXPECT_TRUE(stops.empty());
+}
+
 TEST_F(SecurityList, AnEmptyFileShowsTheNoticeAndZeroTotals) {
   term.push(key(KeyCode::kEsc));
   SECURITY_TAB(*app);
