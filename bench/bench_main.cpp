@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/price_bench.h"
 #include "bench/purchase_bench.h"
 #include "bench/sale_bench.h"
 #include "data/data_files.h"
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
   bench_single_add(opt, shape);
   bench_purchases(opt.data, opt.runs);
   bench_sales(opt.data, std::min(opt.runs, 3));
+  bench_price_list(opt.data, opt.runs);
   if (opt.plans) print_plans(opt);
   return 0;
 }

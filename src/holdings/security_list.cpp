@@ -6,6 +6,7 @@
 #include "book/portfolio.h"
 #include "holdings/security.h"
 #include "income/maintenance.h"
+#include "income/prices.h"
 #include "income/splits.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
@@ -15,19 +16,11 @@
 namespace quorix {
 namespace {
 
-// The procedures behind the F-keys. Each comes with its feature (the price entry, the security summary, the
-// report framework, the price-history list, the allocation) and until then returns at once, as a user's
-// cancel would.
-int PRICE_UPD(App&, int action, int64_t& position) {
-  position = 0;
-  return action;
-}
+// The procedures behind the F-keys. Each comes with its feature (the security summary, the report framework,
+// the allocation) and until then returns at once, as a user's cancel would.
 void SEC_SUMM(App&, const Str<5>& /*symbol*/) {}
 void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
                 Date /*date*/, double /*price*/, int /*subtotal*/) {}
-void PRICE_TAB(App&, int& changed, const Str<5>& /*symbol*/) {
-  changed = 0;
-}
 void SHOW_ALLOC(App&) {}
 
 constexpr int kPortfolioReport = 3;

@@ -97,26 +97,56 @@ TEST_F(SecurityList, TotalsFollowAChangeAndADelete) {
 TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
   add_portfolio();
   term.push(key(KeyCode::kDown));
-  for (int n : {2, 3, 7, 8}) term.push(Key::function(n));
-  // F5 and F6 open the fix-up and the split forms, which ESC leaves.
-  term.push({Key::function(5), key(KeyCode::kEsc), Key::function(6), key(KeyCode::kEsc)});
+  // F2 walks the securities' prices (CTRL-ESC leaves at once); F5, F6 and F7 open the fix-up, the split form
+  // and the price history, which ESC leaves.
+  for (int n : {2, 3, 5, 6, 7, 8}) {
+    term.push(Key::function(n));
+    if (n == 2) term.push(key(KeyCode::kCtrlEsc));
+    if (n == 5 || n == 6 || n == 7) term.push(key(KeyCode::kEsc));
+  }
   // F4 asks for the subtotals; ESC there cancels, "N" runs the report without them.
   term.push(
       {Key::function(4), key(KeyCode::kEsc), Key::function(4), Key::character('N'), key(KeyCode::kEsc)});
   SECURITY_TAB(*app);
   for (size_t i = 1; i < term.shots.size(); ++i) {
     const VirtualTerminal& s = term.shots[i];
-    if (s.row_text(24).find("Subtotal by Broker/Inv Co") != std::string::npos) continue;
-    if (i == 6 || i == 8) continue;  // a form in front
+    // The keys read by the price form, the fix-up, the split form, the price history and the question.
+    if (i == 2 || i == 5 || i == 7 || i == 9 || i == 12 || i == 14) continue;
     EXPECT_EQ(highlighted(s), std::vector<std::string>{"NOPR "}) << i;
     EXPECT_EQ(s.row_text(22), kTotalsRow) << i;
   }
   // The question ends just before the window's own "?".
-  for (size_t shot : {10, 12}) {
+  for (size_t shot : {12, 14}) {
     EXPECT_EQ(test::text_at(term.shots.at(shot), 24, 5, 42),
               std::string(15, ' ') + "Subtotal by Broker/Inv Co ?");
   }
   EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(stops.empty());
+}
+
+// F2 enters today's prices security by security, F7 adds one in the price history of the highlighted
+// security; the totals follow either way (NOPR at 30.00 is worth 300.00).
+TEST_F(SecurityList, PricesFromF2ComeIntoTheTotals) {
+  add_portfolio();
+  // IBM at 50, NOPR at 30, NOSH left.
+  keys({Key::function(2), KeyCode::kEnter, "50", KeyCode::kEnter, KeyCode::kEnter, "30", KeyCode::kEnter,
+        KeyCode::kCtrlEsc});
+  const size_t back = keys({KeyCode::kEsc});
+  SECURITY_TAB(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(test::text_at(term.shots.at(back), 22, 15, 13), "    $5,300.00");
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(SecurityList, APriceFromF7ComesIntoTheTotals) {
+  add_portfolio();
+  keys({KeyCode::kDown, Key::function(7)});
+  const size_t history = keys({KeyCode::kIns, KeyCode::kEnter, "30", KeyCode::kEnter, KeyCode::kEsc});
+  const size_t back = keys({KeyCode::kEsc});
+  SECURITY_TAB(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(test::text_at(term.shots.at(history), 4, 18, 4), "NOPR");
+  EXPECT_EQ(test::text_at(term.shots.at(back), 22, 15, 13), "    $4,300.00");
   EXPECT_TRUE(stops.empty());
 }
 
