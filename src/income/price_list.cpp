@@ -3,6 +3,7 @@
 #include <string>
 
 #include "book/price_table.h"
+#include "book/tags.h"
 #include "income/prices.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
@@ -19,13 +20,11 @@ int FOR_DATES(App& app, int /*cancel*/) {
   app.report_to = 0;
   return 0;
 }
-// The deletion of a range of prices comes with the maintenance, the tags and the price-history report with
-// theirs; until then their keys return at once, as a user's cancel would.
+// The deletion of a range of prices comes with the maintenance, the price-history report with the reports;
+// until then their keys return at once, as a user's cancel would.
 int DEL_RANGE(App&, int mode, const Str<5>& /*symbol*/, Date /*from*/, Date /*to*/) {
   return mode;
 }
-void CLEAR_TAGS(App&) {}
-void TAG_IT(App&, const Str<5>& /*symbol*/) {}
 void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
                 Date /*report_date*/, double /*price*/, int /*subtotal*/) {}
 
@@ -145,8 +144,11 @@ void PRICE_TAB(App& app, int& changed, const Str<5>& symbol) {
         break;
       }
     } else if (k.is_fn(3)) {
+      // The report of this security alone.
       CLEAR_TAGS(app);
-      TAG_IT(app, symbol);
+      SecRec key;
+      key.SYMBOL = symbol;
+      if (const Found<SecRec> sec = app.data().sec.find(key)) TAG_IT(app, sec.pos);
       REPORT_PRT(app, Str<5>(), Str<30>(), 0, kPriceHistoryReport, app.today(), 0, 0);
     } else if (k.is(KeyCode::kIns)) {
       read_security(app, symbol);
