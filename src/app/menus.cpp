@@ -5,6 +5,7 @@
 #include "holdings/security.h"
 #include "income/brokers.h"
 #include "income/distr_form.h"
+#include "reports/reports.h"
 #include "ui/menu.h"
 
 namespace quorix {
@@ -13,7 +14,6 @@ namespace {
 
 // The functions the menus start, by their procedure names. One that has not been built yet returns at once,
 // and the menu goes on.
-void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}

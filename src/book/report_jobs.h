@@ -14,18 +14,21 @@
 
 namespace quorix {
 
-enum ReportCode : int {
-  kBrokerReport = 1,
-  kSummaryReport = 2,
-  kPortfolioReport = 3,
-  kPriceHistoryReport = 4,
-  kSellReport = 5,
-  kAllocationReport = 6,
-  kScheduleBReport = 7,
-  kScheduleDReport = 8,
-  kOpenDetailReport = 9,
-  kClosedDetailReport = 10,
-  kDistrDetailReport = 11,
+// The report codes, as Report::kPortfolio.
+struct Report {
+  enum Code : int {
+    kBroker = 1,
+    kSummary = 2,
+    kPortfolio = 3,
+    kPriceHistory = 4,
+    kSell = 5,
+    kAllocation = 6,
+    kScheduleB = 7,
+    kScheduleD = 8,
+    kOpenDetail = 9,
+    kClosedDetail = 10,
+    kDistrDetail = 11,
+  };
 };
 
 // What the reports keep from one run of the Reports menu to the next, for the whole run of the program.
