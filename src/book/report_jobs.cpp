@@ -75,7 +75,11 @@ std::string report_message(int code) {
 
 ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort) {
   const ReportEntry* e = entry(job.code);
-  if (!e) return {ReportOutcome::Kind::kNotAvailable, "There is no report " + std::to_string(job.code)};
+  if (!e) {
+    std::string m = "There is no report ";
+    m += std::to_string(job.code);
+    return {ReportOutcome::Kind::kNotAvailable, m};
+  }
   const std::string device = job.device.str();
   const char append = book.settings.append_reports;
   PRT_FILE_BEG(book, device, job.file, append);

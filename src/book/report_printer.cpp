@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 
@@ -22,6 +23,13 @@ namespace {
 
 constexpr char32_t kDoubleLine = U'\u2550';  // code page 437: 205
 constexpr char32_t kSingleLine = U'\u2500';  // code page 437: 196
+
+// Appends the pieces: GCC 12 at -O3 misjudges "literal" + std::string temporaries (-Wrestrict).
+std::string cat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view p : pieces) out.append(p);
+  return out;
+}
 
 std::string error_text(int err) {
   return std::strerror(err);
@@ -180,12 +188,12 @@ std::string spool_text(const std::string& text) {
 
   int data[2], report[2];
   if (::pipe2(data, O_CLOEXEC) != 0)
-    return "Cannot start the print spooler " + name + ": " + error_text(errno);
+    return cat({"Cannot start the print spooler ", name, ": ", error_text(errno)});
   if (::pipe2(report, O_CLOEXEC) != 0) {
     const int err = errno;
     ::close(data[0]);
     ::close(data[1]);
-    return "Cannot start the print spooler " + name + ": " + error_text(err);
+    return cat({"Cannot start the print spooler ", name, ": ", error_text(err)});
   }
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
@@ -211,7 +219,7 @@ std::string spool_text(const std::string& text) {
   if (pid < 0) {
     ::close(data[1]);
     ::close(report[0]);
-    return "Cannot start the print spooler " + name + ": " + error_text(fork_err);
+    return cat({"Cannot start the print spooler ", name, ": ", error_text(fork_err)});
   }
   // A spooler that ends early must not end the program with SIGPIPE.
   struct sigaction ignore {
@@ -233,14 +241,15 @@ std::string spool_text(const std::string& text) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (got == static_cast<ssize_t>(sizeof exec_err)) {
-    return "No print spooler: " + name + " cannot be run (" + error_text(exec_err) + ")";
+    return cat({"No print spooler: ", name, " cannot be run (", error_text(exec_err), ")"});
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::string m = "Printing failed: " + name + " ended with ";
-    m += WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status)) : std::string("a signal");
-    return m;
+    const std::string how =
+        WIFEXITED(status) ? cat({"status ", std::to_string(WEXITSTATUS(status))}) : "a signal";
+    return cat({"Printing failed: ", name, " ended with ", how});
   }
-  if (!written) return "Printing failed: " + name + " did not take the text (" + error_text(write_err) + ")";
+  if (!written)
+    return cat({"Printing failed: ", name, " did not take the text (", error_text(write_err), ")"});
   return "";
 }
 
@@ -250,7 +259,7 @@ std::string send_report(Book& book, const std::string& device, const std::string
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << stream;
   out.close();
-  if (!out) return path.string() + " : cannot be written";
+  if (!out) return cat({path.string(), " : cannot be written"});
   return "";
 }
 
@@ -264,13 +273,13 @@ bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char
   if (device != kFileDevice) return true;
   const std::filesystem::path temp = in_folder(book, kReportTempFile);
   const std::filesystem::path target = in_folder(book, file.str());
-  const std::string prefix = file.padded() + " : ";
+  const std::string prefix = cat({file.padded(), " : "});
 
   std::string text;
   {
     std::ifstream in(temp, std::ios::binary);
     if (!in) {
-      PROGRAM_STOP(book, std::string(kReportTempFile) + " : ", error_text(errno));
+      PROGRAM_STOP(book, cat({kReportTempFile, " : "}), error_text(errno));
       return false;
     }
     text = stream_to_text(std::string(std::istreambuf_iterator<char>(in), {}));
@@ -293,7 +302,7 @@ bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char
   }
 
   // The new file beside the old, renamed over it only when complete.
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (target.parent_path() / cat({".", target.filename().string(), ".XXXXXX"})).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     PROGRAM_STOP(book, prefix, error_text(errno));
