@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer it may not use: data knows only itself; the book only
-# data; ui only data; shell the book and ui; the screens (holdings, income) shell and below; app everything.
+# data; ui only data; shell the book and ui; the screens (holdings, income, reports) shell and below; app
+# everything.
 # Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app); a
 # test helper in tests/support counts as what it includes.
 set -euo pipefail
@@ -12,9 +13,9 @@ allowed() {
     book) echo "data book" ;;
     ui) echo "data ui" ;;
     shell) echo "data book ui shell" ;;
-    holdings | income) echo "data book ui shell holdings income" ;;
-    app) echo "data book ui shell holdings income app" ;;
-    bench) echo "data book ui shell holdings income bench" ;;
+    holdings | income | reports) echo "data book ui shell holdings income reports" ;;
+    app) echo "data book ui shell holdings income reports app" ;;
+    bench) echo "data book ui shell holdings income reports bench" ;;
     *) echo "" ;;
   esac
 }

@@ -6,6 +6,7 @@
 #include "holdings/sell_form.h"
 #include "income/brokers.h"
 #include "income/distr_form.h"
+#include "reports/reports.h"
 #include "ui/menu.h"
 
 namespace quorix {
@@ -14,7 +15,6 @@ namespace {
 
 // The functions the menus start, by their procedure names. One that has not been built yet returns at once,
 // and the menu goes on.
-void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/report_jobs.h"
 #include "ui/ui.h"
 
 namespace quorix {
@@ -26,7 +27,9 @@ struct App : Book {
   // The report date range (0 and 0: all dates), set by the log maintenance menu and the report menu.
   Date report_from = 0;
   Date report_to = 0;
-  int log_dates_choice = 0;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
+  int log_dates_choice = 0;
+  // The reports' dialogs and menu choices, kept for the run, and Schedule B's amount for Schedule D.
+  ReportState reports;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
 
   // The purchases, the sales and the distributions added through their forms this run, shown as their record
   // counters.

@@ -288,6 +288,20 @@ Key NcursesTerminal::read_key() {
   return decode_next();
 }
 
+// Only what has arrived: a begun sequence is completed as read_key() would (a lone ESC after its short wait).
+std::optional<Key> NcursesTerminal::poll_key() {
+  for (;;) {
+    if (std::optional<Key> k = decoder_.next(false)) {
+      if (!k->is(KeyCode::kNone)) return k;
+      continue;
+    }
+    if (decoder_.pending()) return decode_next();
+    std::string bytes = read_bytes(0);
+    if (bytes.empty()) return std::nullopt;
+    decoder_.feed(bytes);
+  }
+}
+
 // Bytes to keys: a lone ESC waits kEscWaitMs for what may follow, a begun sequence longer; swallowed input
 // (kNone) is skipped.
 Key NcursesTerminal::decode_next() {

@@ -30,6 +30,7 @@ class NcursesTerminal : public Terminal {
   void beep() override;
   void flush() override;
   Key read_key() override;
+  std::optional<Key> poll_key() override;
 
   // The bytes that arrived within timeout_ms (negative: wait for the first), UTF-8 as sent; empty on a
   // timeout or after a resize.

@@ -2,6 +2,7 @@
 // screen buffer (screen.h) is the only drawer; it sends the cells that changed and then flushes.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "ui/cell.h"
@@ -22,6 +23,8 @@ class Terminal {
   virtual void flush() = 0;
   // Waits for the next key. A change of the terminal's size is handled inside (it redraws what it was given).
   virtual Key read_key() = 0;
+  // A key that has already been typed, without waiting for one; none when nothing is waiting.
+  virtual std::optional<Key> poll_key() { return std::nullopt; }
 };
 
 }  // namespace quorix

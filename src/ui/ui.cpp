@@ -32,6 +32,15 @@ Key Ui::read_raw_key() {
   return terminal_.read_key();
 }
 
+std::optional<Key> Ui::poll_key() {
+  std::optional<Key> k = terminal_.poll_key();
+  if (k && k->is(KeyCode::kBreak)) {
+    stop("Ctrl-Break");
+    return std::nullopt;
+  }
+  return k;
+}
+
 Key Ui::read_key() {
   for (;;) {
     Key k = read_raw_key();

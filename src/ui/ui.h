@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class Ui {
 
   // The next key the program acts on. Ctrl-Break and help are handled here and never returned.
   Key read_key();
+  // A key already typed, without waiting (Ctrl-Break brings the stop prompt and counts as none).
+  std::optional<Key> poll_key();
   // A key read with nothing handled (the stop prompt's own ESC / ENTER).
   Key read_raw_key();
   void beep() { terminal_.beep(); }

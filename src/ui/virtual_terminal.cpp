@@ -22,6 +22,13 @@ Key VirtualTerminal::read_key() {
   return k;
 }
 
+std::optional<Key> VirtualTerminal::poll_key() {
+  if (waiting_.empty()) return std::nullopt;
+  Key k = waiting_.front();
+  waiting_.pop_front();
+  return k;
+}
+
 void VirtualTerminal::type(std::string_view utf8) {
   for (char32_t c : from_utf8(utf8)) script_.push_back(Key::character(c));
 }

@@ -26,12 +26,16 @@ class VirtualTerminal : public Terminal {
   void beep() override { ++beeps_; }
   void flush() override { ++flushes_; }
   Key read_key() override;
+  std::optional<Key> poll_key() override;
 
   // The script.
   void push(Key key) { script_.push_back(key); }
   void push(std::initializer_list<Key> keys) { script_.insert(script_.end(), keys); }
   void type(std::string_view utf8);  // one character key per character
   size_t keys_left() const { return script_.size(); }
+  // Keys typed while the program works without asking for one (read only by poll_key, in this order).
+  void type_ahead(Key key) { waiting_.push_back(key); }
+  size_t keys_waiting() const { return waiting_.size(); }
 
   // What a user would see. Rows and columns are 1-based.
   const Cell& cell(int row, int col) const { return grid_[row - 1][col - 1]; }
@@ -50,6 +54,7 @@ class VirtualTerminal : public Terminal {
  private:
   std::array<std::array<Cell, kScreenCols>, kScreenRows> grid_{};
   std::deque<Key> script_;
+  std::deque<Key> waiting_;
   int beeps_ = 0;
   int flushes_ = 0;
   int cursor_row_ = 1;

@@ -1,0 +1,100 @@
+#include "book/report_jobs.h"
+
+#include <array>
+
+namespace quorix {
+
+namespace {
+
+struct ReportEntry {
+  bool (*procedure)(ReportRun&);
+  const char* message;
+  const char* name;  // how the user knows the report
+};
+
+constexpr std::array<ReportEntry, 11> kReports{{
+    {BROKER_REP, "Printing Broker Report (ESC=Abort)", "The Broker Report"},
+    {SUMMARY_REP, "Printing Summary Report (ESC=Abort)", "The Summary Report"},
+    {PORT_REP, "Printing Portfolio Report (ESC=Abort)", "The Portfolio Report"},
+    {PRC_HST_REP, "Printing Price History Report (ESC=Abort)", "The Price History Report"},
+    {SELL_REP, "Printing Open Information for Shares Sold (ESC=Abort)", "The Sell Report"},
+    {ALLOC_REP, "Printing Allocation Report (ESC=Abort)", "The Allocation Report"},
+    {SCHED_B_REP, "Printing Schedule B (ESC=Abort)", "Schedule B"},
+    {SCHED_D_REP, "Printing Schedule D (ESC=Abort)", "Schedule D"},
+    {OPNDET_REP, "Printing Open Detail Report (ESC=Abort)", "The Open Detail Report"},
+    {CLSDET_REP, "Printing Closed Detail Report (ESC=Abort)", "The Closed Detail Report"},
+    {DISDET_REP, "Printing Distribution Detail Report (ESC=Abort)", "The Distribution Detail Report"},
+}};
+
+const ReportEntry* entry(int code) {
+  return code >= 1 && code <= static_cast<int>(kReports.size()) ? &kReports[static_cast<size_t>(code - 1)]
+                                                                : nullptr;
+}
+
+}  // namespace
+
+// The reports of this version that are not written yet: they print nothing and say so.
+bool BROKER_REP(ReportRun&) {
+  return false;
+}
+bool SUMMARY_REP(ReportRun&) {
+  return false;
+}
+bool PORT_REP(ReportRun&) {
+  return false;
+}
+bool PRC_HST_REP(ReportRun&) {
+  return false;
+}
+bool SELL_REP(ReportRun&) {
+  return false;
+}
+bool ALLOC_REP(ReportRun&) {
+  return false;
+}
+bool SCHED_B_REP(ReportRun&) {
+  return false;
+}
+bool SCHED_D_REP(ReportRun&) {
+  return false;
+}
+bool OPNDET_REP(ReportRun&) {
+  return false;
+}
+bool CLSDET_REP(ReportRun&) {
+  return false;
+}
+bool DISDET_REP(ReportRun&) {
+  return false;
+}
+
+std::string report_message(int code) {
+  const ReportEntry* e = entry(code);
+  return e ? e->message : "";
+}
+
+ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort) {
+  const ReportEntry* e = entry(job.code);
+  if (!e) {
+    std::string m = "There is no report ";
+    m += std::to_string(job.code);
+    return {ReportOutcome::Kind::kNotAvailable, m};
+  }
+  const std::string device = job.device.str();
+  const char append = book.settings.append_reports;
+  PRT_FILE_BEG(book, device, job.file, append);
+  ReportPrinter printer(book, std::move(abort));
+  ReportRun run{book, printer, job, state};
+  if (!e->procedure(run)) {
+    std::string m = e->name;
+    m += " is not available in this version";
+    return {ReportOutcome::Kind::kNotAvailable, m};
+  }
+  const std::string sent = send_report(book, SET_DEV(device), printer.stream());
+  if (!sent.empty()) return {ReportOutcome::Kind::kFailed, sent};
+  if (!PRT_FILE_END(book, device, job.file, append)) return {ReportOutcome::Kind::kFailed, ""};
+  if (printer.aborted()) return {ReportOutcome::Kind::kAborted, ""};
+  return {};
+}
+
+}  // namespace quorix

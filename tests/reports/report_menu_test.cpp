@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reports/reports.h"
+#include "support/app_fixture.h"
+#include "support/golden.h"
+#include "support/key_script.h"
+
+namespace quorix::test {
+namespace {
+
+using namespace keys;
+
+class ReportMenuTest : public AppFixture {
+ protected:
+  void script(const Script& s) { push_script(term, s); }
+};
+
+TEST_F(ReportMenuTest, MenuAsShown) {
+  script({kEsc});
+  REPORT_MEN(*app);
+  ASSERT_FALSE(term.shots.empty());
+  EXPECT_TRUE(shows_screen(term.shots[0], "report_menu"));
+}
+
+TEST_F(ReportMenuTest, TaxYear) {
+  struct Case {
+    Script keys;
+    int result;
+    int year;
+  };
+  const Case cases[] = {
+      {{kEnter}, 0, 2025},  // last year is proposed
+      {{"91", kEnter}, 0, 1991}, {{"2001", kEnter}, 0, 2001}, {{kEsc}, 1, -1}, {{kCtrlEsc}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    script(c.keys);
+    int year = -1;
+    EXPECT_EQ(GET_TAX_YR(*app, 1, year), c.result);
+    EXPECT_EQ(year, c.year);
+  }
+}
+
+TEST_F(ReportMenuTest, FileNameIsCheckedAndProposedNextTime) {
+  Str<30> file;
+  script({"BAD*NAME", kEnter, kEnter, "OUT.TXT", kEnter});
+  EXPECT_EQ(FILE_FOR(*app, 1, file), 0);
+  EXPECT_EQ(file, Str<30>("OUT.TXT"));
+  bool told = false;
+  for (const VirtualTerminal& shot : term.shots)
+    told |= shot.row_text(24).find("Invalid File Name") != std::string::npos;
+  EXPECT_TRUE(told);
+
+  Str<30> again;
+  script({kEnter});
+  EXPECT_EQ(FILE_FOR(*app, 1, again), 0);
+  EXPECT_EQ(again, Str<30>("OUT.TXT"));
+  script({kEsc});
+  EXPECT_EQ(FILE_FOR(*app, 1, again), 1);
+}
+
+// A range typed backwards is kept in order; a report not written yet says so, and the menu goes on.
+TEST_F(ReportMenuTest, SummaryWithARangeTypedBackwards) {
+  script({"5", kEnter, "R", "03/31/91", kEnter, "03/01/91", kEnter, kEnter, kEnter, kEsc});
+  REPORT_MEN(*app);
+  EXPECT_EQ(app->report_from, make_date(1991, 3, 1));
+  EXPECT_EQ(app->report_to, make_date(1991, 3, 31));
+  bool told = false;
+  for (const VirtualTerminal& shot : term.shots) {
+    told |= shot.row_text(24).find("The Summary Report is not available") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+  EXPECT_EQ(app->reports.menu_dates, 1);
+  EXPECT_EQ(term.keys_left(), 0u);
+}
+
+// Detail reports of every log go into one output: "Append Reports" is back as it was afterwards.
+TEST_F(ReportMenuTest, DetailReportsRestoreAppendSetting) {
+  app->settings.append_reports = 'N';
+  script({kEnter, kEnter, kEnter});  // the three "not available" messages
+  DETAIL_FOR(*app, 4, Str<5>("FILE"), Str<30>("OUT.TXT"));
+  EXPECT_EQ(app->settings.append_reports, 'N');
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "OUT.TXT"));  // nothing printed, nothing touched
+}
+
+}  // namespace
+}  // namespace quorix::test
