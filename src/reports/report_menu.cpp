@@ -1,5 +1,6 @@
 #include <string>
 
+#include "income/maintenance.h"
 #include "reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
@@ -10,12 +11,8 @@ namespace quorix {
 
 namespace {
 
-// Procedures of other features, until they come: the DOS shell returns at once; picking securities is
-// cancelled, as a user's ESC would be (so "SELECT" stays to be chosen again).
+// The DOS shell comes with the settings and shell; until then it returns at once.
 void DOS_SHELL(App&) {}
-int PICK_SECS(App&, int cancel) {
-  return cancel;
-}
 
 // "Enter Date Range": both dates required, a backwards range put in order; the range keeps what was typed.
 int DATES_FOR(App& app, int cancel) {
@@ -135,7 +132,8 @@ void REPORT_MEN(App& app) {
     }
     if (field == kSecs) {
       st.menu_securities = menu.current(kSecs) - kSecsAll;
-      if (st.menu_securities == 1 && PICK_SECS(app, 1) != 0) continue;
+      int pick_mode = 1;
+      if (st.menu_securities == 1 && PICK_SECS(app, pick_mode) != 0) continue;
       field = kDates;
       continue;
     }
