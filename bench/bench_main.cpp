@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/maintenance_bench.h"
 #include "bench/price_bench.h"
 #include "bench/purchase_bench.h"
 #include "bench/sale_bench.h"
@@ -391,6 +392,7 @@ int main(int argc, char** argv) {
   bench_purchases(opt.data, opt.runs);
   bench_sales(opt.data, std::min(opt.runs, 3));
   bench_price_list(opt.data, opt.runs);
+  bench_maintenance(opt.data);
   if (opt.plans) print_plans(opt);
   return 0;
 }
