@@ -5,6 +5,7 @@
 #include "holdings/security.h"
 #include "holdings/sell_form.h"
 #include "income/brokers.h"
+#include "income/dates.h"
 #include "income/distr_form.h"
 #include "ui/menu.h"
 
@@ -21,10 +22,6 @@ void DOS_SHELL(App&) {}
 void OPNLOG_TAB(App&, Str<5>&) {}
 void CLSLOG_TAB(App&, Str<5>&) {}
 void DISLOG_TAB(App&, Str<5>&) {}
-// The date-range dialog: 0 when a range was entered, the cancel value when the user cancelled.
-int DATES_FOR(App&, int cancel) {
-  return cancel;
-}
 
 MenuKey dos_key(App& app) {
   return MenuKey{Key::function(10), [&app] { DOS_SHELL(app); }};

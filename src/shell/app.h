@@ -27,6 +27,7 @@ struct App : Book {
   Date report_from = 0;
   Date report_to = 0;
   int log_dates_choice = 0;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
+  int dates_choice = 0;      // the same choice of the "For Dates :" dialog, kept from one use to the next
 
   // The purchases, the sales and the distributions added through their forms this run, shown as their record
   // counters.
