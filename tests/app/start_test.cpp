@@ -90,13 +90,15 @@ TEST_F(Start, MainMenuWindowRefusesEscAndMarksTheRunningItem) {
 
 TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
   term.push({ch('2'), Key::of(KeyCode::kRight), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc),
-             Key::of(KeyCode::kEsc)});
+             Key::of(KeyCode::kEsc), Key::of(KeyCode::kEsc)});
   LOGMAINT_MEN(app);
-  // The date dialog was cancelled: the next key was read on the dates choice, whose ESC went back to the
-  // log list, whose ESC left.
+  // The date dialog was cancelled with ESC on its begin date: the next key was read on the dates choice,
+  // whose ESC went back to the log list, whose ESC left.
   EXPECT_EQ(app.log_dates_choice, 1);
   EXPECT_EQ(term.keys_left(), 0u);
-  const VirtualTerminal& after = term.shots.at(3);
+  EXPECT_NE(term.shots.at(3).dump().find("Enter Date Range"), std::string::npos);
+  const VirtualTerminal& after = term.shots.at(4);
+  EXPECT_EQ(after.dump().find("Enter Date Range"), std::string::npos);
   EXPECT_NE(after.dump().find("For Dates :"), std::string::npos);
 
   // The choice is remembered for the rest of the run; "ALL" sets the range to all dates.
