@@ -2,11 +2,13 @@
 
 #include "book/actions.h"
 #include "holdings/buy_form.h"
+#include "holdings/logs.h"
 #include "holdings/security.h"
 #include "holdings/sell_form.h"
 #include "income/brokers.h"
 #include "income/dates.h"
 #include "income/distr_form.h"
+#include "income/distr_log.h"
 #include "ui/menu.h"
 
 namespace quorix {
@@ -19,9 +21,6 @@ void REPORT_MEN(App&) {}
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}
-void OPNLOG_TAB(App&, Str<5>&) {}
-void CLSLOG_TAB(App&, Str<5>&) {}
-void DISLOG_TAB(App&, Str<5>&) {}
 
 MenuKey dos_key(App& app) {
   return MenuKey{Key::function(10), [&app] { DOS_SHELL(app); }};

@@ -101,11 +101,14 @@ TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
   EXPECT_EQ(after.dump().find("Enter Date Range"), std::string::npos);
   EXPECT_NE(after.dump().find("For Dates :"), std::string::npos);
 
-  // The choice is remembered for the rest of the run; "ALL" sets the range to all dates.
+  // The choice is remembered for the rest of the run; "ALL" sets the range to all dates and opens the log,
+  // whose ESC on its symbol leaves it.
   app.report_from = 5;
-  term.push(
-      {Key::of(KeyCode::kEnter), Key::of(KeyCode::kLeft), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc)});
+  term.push({Key::of(KeyCode::kEnter), Key::of(KeyCode::kLeft), Key::of(KeyCode::kEnter),
+             Key::of(KeyCode::kEsc), Key::of(KeyCode::kEsc)});
   LOGMAINT_MEN(app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_NE(term.shots.at(term.shots.size() - 2).dump().find("Symbol :"), std::string::npos);
   EXPECT_EQ(app.log_dates_choice, 0);
   EXPECT_EQ(app.report_from, 0);
 }
