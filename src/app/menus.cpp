@@ -2,10 +2,13 @@
 
 #include "book/actions.h"
 #include "holdings/buy_form.h"
+#include "holdings/logs.h"
 #include "holdings/security.h"
 #include "holdings/sell_form.h"
 #include "income/brokers.h"
+#include "income/dates.h"
 #include "income/distr_form.h"
+#include "income/distr_log.h"
 #include "reports/reports.h"
 #include "ui/menu.h"
 
@@ -18,13 +21,6 @@ namespace {
 void SETTING_FOR(App&, int) {}
 void BACK_UP(App&) {}
 void DOS_SHELL(App&) {}
-void OPNLOG_TAB(App&, Str<5>&) {}
-void CLSLOG_TAB(App&, Str<5>&) {}
-void DISLOG_TAB(App&, Str<5>&) {}
-// The date-range dialog: 0 when a range was entered, the cancel value when the user cancelled.
-int DATES_FOR(App&, int cancel) {
-  return cancel;
-}
 
 MenuKey dos_key(App& app) {
   return MenuKey{Key::function(10), [&app] { DOS_SHELL(app); }};

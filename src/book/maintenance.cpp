@@ -1,7 +1,10 @@
 #include "book/maintenance.h"
 
+#include <type_traits>
+
 #include "book/categories.h"
 #include "book/checks.h"
+#include "book/prices.h"
 #include "book/purchases.h"
 
 namespace quorix {
@@ -9,6 +12,93 @@ namespace quorix {
 namespace {
 constexpr const char* kOpenStop = "Open : ";
 constexpr const char* kSecurityStop = "SECURITY : ";
+
+// The date a log's key orders by, after the symbol.
+template <class R>
+auto& record_date(R& r) {
+  if constexpr (std::is_same_v<std::remove_const_t<R>, PrcRec>) {
+    return r.PRICE_DATE;
+  } else {
+    return r.DATE;
+  }
+}
+
+// The positions of the symbol's records from `from` (MIN_DATE when 0) to `to` (no end when from is 0), in key
+// order, read as values. Nothing after a failed read, which stopped with `prefix`.
+template <class R>
+std::optional<std::vector<int64_t>> range_of(Book& book, RecordFile<R>& file, const char* prefix,
+                                             const Str<5>& symbol, Date from, Date to) {
+  R key{};
+  key.SYMBOL = symbol;
+  record_date(key) = from == 0 ? MIN_DATE() : from;
+  std::vector<int64_t> out;
+  const Rc rc = file.walk(key, true, [&](const R& r, int64_t pos) {
+    if (r.SYMBOL != symbol || (from != 0 && record_date(r) > to)) return false;
+    out.push_back(pos);
+    return true;
+  });
+  if (rc == Rc::kError) {
+    PROGRAM_STOP(book, prefix, file.error());
+    return std::nullopt;
+  }
+  return out;
+}
+
+// Deletes the records at `positions`; each open lot first leaves `sec`'s totals.
+template <class R>
+bool erase_all(Book& book, RecordFile<R>& file, const char* prefix, const std::vector<int64_t>& positions,
+               SecRec* sec, int& count, const std::function<void(int)>& deleted) {
+  for (const int64_t pos : positions) {
+    if constexpr (std::is_same_v<R, OpnRec>) {
+      const Found<OpnRec> lot = file.find_at(pos);
+      if (!lot) {
+        PROGRAM_STOP(book, prefix, file.error());
+        return false;
+      }
+      SUB_OPEN(book, *sec, lot.record);
+    }
+    if (file.erase(pos) != Rc::kOk) {
+      PROGRAM_STOP(book, prefix, file.error());
+      return false;
+    }
+    ++count;
+    if (deleted) deleted(count);
+  }
+  return true;
+}
+
+template <class R>
+std::optional<int> delete_records(Book& book, RecordFile<R>& file, const char* prefix, const Str<5>& symbol,
+                                  Date from, Date to, const std::function<void(int)>& deleted) {
+  const auto positions = range_of(book, file, prefix, symbol, from, to);
+  if (!positions) return std::nullopt;
+  Found<SecRec> sec;
+  if constexpr (std::is_same_v<R, OpnRec>) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    sec = book.data().sec.find(key);
+    if (!sec) {
+      PROGRAM_STOP(book, kSecurityStop,
+                   sec.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+      return std::nullopt;
+    }
+  }
+  int count = 0;
+  const bool ok = write_group(book, prefix, [&] {
+    if (!erase_all(book, file, prefix, *positions, &sec.record, count, deleted)) return false;
+    if constexpr (std::is_same_v<R, OpnRec>) {
+      if (book.data().sec.put(sec.pos, sec.record) != Rc::kOk) {
+        PROGRAM_STOP(book, kSecurityStop, book.data().sec.error());
+        return false;
+      }
+    }
+    return true;
+  });
+  if (!ok) return std::nullopt;
+  if constexpr (std::is_same_v<R, OpnRec>) book.SEC = sec.record;
+  return count;
+}
+
 }  // namespace
 
 bool fix_totals(Book& book, SecRec& sec) {
@@ -74,6 +164,21 @@ bool save_security_fix(Book& book, const SecRec& sec, const MigrationStarted& st
   });
   if (ok) book.SEC = filed.record;
   return ok;
+}
+
+std::optional<int> delete_range(Book& book, int mode, const Str<5>& symbol, Date from, Date to,
+                                const std::function<void(int)>& deleted) {
+  DataFiles& f = book.data();
+  switch (mode) {
+    case kRangeOpen:
+      return delete_records(book, f.opn, kOpenStop, symbol, from, to, deleted);
+    case kRangeClosed:
+      return delete_records(book, f.cls, "Close : ", symbol, from, to, deleted);
+    case kRangeDistr:
+      return delete_records(book, f.dis, "Distr : ", symbol, from, to, deleted);
+    default:
+      return delete_records(book, f.prc, kPricePrefix, symbol, from, to, deleted);
+  }
 }
 
 std::vector<HeldAccount> broker_accounts(Book& book, const Str<30>& broker) {

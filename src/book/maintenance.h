@@ -1,8 +1,10 @@
 // Maintenance of a security's records: the running totals recomputed from its open lots and the fix-up's
-// save, and the securities held at a broker.
+// save, the deletion of a date range of a log, and the securities held at a broker.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "book/book.h"
@@ -21,6 +23,17 @@ bool fix_totals(Book& book, SecRec& sec);
 // today when it is a "DCAT" one (`started` opens the migration's window). One group of writes:
 // false after a failure (stopped with "SECURITY : "), when nothing was kept. Afterwards SEC holds it.
 bool save_security_fix(Book& book, const SecRec& sec, const MigrationStarted& started = {});
+
+// The logs DEL_RANGE deletes from.
+enum RangeKind : int { kRangeOpen = 1, kRangeClosed = 2, kRangeDistr = 3, kRangePrices = 5 };
+
+// Deletes the records of one kind of `symbol` dated `from` to `to` (inclusive; `from` 0: every one of the
+// symbol, whatever `to`), as one group. Open lots leave the security's totals (SUB_OPEN) and the security is
+// rewritten; the other kinds leave it alone. `deleted` hears the count after each record. The count, or
+// nothing after a failure (stopped with its file's prefix), when nothing was kept. Afterwards an open-lot
+// delete leaves the security written in SEC.
+std::optional<int> delete_range(Book& book, int mode, const Str<5>& symbol, Date from, Date to,
+                                const std::function<void(int count)>& deleted = {});
 
 // A security held at a broker: its position in SEC and its symbol.
 struct HeldAccount {

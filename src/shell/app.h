@@ -27,9 +27,10 @@ struct App : Book {
   // The report date range (0 and 0: all dates), set by the log maintenance menu and the report menu.
   Date report_from = 0;
   Date report_to = 0;
-  int log_dates_choice = 0;
+  int log_dates_choice = 0;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
+  int dates_choice = 0;      // the same choice of the "For Dates :" dialog, kept from one use to the next
   // The reports' dialogs and menu choices, kept for the run, and Schedule B's amount for Schedule D.
-  ReportState reports;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
+  ReportState reports;
 
   // The purchases, the sales and the distributions added through their forms this run, shown as their record
   // counters.

@@ -90,20 +90,25 @@ TEST_F(Start, MainMenuWindowRefusesEscAndMarksTheRunningItem) {
 
 TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
   term.push({ch('2'), Key::of(KeyCode::kRight), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc),
-             Key::of(KeyCode::kEsc)});
+             Key::of(KeyCode::kEsc), Key::of(KeyCode::kEsc)});
   LOGMAINT_MEN(app);
-  // The date dialog was cancelled: the next key was read on the dates choice, whose ESC went back to the
-  // log list, whose ESC left.
+  // The date dialog was cancelled with ESC on its begin date: the next key was read on the dates choice,
+  // whose ESC went back to the log list, whose ESC left.
   EXPECT_EQ(app.log_dates_choice, 1);
   EXPECT_EQ(term.keys_left(), 0u);
-  const VirtualTerminal& after = term.shots.at(3);
+  EXPECT_NE(term.shots.at(3).dump().find("Enter Date Range"), std::string::npos);
+  const VirtualTerminal& after = term.shots.at(4);
+  EXPECT_EQ(after.dump().find("Enter Date Range"), std::string::npos);
   EXPECT_NE(after.dump().find("For Dates :"), std::string::npos);
 
-  // The choice is remembered for the rest of the run; "ALL" sets the range to all dates.
+  // The choice is remembered for the rest of the run; "ALL" sets the range to all dates and opens the log,
+  // whose ESC on its symbol leaves it.
   app.report_from = 5;
-  term.push(
-      {Key::of(KeyCode::kEnter), Key::of(KeyCode::kLeft), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc)});
+  term.push({Key::of(KeyCode::kEnter), Key::of(KeyCode::kLeft), Key::of(KeyCode::kEnter),
+             Key::of(KeyCode::kEsc), Key::of(KeyCode::kEsc)});
   LOGMAINT_MEN(app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_NE(term.shots.at(term.shots.size() - 2).dump().find("Symbol :"), std::string::npos);
   EXPECT_EQ(app.log_dates_choice, 0);
   EXPECT_EQ(app.report_from, 0);
 }

@@ -1,8 +1,11 @@
 #include "book/maintenance.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "book/tags.h"
@@ -154,6 +157,131 @@ TEST(Tags, TaggingTogglesAndTheSwitchCountsEverySecurity) {
   for (int64_t pos : {7, 8, 9}) EXPECT_EQ(IS_TAG(book, pos), 0) << pos;
   EXPECT_EQ(ANY_TAGS(book), 0);
   EXPECT_EQ(ALL_TAGGED(book), 0);
+}
+
+// A log of each kind for AAA on days 10, 20 and 30, and one record of BBB on day 20; AAA's totals are its
+// three lots'.
+class DeleteRange : public Maintenance {
+ protected:
+  void SetUp() override {
+    Maintenance::SetUp();
+    fill();
+  }
+  void sql(const std::string& text) {
+    ASSERT_EQ(sqlite3_exec(book->data().db().handle(), text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << text;
+  }
+  void fill() {
+    sql("DROP TRIGGER IF EXISTS fail");
+    for (const char* t : {"main.security", "opn.open_lot", "cls.closed_lot", "dis.distribution", "prc.price"})
+      sql(std::string("DELETE FROM ") + t);
+    add_security("AAA", "FIFO");
+    add_security("BBB", "FIFO");
+    for (const char* symbol : {"AAA", "BBB"}) {
+      for (int d : {10, 20, 30}) {
+        if (std::string(symbol) == "BBB" && d != 20) continue;
+        add_lot(symbol, day(d), "100", "1000", "10");
+        book->CLS = ClsRec{};
+        book->CLS.SYMBOL = symbol;
+        book->CLS.DATE = day(d);
+        book->CLS.OPN_DATE = day(1);
+        ASSERT_EQ(book->data().cls.add(), Rc::kOk);
+        book->DIS = DisRec{symbol, day(d), "DIV", Money::whole(5), Price{}, {}};
+        ASSERT_EQ(book->data().dis.add(), Rc::kOk);
+        book->PRC = PrcRec{symbol, day(d), Price::whole(10)};
+        ASSERT_EQ(book->data().prc.add(), Rc::kOk);
+      }
+    }
+    SecRec s = filed("AAA");
+    s.OPN_SHARES = sh("300");
+    s.OPN_AMT = m("3000");
+    s.OPN_COMM = m("30");
+    SecRec key;
+    key.SYMBOL = "AAA";
+    ASSERT_EQ(book->data().sec.put(book->data().sec.find(key).pos, s), Rc::kOk);
+  }
+  static Date day(int n) { return make_date(2026, 1, 1) + n; }
+
+  // The days of each symbol's records left in a log, "AAA:10,30 BBB:20".
+  template <class R>
+  std::string left(RecordFile<R>& file) {
+    std::string out;
+    Str<5> last;
+    file.scan([&](const R& r, int64_t) {
+      Date d = 0;
+      if constexpr (std::is_same_v<R, PrcRec>) {
+        d = r.PRICE_DATE;
+      } else {
+        d = r.DATE;
+      }
+      out += r.SYMBOL == last ? "," : (out.empty() ? "" : " ") + r.SYMBOL.str() + ":";
+      out += std::to_string(d - day(0));
+      last = r.SYMBOL;
+      return true;
+    });
+    return out;
+  }
+  std::string left(int mode) {
+    DataFiles& f = book->data();
+    return mode == kRangeOpen     ? left(f.opn)
+           : mode == kRangeClosed ? left(f.cls)
+           : mode == kRangeDistr  ? left(f.dis)
+                                  : left(f.prc);
+  }
+};
+
+TEST_F(DeleteRange, DeletesTheSymbolsRecordsInTheRange) {
+  const struct {
+    int mode;
+    int from, to;
+    int count;
+    const char* left;
+  } cases[] = {
+      {kRangeOpen, 15, 30, 2, "AAA:10 BBB:20"},       {kRangeOpen, 0, 5, 3, "BBB:20"},
+      {kRangeOpen, 11, 19, 0, "AAA:10,20,30 BBB:20"}, {kRangeClosed, 10, 20, 2, "AAA:30 BBB:20"},
+      {kRangeDistr, 20, 20, 1, "AAA:10,30 BBB:20"},   {kRangePrices, 0, 0, 3, "BBB:20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.from) + "-" + std::to_string(c.to));
+    fill();
+    std::vector<int> heard;
+    const auto count = delete_range(*book, c.mode, "AAA", c.from ? day(c.from) : 0, day(c.to),
+                                    [&](int n) { heard.push_back(n); });
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, c.count);
+    EXPECT_EQ(heard.size(), static_cast<size_t>(c.count));
+    EXPECT_EQ(left(c.mode), c.left);
+    // Only open lots take the security's totals with them, by exactly the lots deleted.
+    const std::string shares = std::to_string(c.mode == kRangeOpen ? 300 - 100 * c.count : 300);
+    EXPECT_EQ(filed("AAA").OPN_SHARES, sh(shares.c_str()));
+    EXPECT_EQ(filed("AAA").OPN_AMT, m(c.mode == kRangeOpen ? (shares + "0").c_str() : "3000"));
+    EXPECT_EQ(filed("BBB").OPN_SHARES, Shares{});
+    EXPECT_TRUE(stops.empty());
+  }
+}
+
+TEST_F(DeleteRange, EveryOpenLotGoneLeavesZeroTotals) {
+  ASSERT_TRUE(delete_range(*book, kRangeOpen, "AAA", 0, 0));
+  EXPECT_EQ(totals(filed("AAA")), "0.0000 0.00 0.00 / 0.0000 0.00 0.00");
+  EXPECT_EQ(book->SEC.OPN_SHARES, Shares{});
+}
+
+// A delete that fails half way keeps nothing: the lots before it come back and the totals stand.
+TEST_F(DeleteRange, AFailedDeleteKeepsNothing) {
+  const std::string when = std::to_string(day(20));
+  for (const auto& [mode, table] :
+       {std::pair{kRangeOpen, "opn.open_lot"}, {kRangeDistr, "dis.distribution"}}) {
+    SCOPED_TRACE(table);
+    fill();
+    stops.clear();
+    sql(std::string("CREATE TEMP TRIGGER fail BEFORE DELETE ON ") + table + " WHEN OLD.DATE = " + when +
+        " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    EXPECT_FALSE(delete_range(*book, mode, "AAA", 0, 0));
+    EXPECT_EQ(left(mode), "AAA:10,20,30 BBB:20");
+    EXPECT_EQ(filed("AAA").OPN_SHARES, sh("300"));
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NE(stops[0].find("disk is full"), std::string::npos) << stops[0];
+  }
 }
 
 }  // namespace
