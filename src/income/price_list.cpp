@@ -2,9 +2,13 @@
 // keys that add, change and delete prices through the price entry form.
 #include <string>
 
+#include "book/maintenance.h"
 #include "book/price_table.h"
 #include "book/tags.h"
+#include "income/dates.h"
+#include "income/maintenance.h"
 #include "income/prices.h"
+#include "reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/display_format.h"
 #include "ui/list.h"
@@ -14,22 +18,7 @@
 namespace quorix {
 namespace {
 
-// The date-range dialog comes with the reports; until then the list shows every date, as its "ALL" does.
-int FOR_DATES(App& app, int /*cancel*/) {
-  app.report_from = 0;
-  app.report_to = 0;
-  return 0;
-}
-// The deletion of a range of prices comes with the maintenance, the price-history report with the reports;
-// until then their keys return at once, as a user's cancel would.
-int DEL_RANGE(App&, int mode, const Str<5>& /*symbol*/, Date /*from*/, Date /*to*/) {
-  return mode;
-}
-void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
-                Date /*report_date*/, double /*price*/, int /*subtotal*/) {}
-
-constexpr int kPriceRange = 5;  // DEL_RANGE's mode for prices
-constexpr int kRangeDeleted = 1;
+constexpr int kRangeDeleted = 1;  // DEL_RANGE's answer when the user confirmed
 constexpr int kPriceHistoryReport = 4;
 
 constexpr const char* kKeyLines[2] = {
@@ -139,7 +128,7 @@ void PRICE_TAB(App& app, int& changed, const Str<5>& symbol) {
       key_line = 1 - key_line;
       list.set_key_line(kKeyLines[key_line]);
     } else if (k.is_fn(2)) {
-      if (DEL_RANGE(app, kPriceRange, symbol, app.report_from, app.report_to) == kRangeDeleted) {
+      if (DEL_RANGE(app, kRangePrices, symbol, app.report_from, app.report_to) == kRangeDeleted) {
         changed = 1;
         break;
       }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "income/dates.h"
 #include "income/maintenance.h"
 #include "reports/reports.h"
 #include "shell/prompts.h"
@@ -13,28 +14,6 @@ namespace {
 
 // The DOS shell comes with the settings and shell; until then it returns at once.
 void DOS_SHELL(App&) {}
-
-// "Enter Date Range": both dates required, a backwards range put in order; the range keeps what was typed.
-int DATES_FOR(App& app, int cancel) {
-  Window w(app.ui.screen(), WindowShape{.rows = 6, .cols = 26},
-           app.ui.colours(WinKind::kOther, Subject::kOther));
-  w.put_centred(2, 2, 24, "Enter Date Range");
-  w.put_text(4, 3, "Begin Date :");
-  w.put_text(5, 3, "End Date   :");
-  const int year = to_ymd(app.today()).year;
-  Form form(app.ui, w, "MENU");
-  form.add(start_field());
-  form.add(date_field(4, 15, app.report_from, year).with_check([&app](Form&) {
-    return app.report_from == 0 ? Next::refuse() : Next::next();
-  }));
-  form.add(date_field(5, 15, app.report_to, year).with_check([&app](Form&) {
-    if (app.report_to == 0) return Next::refuse();
-    if (app.report_to < app.report_from) std::swap(app.report_from, app.report_to);
-    return Next::accept();
-  }));
-  form.add(end_field());
-  return form.run(1) == Outcome::kAccepted ? 0 : cancel;
-}
 
 // The menu's groups (fields) and the items of the report list, by their codes.
 constexpr int kList = 1, kSecs = 2, kDates = 3, kDevice = 4;

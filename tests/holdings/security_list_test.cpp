@@ -140,7 +140,7 @@ TEST_F(SecurityList, PricesFromF2ComeIntoTheTotals) {
 
 TEST_F(SecurityList, APriceFromF7ComesIntoTheTotals) {
   add_portfolio();
-  keys({KeyCode::kDown, Key::function(7)});
+  keys({KeyCode::kDown, Key::function(7), KeyCode::kEnter});  // the price history of every date
   const size_t history = keys({KeyCode::kIns, KeyCode::kEnter, "30", KeyCode::kEnter, KeyCode::kEsc});
   const size_t back = keys({KeyCode::kEsc});
   SECURITY_TAB(*app);

@@ -28,11 +28,11 @@ class PriceList : public test::SecurityData {
 // after the build), the fee left out, and the figures under them.
 TEST_F(PriceList, ShowsTheHistoryAndItsFigures) {
   history();
-  term.push(kEsc);
+  term.push({kEnter, kEsc});  // every date, then the list
   int changed = -1;
   PRICE_TAB(*app, changed, "IBM");
   EXPECT_EQ(changed, 0);
-  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "price_history"));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(1), "price_history"));
   EXPECT_TRUE(stops.empty());
 }
 
@@ -40,7 +40,7 @@ TEST_F(PriceList, ShowsTheHistoryAndItsFigures) {
 // change of the high and a delete of the low recomputed (on equal prices the earlier date wins).
 TEST_F(PriceList, FiguresFollowEachChange) {
   history();
-  keys({kIns, kEnter, "41", kEnter});
+  keys({kEnter, kIns, kEnter, "41", kEnter});  // every date; a price added
   // The highlight stays on the price added (12/20, the new high), changed to 39.
   const size_t added = keys({kEnter, kEnter, "39", kEnter});
   // To 10/01 (38.00, the low) below the two dividends, deleted.
@@ -70,11 +70,11 @@ TEST_F(PriceList, FiguresFollowEachChange) {
 
 TEST_F(PriceList, EmptyHistoryShowsTheNoticeAndInsAdds) {
   add_security("NEW", "Brand New");
-  keys({kIns, kEnter, "5", kEnter, kEsc});
+  keys({kEnter, kIns, kEnter, "5", kEnter, kEsc});
   int changed = 0;
   PRICE_TAB(*app, changed, "NEW");
   EXPECT_EQ(changed, 1);
-  EXPECT_NE(term.shots.at(0).dump().find("No Records"), std::string::npos);
+  EXPECT_NE(term.shots.at(1).dump().find("No Records"), std::string::npos);
   EXPECT_NE(term.shots.back().dump().find("*  12/20/26       $5.0000"), std::string::npos)
       << term.shots.back().dump();
   EXPECT_TRUE(stops.empty());
