@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A split of a security with a lot, prices and a dividend, then the open-shares log and the price history
+# showing the converted figures; a price entered in the price history; the lot deleted by a range delete.
+. "$(dirname "$0")/lib.sh"
+
+type_all() {
+  for k in "$@"; do
+    case "$k" in Enter | Escape | C-j | F2 | F6 | F7 | Insert) keys "$k" ;; *) keys -l "$k" ;; esac
+  done
+}
+
+start_program
+wait_for "Hit Any Key to Begin"
+keys x
+wait_for "Main Menu"
+
+keys 5
+keys Insert
+wait_for "Broker/Investment Company Information"
+keys -l "Big Broker Inc"
+keys C-j
+wait_for "Big Broker Inc"
+keys Escape
+wait_for "Main Menu"
+
+keys 2
+wait_for "Security Table"
+keys Insert
+wait_for "Add Security"
+type_all abc Enter "Alpha Beta Corp" Enter Big Enter Enter Enter s Enter Enter fifo Enter N Enter 12/01/26 \
+  Enter 12.5 Enter
+wait_for "Symbol: ABC   Alpha Beta Corp"
+keys Escape
+wait_for "Main Menu"
+
+# 100 shares at 10.00 and a dividend of 50.00 (0.5000 a share), not reinvested.
+keys 1
+wait_for "Activity"
+keys 1
+wait_for "Buy Shares"
+type_all ABC Enter 01/10/25 Enter 100 Enter 10 Enter Enter Enter Enter
+wait_for_re "Buy Shares +1"
+keys Escape
+wait_for "Activity"
+keys 3
+wait_for "Record Distribution"
+type_all ABC Enter 06/01/26 Enter Enter 50 Enter Enter Enter
+wait_for "Reinvest Distribution ?"
+type_all N Enter
+wait_for_re "Record Distribution +1"
+keys Escape
+wait_for "Activity"
+keys Escape
+wait_for "Main Menu"
+
+# 2 for 1 from the security list.
+keys 2
+wait_for "Symbol: ABC   Alpha Beta Corp"
+keys F6
+wait_for "Stock Split"
+type_all 2 Enter 1 Enter
+wait_for "Confirm Split"
+keys Enter
+wait_for "Symbol: ABC   Alpha Beta Corp"
+screen_text | grep -qF "Shares :    200.0000" || fail "the list does not show the split shares"
+
+# The price history: the prices halved; a new price entered appears in it.
+keys F7
+wait_for "For Dates"
+keys Enter
+wait_for "Price History"
+screen_text | grep -qF '$6.2500' || fail "the price history does not show the split price"
+keys Insert
+wait_for "Price"
+type_all 12/20/26 Enter 7 Enter
+wait_for '$7.0000'
+keys Escape
+wait_for "Symbol: ABC   Alpha Beta Corp"
+keys Escape
+wait_for "Main Menu"
+
+# The open-shares log: the lot as split; then deleted by a range delete.
+keys 4
+wait_for "Log Maintenance"
+keys 1
+keys Enter  # For Dates: ALL
+wait_for "Current Price"
+keys Enter  # the symbol proposed
+wait_for '200.0000'
+screen_text | grep -qF '$5.0000' || fail "the log does not show the split lot's price"
+keys F2
+wait_for "Confirm Delete Range"
+keys Enter
+wait_for "Open Shares Log"
+for _ in $(seq 1 50); do screen_text | grep -qF '200.0000' || break; sleep 0.1; done
+screen_text | grep -qF '200.0000' && fail "the range delete left the lot"
+keys Escape
+keys Escape
+wait_for "Log Maintenance"
+keys Escape
+wait_for "Main Menu"
+keys E
+wait_exit
+echo "split and logs: ok"
