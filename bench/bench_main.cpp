@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/log_bench.h"
 #include "bench/maintenance_bench.h"
 #include "bench/price_bench.h"
 #include "bench/purchase_bench.h"
@@ -393,6 +394,7 @@ int main(int argc, char** argv) {
   bench_sales(opt.data, std::min(opt.runs, 3));
   bench_price_list(opt.data, opt.runs);
   bench_maintenance(opt.data);
+  bench_log_page(opt.data, opt.runs);
   if (opt.plans) print_plans(opt);
   return 0;
 }

@@ -19,10 +19,10 @@ void bench_price_list(const std::filesystem::path& data, int runs) {
   app.stop = [&app](const std::string& m) { app.last_stop = m; };
   open_data(app);
 
-  // 10. The history table built and its first page shown; ESC leaves at once.
+  // 10. Every date, the history table built and its first page shown; ESC leaves at once.
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    term.push(Key::of(KeyCode::kEsc));
+    term.push({Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc)});
     int changed = 0;
     const auto t0 = std::chrono::steady_clock::now();
     PRICE_TAB(app, changed, kChosenSymbol);
