@@ -129,8 +129,9 @@ int Database::rollback() {
 int Database::savepoint() {
   if (!db_) return SQLITE_MISUSE;
   reset_readers();
+  const bool opens_transaction = !in_transaction();
   int rc = exec_sql(db_, "SAVEPOINT bulk");
-  if (rc == SQLITE_OK) ++savepoint_depth_;
+  if (rc == SQLITE_OK && ++savepoint_depth_ == 1) outer_savepoint_ = opens_transaction;
   return rc;
 }
 
@@ -145,6 +146,12 @@ int Database::release() {
 int Database::rollback_savepoint() {
   if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
   reset_readers();
+  // A group that began the transaction ends it with ROLLBACK: ROLLBACK TO and RELEASE would commit an empty
+  // transaction, which still rewrites the files' change counters.
+  if (savepoint_depth_ == 1 && outer_savepoint_) {
+    savepoint_depth_ = 0;
+    return exec_sql(db_, "ROLLBACK");
+  }
   int rc = exec_sql(db_, "ROLLBACK TO bulk; RELEASE bulk");
   if (!in_transaction()) {
     savepoint_depth_ = 0;  // SQLite already rolled the whole transaction back

@@ -58,6 +58,7 @@ class Database {
   sqlite3* db_ = nullptr;
   std::vector<RecordFileBase*> files_;
   int savepoint_depth_ = 0;
+  bool outer_savepoint_ = false;  // the outermost savepoint began the transaction
   bool damage_seen_ = false;
 };
 
