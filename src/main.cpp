@@ -1,17 +1,28 @@
-// Builds the App with the real terminal on the current folder and runs the program.
+// Without arguments: builds the App with the real terminal on the current folder and runs the program; with
+// arguments: runs the command they name.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "app/quorix.h"
 #include "book/open_files.h"
+#include "cli/commands.h"
 #include "data/data_files.h"
 #include "shell/app.h"
 #include "ui/ncurses_terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace quorix;
+  // Any argument makes it a command, which never needs a terminal.
+  if (argc > 1) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return cli::run_command(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  }
   // The folder may have been removed (or made unreadable) after the shell entered it.
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::current_path(ec);

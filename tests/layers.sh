@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer it may not use: data knows only itself; the book only
 # data; ui only data; shell the book and ui; the screens (holdings, income, reports) shell and below; app
-# everything.
+# everything; cli (the commands, beside app) only data and the book.
 # Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app); a
 # test helper in tests/support counts as what it includes.
 set -euo pipefail
@@ -15,6 +15,7 @@ allowed() {
     shell) echo "data book ui shell" ;;
     holdings | income | reports) echo "data book ui shell holdings income reports" ;;
     app) echo "data book ui shell holdings income reports app" ;;
+    cli) echo "data book cli" ;;
     bench) echo "data book ui shell holdings income reports bench" ;;
     *) echo "" ;;
   esac

@@ -1,0 +1,544 @@
+#include "cli/import.h"
+
+#include <optional>
+
+#include "book/brokers.h"
+#include "book/categories.h"
+#include "book/distributions.h"
+#include "book/price_entry.h"
+#include "book/prices.h"
+#include "book/purchases.h"
+#include "book/sale_preview.h"
+#include "book/sales.h"
+#include "book/securities.h"
+#include "book/sell_methods.h"
+#include "book/splits.h"
+#include "book/transactions.h"
+#include "book/types.h"
+#include "cli/csv.h"
+#include "cli/session.h"
+#include "cli/values.h"
+#include "data/database.h"
+
+namespace quorix::cli {
+
+namespace {
+
+// The forms' own messages, so that a refused line reads as the form would have said it.
+constexpr const char* kDuplicate = "Creates duplicate key";
+constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
+constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
+constexpr const char* kFromCategory = "Can't change sell method from category method.";
+constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
+constexpr const char* kImportStop = "Import : ";
+
+const std::vector<std::string> kColumns = {"kind",         "symbol",
+                                           "date",         "shares",
+                                           "price",        "amount",
+                                           "commission",   "notes",
+                                           "name",         "type",
+                                           "method",       "broker",
+                                           "account",      "ira",
+                                           "div_per_year", "distribution_type",
+                                           "per_share",    "reinvest_price",
+                                           "old_shares",   "new_shares",
+                                           "lots",         "short_term_first",
+                                           "address1",     "address2",
+                                           "city",         "state",
+                                           "zip",          "phone"};
+
+struct KindColumns {
+  const char* kind;
+  std::vector<std::string> used;
+};
+const KindColumns kKinds[] = {
+    {"security",
+     {"symbol", "name", "broker", "account", "type", "div_per_year", "method", "ira", "date", "price"}},
+    {"broker", {"name", "address1", "address2", "city", "state", "zip", "phone"}},
+    {"buy", {"symbol", "date", "shares", "price", "amount", "commission", "notes"}},
+    {"sell",
+     {"symbol", "date", "method", "shares", "price", "amount", "commission", "notes", "lots",
+      "short_term_first"}},
+    {"distribution",
+     {"symbol", "date", "distribution_type", "amount", "per_share", "notes", "reinvest_price"}},
+    {"price", {"symbol", "date", "price"}},
+    {"split", {"symbol", "old_shares", "new_shares"}},
+};
+
+// A line refused: the column at fault (none for the line as a whole) and why.
+struct Refused {
+  std::string column;
+  std::string reason;
+};
+
+[[noreturn]] void refuse(const std::string& column, const std::string& reason) {
+  throw Refused{column, reason};
+}
+
+// One event line, read through its header.
+class Line {
+ public:
+  Line(Book& book, const CsvRecord& rec, const std::map<std::string, size_t>& columns)
+      : book_(book), rec_(rec), columns_(columns) {}
+
+  std::string cell(const std::string& column) const {
+    const auto it = columns_.find(column);
+    if (it == columns_.end() || it->second >= rec_.fields.size()) return {};
+    return std::string(trim(rec_.fields[it->second]));
+  }
+  bool given(const std::string& column) const { return !cell(column).empty(); }
+
+  template <size_t N>
+  Str<N> text(const std::string& column, bool required = false) const {
+    const Str<N> s(cell(column));
+    if (required && s.empty()) refuse(column, "must be given");
+    if (!s.fits()) refuse(column, "longer than " + std::to_string(N) + " characters");
+    return s;
+  }
+
+  Date date(const std::string& column) const {
+    const std::string t = cell(column);
+    if (t.empty()) refuse(column, "must be given");
+    const DateValue v = parse_cli_date(t);
+    if (!v.error.empty()) refuse(column, v.error);
+    return v.date;
+  }
+
+  // Blank gives nullopt; a value must not be 0 when `nonzero`.
+  template <class D>
+  std::optional<D> number(const std::string& column, bool nonzero) const {
+    const std::string t = cell(column);
+    if (t.empty()) return std::nullopt;
+    std::string error;
+    const std::optional<D> v = parse_amount<D>(t, error);
+    if (!v) refuse(column, error);
+    if (nonzero && v->is_zero()) refuse(column, "must not be 0");
+    return v;
+  }
+  template <class D>
+  D required(const std::string& column) const {
+    const std::optional<D> v = number<D>(column, true);
+    if (!v) refuse(column, "must be given");
+    return *v;
+  }
+
+  bool yes_no(const std::string& column, bool blank_is_no) const {
+    const std::string t = cell(column);
+    if (t == "Y" || t == "y") return true;
+    if (t == "N" || t == "n" || (t.empty() && blank_is_no)) return false;
+    refuse(column, "must be Y or N");
+  }
+
+  // The security filed under the line's symbol.
+  Found<SecRec> security() const {
+    SecRec key;
+    key.SYMBOL = text<5>("symbol", true);
+    Found<SecRec> f = book_.data().sec.find(key);
+    if (f.rc == Rc::kError) refuse("symbol", "Security : " + book_.data().sec.error());
+    if (!f) refuse("symbol", "no security " + key.SYMBOL.str() + " (add it with a security line first)");
+    return f;
+  }
+
+ private:
+  Book& book_;
+  const CsvRecord& rec_;
+  const std::map<std::string, size_t>& columns_;
+};
+
+// A write that stopped: its message is the reason.
+void written_or_refuse(Book& book, bool ok) {
+  if (!ok) refuse("", book.last_stop.empty() ? "the write failed" : book.last_stop);
+}
+
+void import_security(Book& book, const Line& line, ImportSummary& summary, int n) {
+  SecRec s;
+  s.SYMBOL = line.text<5>("symbol", true);
+  if (const Found<SecRec> other = book.data().sec.find(s); other) refuse("symbol", kDuplicate);
+  s.NAME = line.text<25>("name", true);
+  s.BROKER = line.text<30>("broker", true);
+  BrkRec key;
+  key.NAME = s.BROKER;
+  const Found<BrkRec> broker = book.data().brk.find(key);
+  if (broker.rc == Rc::kError) refuse("broker", kBrokerStop + book.data().brk.error());
+  if (!broker) refuse("broker", "no broker " + s.BROKER.str() + " (add it with a broker line first)");
+  s.ACCT_NO = line.text<20>("account");
+  s.TYPE = line.text<4>("type", true);
+  if (GET_SEC_TYPE(book, s.TYPE) < 0) refuse("type", "unknown security type " + s.TYPE.str());
+  if (const auto divs = line.number<Dec<3, 0>>("div_per_year", false)) {
+    s.DIV_PER_YEAR = static_cast<int16_t>(divs->units());
+  }
+  s.SELL_METHOD = line.text<4>("method", true);
+  if (GET_SEL_METH(book, s.SELL_METHOD) < 0) refuse("method", "unknown sell method " + s.SELL_METHOD.str());
+  std::string refused;
+  if (!CHK_METHOD(book, s.TYPE, s.SELL_METHOD, [&refused](const std::string& m) { refused = m; })) {
+    refuse("method", refused);
+  }
+  if (CAT_METHOD(s.SELL_METHOD)) CLR_SOLD(s);
+  s.IRA = line.yes_no("ira", false) ? "Y" : "N";
+  SecurityEdit edit;
+  edit.action = kAdd;
+  if (line.given("date") || line.given("price")) {
+    edit.price_date = line.date("date");
+    edit.price = line.required<Price>("price");
+  }
+  book.SEC = s;
+  const SecurityWritten w = write_security(book, edit);
+  written_or_refuse(book, w != SecurityWritten::kFailed);
+  if (w == SecurityWritten::kPriceLeftOut) {
+    summary.notes.push_back("line " + std::to_string(n) + ": " +
+                            price_left_out_text(book.settings.history_interval));
+  }
+  if (s.SELL_METHOD == Str<4>("DCAT")) book.dcat_in_use = true;
+}
+
+void import_broker(Book& book, const Line& line) {
+  BrkRec b;
+  b.NAME = line.text<30>("name", true);
+  if (broker_name_taken(book, b.NAME, 0)) refuse("name", kDuplicate);
+  written_or_refuse(book, book.last_stop.empty());
+  b.ADDRESS1 = line.text<30>("address1");
+  b.ADDRESS2 = line.text<30>("address2");
+  b.CITY = line.text<15>("city");
+  b.STATE = line.text<2>("state");
+  b.ZIP = line.text<10>("zip");
+  b.PHONE = line.text<12>("phone");
+  book.BRK = b;
+  written_or_refuse(book, write_broker(book, kAdd, 0, Str<30>()));
+}
+
+// The amount of a trade: as given, or price x shares as the forms propose it.
+Money trade_amount(const Line& line, Shares shares, Price price) {
+  if (const auto given = line.number<Money>("amount", true)) return *given;
+  const std::optional<Money> amount = purchase_amount(shares, price);
+  if (!amount) refuse("amount", kAmountTooLarge);
+  return *amount;
+}
+
+void import_buy(Book& book, const Line& line) {
+  line.security();
+  Purchase p;
+  p.action = kAdd;
+  p.lot.SYMBOL = line.text<5>("symbol", true);
+  p.lot.DATE = line.date("date");
+  p.lot.SHARES = line.required<Shares>("shares");
+  p.lot.PRICE = line.required<Price>("price");
+  p.lot.AMT = trade_amount(line, p.lot.SHARES, p.lot.PRICE);
+  p.lot.COMM = line.number<Comm>("commission", false).value_or(Comm{});
+  p.lot.NOTES = line.text<20>("notes");
+  written_or_refuse(book, write_purchase(book, p));
+}
+
+// "2024-01-05:10;2024-03-01:5": each open lot of the symbol by its purchase date (lots of one date in the
+// order they were bought) and the shares taken from it.
+std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
+  std::vector<Pick> picks;
+  const std::string text = line.cell("lots");
+  if (text.empty()) refuse("lots", "the method ID sells the lots named here: purchase-date:shares;...");
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(';', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view item = trim(std::string_view(text).substr(at, end - at));
+    at = end + 1;
+    if (item.empty()) continue;
+    const size_t colon = item.find(':');
+    if (colon == std::string_view::npos)
+      refuse("lots", "\"" + std::string(item) + "\" is not purchase-date:shares");
+    const DateValue d = parse_cli_date(trim(item.substr(0, colon)));
+    if (!d.error.empty()) refuse("lots", std::string(item) + ": " + d.error);
+    std::string error;
+    const std::optional<Shares> shares = parse_amount<Shares>(trim(item.substr(colon + 1)), error);
+    if (!shares) refuse("lots", std::string(item) + ": " + error);
+    if (shares->is_zero()) refuse("lots", std::string(item) + ": no shares");
+    OpnRec from;
+    from.SYMBOL = symbol;
+    from.DATE = d.date;
+    std::optional<Pick> found;
+    bool date_held = false;
+    Shares held;
+    const Rc rc = book.data().opn.walk(from, true, [&](const OpnRec& lot, int64_t pos) {
+      if (lot.SYMBOL != symbol || lot.DATE != d.date) return false;
+      date_held = true;
+      for (const Pick& p : picks) {
+        if (p.lot_pos == pos) return true;
+      }
+      held = lot.SHARES;
+      if (*shares <= lot.SHARES) found = Pick{pos, *shares};
+      return false;
+    });
+    if (rc == Rc::kError) refuse("lots", "Open : " + book.data().opn.error());
+    if (!date_held) refuse("lots", "no open lot of " + symbol.str() + " bought on " + iso_date(d.date));
+    if (!found) {
+      refuse("lots", held.is_zero() ? "the lots bought on " + iso_date(d.date) + " are named already"
+                                    : "the lot bought on " + iso_date(d.date) + " holds " + held.to_string() +
+                                          " shares");
+    }
+    picks.push_back(*found);
+  }
+  return picks;
+}
+
+void import_sell(Book& book, const Line& line) {
+  const Found<SecRec> filed = line.security();
+  const SecRec& sec = filed.record;
+  Sale s;
+  s.symbol = sec.SYMBOL;
+  s.date = line.date("date");
+  s.method = line.given("method") ? line.text<4>("method") : sec.SELL_METHOD;
+  if (GET_SEL_METH(book, s.method) < 0) refuse("method", "unknown sell method " + s.method.str());
+  if (s.method != sec.SELL_METHOD) {
+    if (CAT_METHOD(sec.SELL_METHOD) && GET_SOLD(sec, 0)) refuse("method", kFromCategory);
+    std::string refused;
+    if (!CHK_METHOD(book, sec.TYPE, s.method, [&refused](const std::string& m) { refused = m; })) {
+      refuse("method", refused);
+    }
+  }
+  const bool id = s.method == Str<4>("ID");
+  Shares open = sec.OPN_SHARES;
+  if (id) {
+    s.picks = picks_of(book, line, s.symbol);
+    open = Shares{};
+    for (const Pick& p : s.picks) open += p.shares;
+  } else if (line.given("lots")) {
+    refuse("lots", "lots are named only for the method ID");
+  }
+  s.shares = id && !line.given("shares") ? open : line.required<Shares>("shares");
+  if (s.shares > open) refuse("shares", kTooManyShares);
+  if (s.method == Str<4>("DCAT")) {
+    s.short_term_first = line.yes_no("short_term_first", true);
+  } else if (line.given("short_term_first")) {
+    refuse("short_term_first", "only for the method DCAT");
+  }
+  s.price = line.required<Price>("price");
+  s.amount = trade_amount(line, s.shares, s.price);
+  s.commission = Money(line.number<Comm>("commission", false).value_or(Comm{}));
+  s.notes = line.text<20>("notes");
+  const std::optional<SaleList> list = match_as_chosen(book, s);
+  written_or_refuse(book, list.has_value());
+  written_or_refuse(book, write_sale(book, s, *list));
+  if (s.method == Str<4>("DCAT")) book.dcat_in_use = true;
+}
+
+void import_distribution(Book& book, const Line& line) {
+  const Found<SecRec> filed = line.security();
+  DisRec d;
+  d.SYMBOL = filed.record.SYMBOL;
+  d.DATE = line.date("date");
+  d.TYPE = line.given("distribution_type") ? line.text<4>("distribution_type") : Str<4>(kDividendType);
+  if (GET_DIS_TYPE(book, d.TYPE) < 0)
+    refuse("distribution_type", "unknown distribution type " + d.TYPE.str());
+  d.AMT = line.required<Money>("amount");
+  if (d.TYPE == Str<4>(kFeeType)) {
+    if (line.given("per_share")) refuse("per_share", "a fee has no per-share amount");
+  } else if (const auto given = line.number<Price>("per_share", false)) {
+    d.PER_SHARE = *given;
+  } else {
+    const std::optional<Price> per_share = per_share_amount(d.TYPE, d.AMT, filed.record.OPN_SHARES);
+    if (!per_share) refuse("amount", kPerShareTooLarge);
+    d.PER_SHARE = *per_share;
+  }
+  d.NOTES = line.text<20>("notes");
+  std::optional<OpnRec> lot;
+  if (line.given("reinvest_price")) {
+    if (!reinvestable(d.TYPE)) refuse("reinvest_price", "a fee is never reinvested");
+    lot = reinvestment_lot(d, line.required<Price>("reinvest_price"));
+    if (!lot) refuse("reinvest_price", "the shares it buys do not fit the shares field");
+  }
+  // The distribution and its reinvestment stand or fall together.
+  written_or_refuse(book, write_group(book, kImportStop, [&] {
+                      if (!write_distribution(book, Distribution{kAdd, d, 0})) return false;
+                      if (!lot) return true;
+                      Purchase p;
+                      p.action = kReinvest;
+                      p.lot = *lot;
+                      return write_purchase(book, p);
+                    }));
+}
+
+void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
+  const Found<SecRec> filed = line.security();
+  const Date date = line.date("date");
+  const Price price = line.required<Price>("price");
+  const PriceEntered e = enter_price(book, kRecordPrice, filed.record.SYMBOL, date, price);
+  written_or_refuse(book, e.result == kPriceDone);
+  if (e.left_out) {
+    summary.notes.push_back("line " + std::to_string(n) + ": " +
+                            price_left_out_text(book.settings.history_interval));
+  }
+}
+
+void import_split(Book& book, const Line& line) {
+  const Found<SecRec> filed = line.security();
+  const SplitRatio old_shares = line.required<SplitRatio>("old_shares");
+  const SplitRatio new_shares = line.required<SplitRatio>("new_shares");
+  written_or_refuse(book, split_security(book, filed.record.SYMBOL, old_shares, new_shares));
+}
+
+// Refused unless every cell the kind does not use is blank: a value there was meant for something.
+const KindColumns& kind_of(const Line& line) {
+  const std::string kind = line.cell("kind");
+  for (const KindColumns& k : kKinds) {
+    if (kind != k.kind) continue;
+    for (const std::string& c : kColumns) {
+      if (c == "kind" || !line.given(c)) continue;
+      bool used = false;
+      for (const std::string& u : k.used) used = used || u == c;
+      if (!used) refuse(c, "not used by a " + kind + " line");
+    }
+    return k;
+  }
+  if (kind.empty()) refuse("kind", "must be given");
+  refuse("kind", "unknown kind \"" + kind + "\" (security, broker, buy, sell, distribution, price, split)");
+}
+
+void import_line(Book& book, const Line& line, ImportSummary& summary, int n) {
+  const std::string kind = kind_of(line).kind;
+  if (kind == "security") import_security(book, line, summary, n);
+  if (kind == "broker") import_broker(book, line);
+  if (kind == "buy") import_buy(book, line);
+  if (kind == "sell") import_sell(book, line);
+  if (kind == "distribution") import_distribution(book, line);
+  if (kind == "price") import_price(book, line, summary, n);
+  if (kind == "split") import_split(book, line);
+}
+
+// The transaction of the whole import. Not a savepoint: releasing an outer savepoint after rolling back to
+// it still commits, which rewrites the header of every file touched.
+class Outer {
+ public:
+  explicit Outer(Book& book) : book_(book), logged_(book.settings.log_tx == 'Y') {
+    book.last_stop.clear();
+    if (logged_) {
+      TX_LOG(book);
+      ok_ = book.last_stop.empty();
+    } else {
+      const int rc = book.data().db().begin();
+      ok_ = rc == SQLITE_OK;
+      if (!ok_) book.last_stop = sqlite3_errstr(rc);
+    }
+  }
+  ~Outer() {
+    if (ok_ && !done_) logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
+  }
+  Outer(const Outer&) = delete;
+  Outer& operator=(const Outer&) = delete;
+  bool ok() const { return ok_; }
+  // Empty when kept; else the reason, and nothing was kept.
+  std::string commit() {
+    done_ = true;
+    book_.last_stop.clear();
+    if (logged_) {
+      COMMIT_TX(book_);
+      return book_.last_stop;
+    }
+    const int rc = book_.data().db().commit();
+    if (rc == SQLITE_OK) return {};
+    book_.data().db().rollback();
+    return sqlite3_errstr(rc);
+  }
+
+ private:
+  Book& book_;
+  bool logged_;
+  bool ok_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+const std::vector<std::string>& import_columns() {
+  return kColumns;
+}
+
+std::string describe(const BadLine& bad) {
+  std::string s = "line ";
+  s += std::to_string(bad.line);
+  if (!bad.column.empty()) {
+    s += ", column ";
+    s += bad.column;
+  }
+  s += ": ";
+  s += bad.reason;
+  return s;
+}
+
+ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions& options) {
+  ImportSummary summary;
+  const CsvParsed csv = parse_csv(text);
+  if (!csv.error.empty()) {
+    summary.bad.push_back({0, "", csv.error});
+    return summary;
+  }
+  if (csv.records.empty()) {
+    summary.bad.push_back({1, "", "the file is empty: the first line names the columns"});
+    return summary;
+  }
+  std::map<std::string, size_t> columns;
+  const CsvRecord& header = csv.records.front();
+  for (size_t i = 0; i < header.fields.size(); ++i) {
+    std::string name(trim(header.fields[i]));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool known = false;
+    for (const std::string& c : kColumns) known = known || c == name;
+    if (!known) {
+      summary.bad.push_back({header.line, name, "unknown column"});
+      return summary;
+    }
+    if (!columns.emplace(name, i).second) {
+      summary.bad.push_back({header.line, name, "named twice"});
+      return summary;
+    }
+  }
+  if (!columns.contains("kind")) {
+    summary.bad.push_back({header.line, "kind", "the header must name the column kind"});
+    return summary;
+  }
+
+  // One transaction around every line (the logged one when logging is on): a bad line or a failed commit
+  // rolls it back, and the files are left byte for byte as they were.
+  Outer all(book);
+  if (!all.ok()) {
+    summary.bad.push_back({0, "", "the files cannot be written: " + book.last_stop});
+    return summary;
+  }
+  book.last_stop.clear();
+  if (!migrate_for_writing(book)) {
+    summary.bad.push_back({0, "", book.last_stop});
+    return summary;
+  }
+  const size_t total = csv.records.size() - 1;
+  for (size_t r = 1; r < csv.records.size(); ++r) {
+    const CsvRecord& rec = csv.records[r];
+    ++summary.read;
+    book.last_stop.clear();
+    const Line line(book, rec, columns);
+    // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
+    Bulk one(book.data().db());
+    try {
+      if (!one.ok()) refuse("", one.commit());
+      import_line(book, line, summary, rec.line);
+      if (std::string error = one.commit(); !error.empty()) refuse("", error);
+      ++summary.written;
+      ++summary.written_by_kind[line.cell("kind")];
+    } catch (const Refused& r2) {
+      summary.bad.push_back({rec.line, r2.column, r2.reason});
+      if (!options.skip_bad) {
+        summary.written = 0;
+        summary.written_by_kind.clear();
+        summary.notes.clear();
+        return summary;
+      }
+    }
+    if (options.progress) options.progress(r, total);
+  }
+  if (std::string error = all.commit(); !error.empty()) {
+    summary.bad.push_back({0, "", "the files cannot be written: " + error});
+    summary.written = 0;
+    summary.written_by_kind.clear();
+    return summary;
+  }
+  summary.ok = true;
+  return summary;
+}
+
+}  // namespace quorix::cli

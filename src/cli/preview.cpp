@@ -1,0 +1,49 @@
+#include "cli/preview.h"
+
+#include <cstdio>
+
+#include "book/sale_preview.h"
+#include "book/securities.h"
+#include "cli/values.h"
+
+namespace quorix::cli {
+
+std::string print_preview(Book& book, Sale sale, std::ostream& out) {
+  SecRec key;
+  key.SYMBOL = sale.symbol;
+  const Found<SecRec> filed = book.data().sec.find(key);
+  if (!filed) {
+    return filed.rc == Rc::kError ? "Security : " + book.data().sec.error()
+                                  : "no security " + sale.symbol.str();
+  }
+  if (sale.method.empty()) sale.method = filed.record.SELL_METHOD;
+  book.last_stop.clear();
+  std::string refusal;
+  const std::vector<PreviewRow> rows = preview_sale(book, sale, refusal);
+  if (!refusal.empty()) return refusal;
+  if (rows.empty()) return book.last_stop.empty() ? "the sale cannot be previewed" : book.last_stop;
+  out << "Sale of " << sale.shares.to_string() << " shares of " << sale.symbol.str() << " ("
+      << trim_right(GET_SEC_NM(filed.record)) << ") on " << iso_date(sale.date) << " for "
+      << sale.amount.to_string() << ", commission " << sale.commission.to_string() << "\n\n";
+  char line[160];
+  std::snprintf(line, sizeof line, "  %-4s %-10s %4s %14s %14s %14s %14s\n", "", "Order", "Lots", "Cost",
+                "Gain", "Short term", "Long term");
+  out << line;
+  for (const PreviewRow& r : rows) {
+    const bool dcat = r.method == Str<4>("DCAT");
+    const char* order = dcat ? (r.short_term_first ? "ST first" : "LT first") : "";
+    if (!r.refusal.empty()) {
+      std::snprintf(line, sizeof line, "%c %-4s %-10s %s\n", r.chosen ? '*' : ' ', r.method.c_str(), order,
+                    r.refusal.c_str());
+    } else {
+      std::snprintf(line, sizeof line, "%c %-4s %-10s %4d %14s %14s %14s %14s\n", r.chosen ? '*' : ' ',
+                    r.method.c_str(), order, r.lots, r.cost.to_string().c_str(), r.gain.to_string().c_str(),
+                    r.short_term_gain.to_string().c_str(), r.long_term_gain.to_string().c_str());
+    }
+    out << line;
+  }
+  out << "\n* the security's sell method. Nothing was written.\n";
+  return {};
+}
+
+}  // namespace quorix::cli

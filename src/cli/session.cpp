@@ -1,0 +1,44 @@
+#include "cli/session.h"
+
+#include "book/category_migration.h"
+#include "book/open_files.h"
+#include "book/sell_methods.h"
+#include "book/transactions.h"
+#include "book/types.h"
+#include "book/upgrade.h"
+
+namespace quorix::cli {
+
+std::string open_book(Book& book) {
+  book.last_stop.clear();
+  const std::string previous = open_data(book);
+  std::string error = book.last_stop;
+  if (error.empty() && upgrade_due(book, previous)) {
+    // The upgrade asks for the history interval: only the screen program can make it.
+    error =
+        "the files were written by another version of QUORIX: start QUORIX in this folder once to "
+        "upgrade them";
+  }
+  if (error.empty() && book.settings.log_tx == 'Y') {
+    ROLLBACK_TX(book);
+    error = book.last_stop;
+  }
+  if (!error.empty()) {
+    CLOSE_FILES(book);
+    return error;
+  }
+  book.data().sec.scan([&book](const SecRec& sec, int64_t) {
+    if (sec.SELL_METHOD == Str<4>("DCAT")) book.dcat_in_use = true;
+    return !book.dcat_in_use;
+  });
+  BLD_SEC_TYPE(book);
+  BLD_SEL_METH(book);
+  BLD_DIS_TYPE(book);
+  return {};
+}
+
+bool migrate_for_writing(Book& book) {
+  return !book.dcat_in_use || migrate_categories(book, true, book.today());
+}
+
+}  // namespace quorix::cli
