@@ -11,7 +11,7 @@
 #include "book/transactions.h"
 #include "holdings/security.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/form.h"
 #include "ui/window.h"
 

@@ -5,7 +5,7 @@
 
 #include "holdings/sell_form.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/messages.h"

@@ -7,7 +7,7 @@
 #include "book/sale_preview.h"
 #include "holdings/sell_form.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/list.h"
 #include "ui/messages.h"
 #include "ui/window.h"

@@ -9,7 +9,7 @@
 #include "data/utf8.h"
 #include "holdings/sell_form.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/glyphs.h"
 #include "ui/list.h"
 #include "ui/window.h"

@@ -9,7 +9,7 @@
 #include "income/prices.h"
 #include "income/splits.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/list.h"
 #include "ui/window.h"
 

@@ -4,7 +4,7 @@
 #include "book/checks.h"
 #include "holdings/security.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/list.h"
 #include "ui/window.h"
 

@@ -16,7 +16,7 @@
 #include "holdings/security.h"
 #include "holdings/sell_method_list.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/form.h"
 #include "ui/window.h"
 

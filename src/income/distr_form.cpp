@@ -8,7 +8,7 @@
 #include "income/distr_form.h"
 #include "income/type_lists.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/form.h"
 #include "ui/window.h"
 

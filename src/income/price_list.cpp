@@ -6,7 +6,7 @@
 #include "book/tags.h"
 #include "income/prices.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 #include "ui/list.h"
 #include "ui/messages.h"
 #include "ui/window.h"

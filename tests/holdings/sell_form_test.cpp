@@ -9,7 +9,7 @@
 #include "security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
-#include "ui/display_format.h"
+#include "data/display_format.h"
 
 namespace quorix {
 namespace {
