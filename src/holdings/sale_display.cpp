@@ -5,9 +5,9 @@
 
 #include "book/calc.h"
 #include "book/sale_preview.h"
+#include "data/display_format.h"
 #include "holdings/sell_form.h"
 #include "shell/prompts.h"
-#include "data/display_format.h"
 #include "ui/list.h"
 #include "ui/messages.h"
 #include "ui/window.h"

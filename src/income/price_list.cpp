@@ -4,9 +4,9 @@
 
 #include "book/price_table.h"
 #include "book/tags.h"
+#include "data/display_format.h"
 #include "income/prices.h"
 #include "shell/prompts.h"
-#include "data/display_format.h"
 #include "ui/list.h"
 #include "ui/messages.h"
 #include "ui/window.h"

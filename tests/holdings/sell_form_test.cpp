@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "book/prices.h"
+#include "data/display_format.h"
 #include "security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
-#include "data/display_format.h"
 
 namespace quorix {
 namespace {
