@@ -96,7 +96,8 @@ int GET_TAX_YR(App& app, int cancel, int& year) {
   form.add(whole_field(2, 20, entry, 4));
   form.add(end_field());
   if (form.run(1) != Outcome::kAccepted) return cancel;
-  year = entry < 100 ? entry + 1900 : entry;
+  // Two digits mean the year of a typed date's window; more are the year as typed.
+  year = entry < 100 ? window_year(entry, to_ymd(app.today()).year) : entry;
   return 0;
 }
 

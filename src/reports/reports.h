@@ -18,7 +18,7 @@ void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, int device_
 int DEVICE_FOR(App& app, int cancel, Str<5>& device, Str<30>& file);
 // "Print File": a name that passes VALID_FNAME, proposed from the last one.
 int FILE_FOR(App& app, int cancel, Str<30>& file);
-// "Enter Tax Year :": proposes last year; 90 means 1990.
+// "Enter Tax Year :": proposes last year; a two-digit year is taken in the window of typed dates.
 int GET_TAX_YR(App& app, int cancel, int& year);
 // "Print Logs :": 4 all, 1 open, 2 closed, 3 distributions.
 int SELLOG_FOR(App& app, int cancel, int& choice);
