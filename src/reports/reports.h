@@ -24,6 +24,9 @@ int GET_TAX_YR(App& app, int cancel, int& year);
 int SELLOG_FOR(App& app, int cancel, int& choice);
 // The detail report of the chosen log, or all three into one output.
 void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file);
+// The detail report of a log browse (Report::kOpenDetail, kClosedDetail or kDistrDetail) for the security
+// on screen: only it is tagged, then the device is asked and the report printed.
+void LOG_REPORT(App& app, int code, int64_t sec_pos);
 // Schedule B, then Schedule D, into one output.
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year);
 

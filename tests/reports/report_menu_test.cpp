@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "book/tags.h"
 #include "reports/reports.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
@@ -103,6 +104,24 @@ TEST_F(ReportMenuTest, DetailReportsRestoreAppendSetting) {
   for (size_t at = 0; (at = text.find("End of Report", at)) != std::string::npos; ++at) ++closings;
   EXPECT_EQ(closings, 3u);  // no security is tagged: three closing lines
   EXPECT_EQ(term.keys_left(), 0u);
+}
+
+// A log browse's report tags only the security on screen, whatever was tagged before.
+TEST_F(ReportMenuTest, LogReportTagsOnlyTheSecurityOnScreen) {
+  for (const char* symbol : {"AAA", "BBB"}) {
+    app->SEC = SecRec{};
+    app->SEC.SYMBOL = symbol;
+    ASSERT_EQ(app->data().sec.add(), Rc::kOk);
+  }
+  const int64_t bbb = app->data().sec.position();
+  TAG_ALL(*app);
+  app->reports.dialog_device = "FILE";
+  script({kEnter, "LOG.TXT", kEnter});
+  LOG_REPORT(*app, Report::kOpenDetail, bbb);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(ALL_TAGGED(*app), 0);
+  EXPECT_EQ(IS_TAG(*app, bbb), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG.TXT"));
 }
 
 }  // namespace
