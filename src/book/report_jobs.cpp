@@ -33,7 +33,8 @@ const ReportEntry* entry(int code) {
 
 }  // namespace
 
-// The reports of this version that are not written yet: they print nothing and say so.
+// The reports not written yet (the detail and sell reports are in detail_reports.cpp): they print nothing and
+// say so.
 bool BROKER_REP(ReportRun&) {
   return false;
 }
@@ -46,9 +47,6 @@ bool PORT_REP(ReportRun&) {
 bool PRC_HST_REP(ReportRun&) {
   return false;
 }
-bool SELL_REP(ReportRun&) {
-  return false;
-}
 bool ALLOC_REP(ReportRun&) {
   return false;
 }
@@ -56,15 +54,6 @@ bool SCHED_B_REP(ReportRun&) {
   return false;
 }
 bool SCHED_D_REP(ReportRun&) {
-  return false;
-}
-bool OPNDET_REP(ReportRun&) {
-  return false;
-}
-bool CLSDET_REP(ReportRun&) {
-  return false;
-}
-bool DISDET_REP(ReportRun&) {
   return false;
 }
 

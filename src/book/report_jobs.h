@@ -8,6 +8,7 @@
 
 #include "book/book.h"
 #include "book/report_printer.h"
+#include "book/sales.h"
 #include "data/date.h"
 #include "data/decimal.h"
 #include "data/fixed_string.h"
@@ -42,6 +43,9 @@ struct ReportState {
   Str<5> menu_device{"PRN"};
   // Capital-gain distributions of the tax year: set by Schedule B, printed by Schedule D.
   Money cap_gain_dist;
+  // The sale in progress, for the sell report: set by the sale display while it prints, else null.
+  const Sale* sale = nullptr;
+  const SaleList* sale_list = nullptr;
 };
 
 // One print job: the seven parameters of REPORT_PRT and the report date range in force (0 and 0: all).

@@ -42,6 +42,13 @@ std::string format_date_long(Date d) {
   return buf;
 }
 
+int window_year(int two_digits, int today_year) {
+  const int low = today_year - 80;  // the window's first year
+  int year = low - ((low % 100) + 100) % 100 + two_digits;
+  if (year < low) year += 100;
+  return year;
+}
+
 ParsedDate parse_date(std::string_view text, int today_year) {
   ParsedDate out;
   // Blanks may pad the field on either side; one inside ("1 2/01/25") is a typing error, not a separator.
@@ -68,9 +75,7 @@ ParsedDate parse_date(std::string_view text, int today_year) {
   }
   int year = parts[2];
   if (digits[2] == 2) {
-    int low = today_year - 80;  // the window's first year
-    year = low - ((low % 100) + 100) % 100 + year;
-    if (year < low) year += 100;
+    year = window_year(year, today_year);
   } else if (year < 1801 || year > 2099) {
     return {0, "Year must be from 1801 to 2099"};
   }

@@ -47,6 +47,9 @@ std::string format_date_long(Date d);
 
 // Parses "mm/dd/yy", "mm/dd/yyyy" (also with one-digit month or day, and "-" or "." between). A two-digit
 // year is taken from the 100 years today_year - 80 .. today_year + 19. Blank text gives date 0 and no error.
+// The year of a two-digit year (0 to 99) in that window.
+int window_year(int two_digits, int today_year);
+
 struct ParsedDate {
   Date date = 0;
   const char* error = nullptr;  // nullptr when accepted

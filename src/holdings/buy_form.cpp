@@ -9,9 +9,9 @@
 #include "book/prices.h"
 #include "book/purchases.h"
 #include "book/transactions.h"
+#include "data/display_format.h"
 #include "holdings/security.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/form.h"
 #include "ui/window.h"
 

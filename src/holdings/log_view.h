@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "data/display_format.h"
 #include "holdings/security.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/messages.h"

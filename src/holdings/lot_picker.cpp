@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "data/display_format.h"
 #include "holdings/sell_form.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/form.h"
 #include "ui/list.h"
 #include "ui/messages.h"

@@ -5,9 +5,10 @@
 
 #include "book/calc.h"
 #include "book/sale_preview.h"
+#include "data/display_format.h"
 #include "holdings/sell_form.h"
+#include "reports/reports.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/list.h"
 #include "ui/messages.h"
 #include "ui/window.h"
@@ -59,6 +60,15 @@ void draw_totals(Window& w, const Sale& sale, const SaleList& list) {
   w.put_text(22, 35, "%");
 }
 
+// F2: the sell report of the sale as shown, on the device the user picks.
+void print_sale(App& app, const Sale& sale, const SaleList& list) {
+  app.reports.sale = &sale;
+  app.reports.sale_list = &list;
+  REPORT_PRT(app, Str<5>(), Str<30>(), 0, Report::kSell, sale.date, sale.price.to_double(), 0);
+  app.reports.sale = nullptr;
+  app.reports.sale_list = nullptr;
+}
+
 }  // namespace
 
 bool SELL_SHARES(App& app, Sale& sale) {
@@ -104,9 +114,10 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
                 Key::of(KeyCode::kCtrlEnter), Key::function(2),           Key::function(3)};
     List lots(app.ui, w, source, def,
               [&](EntryId id, int row, bool) { draw_entry(w, list.entries[static_cast<size_t>(id)], row); });
-    // F2 prints the sale once the sell report exists; until then it is taken and ignored.
-    Key k;
-    while ((k = lots.run().key).is_fn(2)) {
+    const Key k = lots.run().key;
+    if (k.is_fn(2)) {
+      print_sale(app, sale, list);
+      continue;  // redrawn whole
     }
     if (!k.is_fn(3)) break;
     Sale changed = sale;

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "book/portfolio.h"
+#include "data/display_format.h"
 #include "holdings/security.h"
 #include "income/maintenance.h"
 #include "income/prices.h"
 #include "income/splits.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/list.h"
 #include "ui/window.h"
 

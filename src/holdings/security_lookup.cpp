@@ -2,9 +2,9 @@
 // closed lot and distribution. Forms open it in lookup mode to pick a security; in any other mode it is a
 // maintenance list of the securities.
 #include "book/checks.h"
+#include "data/display_format.h"
 #include "holdings/security.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/list.h"
 #include "ui/window.h"
 

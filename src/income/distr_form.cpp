@@ -3,12 +3,12 @@
 
 #include "book/prices.h"
 #include "book/transactions.h"
+#include "data/display_format.h"
 #include "holdings/buy_form.h"
 #include "holdings/security.h"
 #include "income/distr_form.h"
 #include "income/type_lists.h"
 #include "shell/prompts.h"
-#include "ui/display_format.h"
 #include "ui/form.h"
 #include "ui/window.h"
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "book/checks.h"
+#include "book/tags.h"
 #include "reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
@@ -96,7 +97,8 @@ int GET_TAX_YR(App& app, int cancel, int& year) {
   form.add(whole_field(2, 20, entry, 4));
   form.add(end_field());
   if (form.run(1) != Outcome::kAccepted) return cancel;
-  year = entry < 100 ? entry + 1900 : entry;
+  // Two digits mean the year of a typed date's window; more are the year as typed.
+  year = entry < 100 ? window_year(entry, to_ymd(app.today()).year) : entry;
   return 0;
 }
 
@@ -129,6 +131,12 @@ void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file)
       then_append();
     }
   });
+}
+
+void LOG_REPORT(App& app, int code, int64_t sec_pos) {
+  CLEAR_TAGS(app);
+  TAG_IT(app, sec_pos);
+  REPORT_PRT(app, Str<5>(), Str<30>(), 0, code, 0, 0, 0);
 }
 
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year) {

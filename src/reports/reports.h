@@ -18,12 +18,15 @@ void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, int device_
 int DEVICE_FOR(App& app, int cancel, Str<5>& device, Str<30>& file);
 // "Print File": a name that passes VALID_FNAME, proposed from the last one.
 int FILE_FOR(App& app, int cancel, Str<30>& file);
-// "Enter Tax Year :": proposes last year; 90 means 1990.
+// "Enter Tax Year :": proposes last year; a two-digit year is taken in the window of typed dates.
 int GET_TAX_YR(App& app, int cancel, int& year);
 // "Print Logs :": 4 all, 1 open, 2 closed, 3 distributions.
 int SELLOG_FOR(App& app, int cancel, int& choice);
 // The detail report of the chosen log, or all three into one output.
 void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file);
+// The detail report of a log browse (Report::kOpenDetail, kClosedDetail or kDistrDetail) for the security
+// on screen: only it is tagged, then the device is asked and the report printed.
+void LOG_REPORT(App& app, int code, int64_t sec_pos);
 // Schedule B, then Schedule D, into one output.
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year);
 

@@ -50,8 +50,8 @@
 
 #include "data/date.h"
 #include "data/decimal.h"
+#include "data/display_format.h"
 #include "data/fixed_string.h"
-#include "ui/display_format.h"
 #include "ui/entry_field.h"
 #include "ui/key.h"
 #include "ui/ui.h"

@@ -94,6 +94,21 @@ TEST(Date, ParseCases) {
   }
 }
 
+// A two-digit year falls in today's year - 80 .. + 19, the window a typed date uses.
+TEST(Date, WindowYear) {
+  struct Case {
+    int two_digits, today_year, year;
+  };
+  const Case cases[] = {{46, 2026, 1946}, {45, 2026, 2045}, {0, 2026, 2000},  {99, 2026, 1999},
+                        {90, 1995, 1990}, {15, 1995, 1915}, {14, 1995, 2014}, {80, 2080, 2080}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_year(c.two_digits, c.today_year), c.year) << c.two_digits << " in " << c.today_year;
+    EXPECT_EQ(
+        to_ymd(parse_date("01/01/" + std::to_string(100 + c.two_digits).substr(1), c.today_year).date).year,
+        c.year);
+  }
+}
+
 TEST(Date, TodayIsInRange) {
   Date today = system_today();
   EXPECT_GT(today, make_date(2020, 1, 1));

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "data/display_format.h"
 #include "holdings/security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
-#include "ui/display_format.h"
 
 namespace quorix {
 namespace {

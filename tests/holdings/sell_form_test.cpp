@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "book/prices.h"
+#include "data/display_format.h"
 #include "security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
-#include "ui/display_format.h"
 
 namespace quorix {
 namespace {
@@ -441,7 +441,8 @@ TEST_F(SellForm, ADeclinedCategorySaleLeavesTheMethodAsItWas) {
   EXPECT_TRUE(closed_lots().empty());
 }
 
-// A sale of many lots: the display pages through them; F2 does nothing yet; declining writes nothing.
+// A sale of many lots: the display pages through them; F2 left at its device question redraws the display
+// as it was; declining writes nothing.
 TEST_F(SellForm, TheDisplayPagesThroughManyLots) {
   for (int day = 1; day <= 28; ++day) {
     app->OPN = OpnRec{};
@@ -459,11 +460,12 @@ TEST_F(SellForm, TheDisplayPagesThroughManyLots) {
   sale.shares = sh("228");
   sale.price = *Price::parse("15");
   sale.amount = m("3420.00");
-  const size_t first = keys({test::Input(Key::function(2)), KeyCode::kPgDn});
+  const size_t first = keys({test::Input(Key::function(2)), kEsc, KeyCode::kPgDn});
   const size_t last = keys({KeyCode::kCtrlPgDn, kEsc, "N"});
   EXPECT_FALSE(SELL_SHARES(*app, sale));
   EXPECT_EQ(term.keys_left(), 0u);
-  const VirtualTerminal& f2 = term.shots.at(first + 1);
+  EXPECT_NE(term.shots.at(first + 1).dump().find("Print to :"), std::string::npos);
+  const VirtualTerminal& f2 = term.shots.at(first + 2);
   EXPECT_EQ(f2.dump(), term.shots.at(first).dump());
   EXPECT_EQ(test::text_at(f2, 8, 3, 8), "01/10/25");
   EXPECT_EQ(test::text_at(f2, 20, 3, 8), "04/11/26");
@@ -471,6 +473,30 @@ TEST_F(SellForm, TheDisplayPagesThroughManyLots) {
   EXPECT_EQ(test::text_at(f2, 21, 12, 12), "    228.0000");
   EXPECT_TRUE(closed_lots().empty());
   EXPECT_EQ(open_lots().size(), 30u);
+}
+
+// F2 prints the sell report of the sale as shown, before it is confirmed; the display comes back and the
+// sale is still to be confirmed.
+TEST_F(SellForm, F2PrintsTheSellReport) {
+  Sale sale;
+  sale.method = "FIFO";
+  sale.symbol = "ABC";
+  sale.date = kSaleDate;
+  sale.shares = sh("60");
+  sale.price = *Price::parse("15");
+  sale.amount = m("900.00");
+  app->reports.dialog_device = "FILE";
+  keys({test::Input(Key::function(2)), kEnter, "SOLD.TXT", kEnter});
+  keys({kEsc, "N"});
+  EXPECT_FALSE(SELL_SHARES(*app, sale));
+  EXPECT_EQ(term.keys_left(), 0u);
+  const std::string text = test::read_file(dir / "SOLD.TXT");
+  EXPECT_NE(text.find("Open Information for Shares Sold on"), std::string::npos);
+  EXPECT_NE(text.find("Symbol : ABC"), std::string::npos);
+  EXPECT_NE(text.find("Total:         60.0000"), std::string::npos);
+  EXPECT_NE(text.find("End of Report"), std::string::npos);
+  EXPECT_EQ(app->reports.sale, nullptr);  // only while it prints
+  EXPECT_TRUE(closed_lots().empty());
 }
 
 // Sales one after another: an unknown symbol opens the lookup; each sale proposes what is open now.

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "book/types.h"
+#include "data/display_format.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
 #include "support/key_script.h"
-#include "ui/display_format.h"
 
 namespace quorix {
 namespace {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "book/tags.h"
 #include "reports/reports.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
@@ -32,7 +36,18 @@ TEST_F(ReportMenuTest, TaxYear) {
   };
   const Case cases[] = {
       {{kEnter}, 0, 2025},  // last year is proposed
-      {{"91", kEnter}, 0, 1991}, {{"2001", kEnter}, 0, 2001}, {{kEsc}, 1, -1}, {{kCtrlEsc}, 1, -1},
+      {{"91", kEnter}, 0, 1991},
+      {{"2001", kEnter}, 0, 2001},
+      {{kEsc}, 1, -1},
+      {{kCtrlEsc}, 1, -1},
+      // two digits in the window of typed dates, 1946 to 2045 in 2026; four stay as typed
+      {{"05", kEnter}, 0, 2005},
+      {{"25", kEnter}, 0, 2025},
+      {{"45", kEnter}, 0, 2045},
+      {{"46", kEnter}, 0, 1946},
+      {{"0", kEnter}, 0, 2000},
+      {{"1946", kEnter}, 0, 1946},
+      {{"2045", kEnter}, 0, 2045},
   };
   for (const Case& c : cases) {
     script(c.keys);
@@ -75,13 +90,38 @@ TEST_F(ReportMenuTest, SummaryWithARangeTypedBackwards) {
   EXPECT_EQ(term.keys_left(), 0u);
 }
 
-// Detail reports of every log go into one output: "Append Reports" is back as it was afterwards.
+// Detail reports of every log go into one output, each after the one before, replacing what the file held;
+// "Append Reports" is back as it was afterwards.
 TEST_F(ReportMenuTest, DetailReportsRestoreAppendSetting) {
   app->settings.append_reports = 'N';
-  script({kEnter, kEnter, kEnter});  // the three "not available" messages
+  std::ofstream(dir.path() / "OUT.TXT", std::ios::binary) << "older text\r\n";
   DETAIL_FOR(*app, 4, Str<5>("FILE"), Str<30>("OUT.TXT"));
   EXPECT_EQ(app->settings.append_reports, 'N');
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "OUT.TXT"));  // nothing printed, nothing touched
+  std::ifstream in(dir.path() / "OUT.TXT", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(text.find("older text"), std::string::npos);
+  size_t closings = 0;
+  for (size_t at = 0; (at = text.find("End of Report", at)) != std::string::npos; ++at) ++closings;
+  EXPECT_EQ(closings, 3u);  // no security is tagged: three closing lines
+  EXPECT_EQ(term.keys_left(), 0u);
+}
+
+// A log browse's report tags only the security on screen, whatever was tagged before.
+TEST_F(ReportMenuTest, LogReportTagsOnlyTheSecurityOnScreen) {
+  for (const char* symbol : {"AAA", "BBB"}) {
+    app->SEC = SecRec{};
+    app->SEC.SYMBOL = symbol;
+    ASSERT_EQ(app->data().sec.add(), Rc::kOk);
+  }
+  const int64_t bbb = app->data().sec.position();
+  TAG_ALL(*app);
+  app->reports.dialog_device = "FILE";
+  script({kEnter, "LOG.TXT", kEnter});
+  LOG_REPORT(*app, Report::kOpenDetail, bbb);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_EQ(ALL_TAGGED(*app), 0);
+  EXPECT_EQ(IS_TAG(*app, bbb), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG.TXT"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/display_format.h"
+#include "data/display_format.h"
 
 #include <gtest/gtest.h>
 
