@@ -1,6 +1,7 @@
 // The closed-lot log: each closed lot with its realised gain.
 #include "book/calc.h"
 #include "book/maintenance.h"
+#include "book/report_jobs.h"
 #include "holdings/log_view.h"
 #include "holdings/logs.h"
 #include "holdings/sell_form.h"
@@ -78,8 +79,9 @@ class ClosedLog {
         } else {
           log_.list().redraw();
         }
+      } else if (k.is_fn(3)) {
+        log_.print(Report::kClosedDetail);
       }
-      // F3 prints the closed detail report of the security, which comes with the reports.
     }
   }
 

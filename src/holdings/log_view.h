@@ -11,6 +11,7 @@
 
 #include "data/display_format.h"
 #include "holdings/security.h"
+#include "reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/list.h"
@@ -189,6 +190,14 @@ class LogView {
   Window& window() { return window_; }
   App& app() { return app_; }
   Str<5>& symbol() { return symbol_; }
+
+  // F3: the detail report (`code`) of the security on screen, then the log as it was.
+  void print(int code) {
+    SecRec key;
+    key.SYMBOL = symbol_;
+    if (const Found<SecRec> sec = app_.data().sec.find(key)) LOG_REPORT(app_, code, sec.pos);
+    list_.redraw();
+  }
 
  private:
   ListDef list_def() const {

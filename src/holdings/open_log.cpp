@@ -4,6 +4,7 @@
 #include "book/maintenance.h"
 #include "book/prices.h"
 #include "book/purchases.h"
+#include "book/report_jobs.h"
 #include "holdings/buy_form.h"
 #include "holdings/log_view.h"
 #include "holdings/logs.h"
@@ -78,8 +79,9 @@ class OpenLog {
         } else {
           log_.list().redraw();
         }
+      } else if (k.is_fn(3)) {
+        log_.print(Report::kOpenDetail);
       }
-      // F3 prints the open detail report of the security, which comes with the reports.
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include "book/distributions.h"
 #include "book/maintenance.h"
+#include "book/report_jobs.h"
 #include "holdings/log_view.h"
 #include "income/distr_form.h"
 #include "income/maintenance.h"
@@ -86,8 +87,9 @@ class DistrLog {
         // The range deleted, the log has done its work.
         if (DEL_RANGE(app_, kRangeDistr, log_.symbol(), log_.from(), log_.to()) == 1) return false;
         log_.list().redraw();
+      } else if (k.is_fn(3)) {
+        log_.print(Report::kDistrDetail);
       }
-      // F3 prints the distribution detail report of the security, which comes with the reports.
     }
   }
 
