@@ -1,5 +1,7 @@
 #include "app/menus.h"
 
+#include "app/dos_shell.h"
+#include "app/settings_form.h"
 #include "book/actions.h"
 #include "holdings/buy_form.h"
 #include "holdings/security.h"
@@ -15,9 +17,6 @@ namespace {
 
 // The functions the menus start, by their procedure names. One that has not been built yet returns at once,
 // and the menu goes on.
-void SETTING_FOR(App&, int) {}
-void BACK_UP(App&) {}
-void DOS_SHELL(App&) {}
 void OPNLOG_TAB(App&, Str<5>&) {}
 void CLSLOG_TAB(App&, Str<5>&) {}
 void DISLOG_TAB(App&, Str<5>&) {}
@@ -131,7 +130,6 @@ void LOGMAINT_MEN(App& app) {
     MenuChoice c = menu.choose(field);
     if (c.key.is_fn(10)) {
       DOS_SHELL(app);
-      app.ui.screen().invalidate();
       continue;
     }
     if (c.key.is(KeyCode::kCtrlEsc)) break;

@@ -11,9 +11,6 @@ namespace quorix {
 
 namespace {
 
-// The DOS shell comes with the settings and shell; until then it returns at once.
-void DOS_SHELL(App&) {}
-
 // "Enter Date Range": both dates required, a backwards range put in order; the range keeps what was typed.
 int DATES_FOR(App& app, int cancel) {
   Window w(app.ui.screen(), WindowShape{.rows = 6, .cols = 26},
@@ -94,8 +91,7 @@ void REPORT_MEN(App& app) {
   for (;;) {
     const MenuChoice c = menu.choose(field);
     if (c.key.is_fn(10)) {
-      DOS_SHELL(app);
-      app.ui.screen().invalidate();
+      if (app.dos_shell) app.dos_shell();
       continue;
     }
     if (c.key.is(KeyCode::kCtrlEsc)) break;
