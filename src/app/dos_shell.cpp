@@ -1,5 +1,6 @@
 #include "app/dos_shell.h"
 
+#include <filesystem>
 #include <string>
 
 #include "app/setup.h"
@@ -57,7 +58,8 @@ void DOS_SHELL(App& app) {
   CommandResult result;
   run_outside(app, [&] { result = run_program({shell}, app.dir); });
   // How the shell's last command ended is the user's business; only a shell that never started is news.
-  if (result.start_error != 0) SHOW_ERROR(app, command_failure(result, "The shell " + shell));
+  if (result.start_error != 0)
+    SHOW_ERROR(app, command_failure(result, "the shell " + std::filesystem::path(shell).filename().string()));
 }
 
 void BACK_UP(App& app) {
@@ -69,7 +71,7 @@ void BACK_UP(App& app) {
   if (GET_CONFIRM(app, -1, kBackupQuestion) != 1) return;
   CommandResult result;
   run_outside(app, [&] { result = run_shell_command(command, app.dir); });
-  if (std::string failure = command_failure(result, "The Backup Command"); !failure.empty()) {
+  if (std::string failure = command_failure(result, "the Backup Command"); !failure.empty()) {
     SHOW_ERROR(app, failure);
   }
 }

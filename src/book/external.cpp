@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -100,11 +101,16 @@ std::string user_shell() {
 }
 
 std::string command_failure(const CommandResult& r, const std::string& what) {
-  std::string m = what;
   if (r.start_error != 0) {
-    m += " could not be started: ";
+    std::string m = "Cannot start ";
+    m += what;
+    m += ": ";
     m += std::system_category().message(r.start_error);
-  } else if (r.exited && r.status == 0) {
+    return m;
+  }
+  std::string m = what;
+  if (!m.empty()) m[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(m[0])));
+  if (r.exited && r.status == 0) {
     return "";
   } else if (r.exited && r.status == 127) {
     m += " was not found (exit status 127)";  // the shell's own answer for an unknown command

@@ -31,8 +31,9 @@ CommandResult run_shell_command(const std::string& command, const std::filesyste
 // The user's interactive shell: $SHELL, or /bin/sh without one.
 std::string user_shell();
 
-// What went wrong, for the user: "The Backup Command was not found (exit status 127)"; empty when it ended
-// with status 0. `what` names the program in the sentence ("The Backup Command").
+// What went wrong, for the user, short enough for the error window: "The Backup Command was not found (exit
+// status 127)", "Cannot start the shell zsh: No such file or directory"; empty when it ended with status 0.
+// `what` names the program within a sentence ("the Backup Command").
 std::string command_failure(const CommandResult& r, const std::string& what);
 
 // The code tables emptied (their memory goes to the other program), every data file closed, body() run, then

@@ -51,14 +51,14 @@ TEST_F(External, HowACommandEndedIsToldToTheUser) {
     EXPECT_EQ(r.start_error, 0);
     EXPECT_EQ(r.exited, c.exited);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(command_failure(r, "The Backup Command"), c.told);
+    EXPECT_EQ(command_failure(r, "the Backup Command"), c.told);
   }
 }
 
 TEST_F(External, AProgramThatCannotStartIsNamed) {
   const CommandResult r = run_program({(dir / "missing-shell").string()}, dir.path());
   EXPECT_EQ(r.start_error, ENOENT);
-  EXPECT_EQ(command_failure(r, "The shell"), "The shell could not be started: No such file or directory");
+  EXPECT_EQ(command_failure(r, "the shell sh"), "Cannot start the shell sh: No such file or directory");
 }
 
 TEST_F(External, TheCommandRunsInTheDataFolderAsTyped) {
