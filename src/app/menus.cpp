@@ -1,5 +1,7 @@
 #include "app/menus.h"
 
+#include "app/dos_shell.h"
+#include "app/settings_form.h"
 #include "book/actions.h"
 #include "holdings/buy_form.h"
 #include "holdings/logs.h"
@@ -15,12 +17,6 @@
 namespace quorix {
 
 namespace {
-
-// The functions the menus start, by their procedure names. One that has not been built yet returns at once,
-// and the menu goes on.
-void SETTING_FOR(App&, int) {}
-void BACK_UP(App&) {}
-void DOS_SHELL(App&) {}
 
 MenuKey dos_key(App& app) {
   return MenuKey{Key::function(10), [&app] { DOS_SHELL(app); }};
@@ -127,7 +123,6 @@ void LOGMAINT_MEN(App& app) {
     MenuChoice c = menu.choose(field);
     if (c.key.is_fn(10)) {
       DOS_SHELL(app);
-      app.ui.screen().invalidate();
       continue;
     }
     if (c.key.is(KeyCode::kCtrlEsc)) break;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/dos_shell.h"
 #include "app/menus.h"
 #include "app/title.h"
 #include "ui/help.h"
@@ -26,6 +27,7 @@ std::vector<std::filesystem::path> help_places(const std::filesystem::path& data
 
 void QUORIX(App& app) {
   Screen& screen = app.ui.screen();
+  app.dos_shell = [&app] { DOS_SHELL(app); };
   screen.clear();
   install_help(app.ui, help_places(app.dir));
   HELLO(app);

@@ -64,7 +64,9 @@ void upgrade_step(App& app, const std::string& previous_version) {
 }
 
 void OPEN_FILES(App& app) {
-  upgrade_step(app, open_data(app, [&app](const std::string& text) { SHOW_STATUS(app, text); }));
+  const std::string previous = open_data(app, [&app](const std::string& text) { SHOW_STATUS(app, text); });
+  app.ui.set_colour_table(app.settings.colours);
+  upgrade_step(app, previous);
 }
 
 }  // namespace quorix

@@ -10,7 +10,7 @@
 namespace quorix {
 
 void upgrade_step(App& app, const std::string& previous_version);
-// Opens everything, then runs the upgrade step.
+// Opens everything, takes the colour table from the settings, then runs the upgrade step.
 void OPEN_FILES(App& app);
 
 }  // namespace quorix

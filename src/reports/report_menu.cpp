@@ -12,9 +12,6 @@ namespace quorix {
 
 namespace {
 
-// The DOS shell comes with the settings and shell; until then it returns at once.
-void DOS_SHELL(App&) {}
-
 // The menu's groups (fields) and the items of the report list, by their codes.
 constexpr int kList = 1, kSecs = 2, kDates = 3, kDevice = 4;
 enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory };
@@ -73,8 +70,7 @@ void REPORT_MEN(App& app) {
   for (;;) {
     const MenuChoice c = menu.choose(field);
     if (c.key.is_fn(10)) {
-      DOS_SHELL(app);
-      app.ui.screen().invalidate();
+      if (app.dos_shell) app.dos_shell();
       continue;
     }
     if (c.key.is(KeyCode::kCtrlEsc)) break;

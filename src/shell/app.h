@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "book/book.h"
@@ -37,6 +38,10 @@ struct App : Book {
   int buy_count = 0;
   int sell_count = 0;
   int distr_count = 0;
+
+  // F10 in the menus of the screens below the program's own: the DOS shell, which only the program's top
+  // can run (it repeats the start-up). Empty: F10 does nothing.
+  std::function<void()> dos_shell;
 };
 
 }  // namespace quorix

@@ -148,6 +148,24 @@ NcursesTerminal::~NcursesTerminal() {
   }
 }
 
+// endwin() puts back the modes the program started in and leaves the alternate screen; the key protocols
+// are undone first, or the child would receive their escape sequences.
+void NcursesTerminal::suspend() {
+  if (extended_keys_wanted()) write_all(kUndoKeys);
+  endwin();
+  restore_state.active = 0;  // nothing of ours to give back while the child has the terminal
+}
+
+// The first refresh after endwin() restores raw mode and the alternate screen; the key flags are asked for
+// again after it, as at the start.
+void NcursesTerminal::resume() {
+  wrefresh(stdscr);
+  if (extended_keys_wanted()) write_all(kRequestKeys);
+  restore_state.active = 1;
+  decoder_ = KeyDecoder();
+  redraw();
+}
+
 bool NcursesTerminal::too_small() const {
   return LINES < kScreenRows || COLS < kScreenCols;
 }

@@ -31,6 +31,8 @@ class NcursesTerminal : public Terminal {
   void flush() override;
   Key read_key() override;
   std::optional<Key> poll_key() override;
+  void suspend() override;
+  void resume() override;
 
   // The bytes that arrived within timeout_ms (negative: wait for the first), UTF-8 as sent; empty on a
   // timeout or after a resize.

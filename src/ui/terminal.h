@@ -25,6 +25,10 @@ class Terminal {
   virtual Key read_key() = 0;
   // A key that has already been typed, without waiting for one; none when nothing is waiting.
   virtual std::optional<Key> poll_key() { return std::nullopt; }
+  // Hands the terminal to a child program in the state the program found it (cooked input, the normal
+  // screen), and takes it back afterwards, redrawing everything it was given.
+  virtual void suspend() {}
+  virtual void resume() {}
 };
 
 }  // namespace quorix

@@ -15,7 +15,19 @@ void VirtualTerminal::move_cursor(int row, int col) {
   cursor_col_ = col;
 }
 
+// A key read or a second hand-over while a child has the terminal is the program's fault, never the user's.
+void VirtualTerminal::suspend() {
+  if (suspended()) throw std::logic_error("the terminal was handed over twice");
+  ++suspends_;
+}
+
+void VirtualTerminal::resume() {
+  if (!suspended()) throw std::logic_error("the terminal was taken back without being handed over");
+  ++resumes_;
+}
+
 Key VirtualTerminal::read_key() {
+  if (suspended()) throw std::logic_error("a key was read while a child has the terminal");
   if (script_.empty()) throw ScriptExhausted();
   Key k = script_.front();
   script_.pop_front();

@@ -27,6 +27,8 @@ class VirtualTerminal : public Terminal {
   void flush() override { ++flushes_; }
   Key read_key() override;
   std::optional<Key> poll_key() override;
+  void suspend() override;
+  void resume() override;
 
   // The script.
   void push(Key key) { script_.push_back(key); }
@@ -50,12 +52,18 @@ class VirtualTerminal : public Terminal {
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
   bool cursor_visible() const { return cursor_visible_; }
+  // The hand-overs to a child program: how many, and whether the terminal is with a child now.
+  int suspends() const { return suspends_; }
+  int resumes() const { return resumes_; }
+  bool suspended() const { return suspends_ > resumes_; }
 
  private:
   std::array<std::array<Cell, kScreenCols>, kScreenRows> grid_{};
   std::deque<Key> script_;
   std::deque<Key> waiting_;
   int beeps_ = 0;
+  int suspends_ = 0;
+  int resumes_ = 0;
   int flushes_ = 0;
   int cursor_row_ = 1;
   int cursor_col_ = 1;

@@ -1,0 +1,79 @@
+#include "app/dos_shell.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/setup.h"
+#include "app/upgrade.h"
+#include "book/external.h"
+#include "shell/prompts.h"
+#include "ui/window.h"
+
+namespace quorix {
+
+namespace {
+
+// The terminal is with the child for exactly as long as this lives, whatever ends the scope.
+class HandOver {
+ public:
+  explicit HandOver(Ui& ui) : ui_(ui) {
+    ui_.screen().flush(ui_.terminal());
+    ui_.terminal().suspend();
+  }
+  ~HandOver() {
+    ui_.terminal().resume();
+    ui_.screen().invalidate();
+  }
+  HandOver(const HandOver&) = delete;
+  HandOver& operator=(const HandOver&) = delete;
+
+ private:
+  Ui& ui_;
+};
+
+}  // namespace
+
+void run_outside(App& app, const std::function<void()>& body) {
+  Screen& screen = app.ui.screen();
+  constexpr Colour kWhiteOnBlack{7, 0};
+  screen.set_colour(kWhiteOnBlack);
+  {
+    Window blank(screen, WindowShape{25, 80, 1, 1, false}, kWhiteOnBlack);
+    const std::string previous = with_files_closed(
+        app,
+        [&] {
+          HandOver handed(app.ui);
+          body();
+        },
+        [&app](const std::string& text) { SHOW_STATUS(app, text); });
+    app.ui.set_colour_table(app.settings.colours);
+    upgrade_step(app, previous);
+    INV_SETUP(app);
+  }
+  screen.set_default_colour();
+}
+
+void DOS_SHELL(App& app) {
+  const std::string shell = user_shell();
+  CommandResult result;
+  run_outside(app, [&] { result = run_program({shell}, app.dir); });
+  // How the shell's last command ended is the user's business; only a shell that never started is news.
+  if (result.start_error != 0)
+    SHOW_ERROR(app, command_failure(result, "the shell " + std::filesystem::path(shell).filename().string()));
+}
+
+void BACK_UP(App& app) {
+  const std::string command = app.settings.backup_cmd.str();  // without its trailing blanks
+  if (command.empty()) {
+    SHOW_ERROR(app, kNoBackupCommand);
+    return;
+  }
+  if (GET_CONFIRM(app, -1, kBackupQuestion) != 1) return;
+  CommandResult result;
+  run_outside(app, [&] { result = run_shell_command(command, app.dir); });
+  if (std::string failure = command_failure(result, "the Backup Command"); !failure.empty()) {
+    SHOW_ERROR(app, failure);
+  }
+}
+
+}  // namespace quorix
