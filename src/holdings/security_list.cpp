@@ -9,6 +9,7 @@
 #include "income/maintenance.h"
 #include "income/prices.h"
 #include "income/splits.h"
+#include "reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/list.h"
 #include "ui/window.h"
@@ -16,11 +17,9 @@
 namespace quorix {
 namespace {
 
-// The procedures behind the F-keys. Each comes with its feature (the security summary, the report framework,
-// the allocation) and until then returns at once, as a user's cancel would.
+// The security summary and the allocation come with their reports; until then their keys return at once, as
+// a user's cancel would.
 void SEC_SUMM(App&, const Str<5>& /*symbol*/) {}
-void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
-                Date /*date*/, double /*price*/, int /*subtotal*/) {}
 void SHOW_ALLOC(App&) {}
 
 constexpr int kPortfolioReport = 3;

@@ -2,6 +2,7 @@
 
 #include "income/brokers.h"
 #include "income/maintenance.h"
+#include "reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/list.h"
 #include "ui/window.h"
@@ -9,11 +10,6 @@
 namespace quorix {
 
 namespace {
-
-// The broker report (REPORT_PRT with report code 1) comes with the reports; until then its key returns at
-// once and the list goes on.
-void REPORT_PRT(App&, const Str<5>& /*device*/, const Str<30>& /*file*/, int /*device_chosen*/, int /*code*/,
-                Date /*report_date*/, double /*price*/, int /*subtotal*/) {}
 
 constexpr int kBrokerReport = 1;
 

@@ -105,13 +105,13 @@ TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
     if (n == 5 || n == 6 || n == 7) term.push(key(KeyCode::kEsc));
   }
   // F4 asks for the subtotals; ESC there cancels, "N" runs the report without them.
-  term.push(
-      {Key::function(4), key(KeyCode::kEsc), Key::function(4), Key::character('N'), key(KeyCode::kEsc)});
+  term.push({Key::function(4), key(KeyCode::kEsc), Key::function(4), Key::character('N'), key(KeyCode::kEsc),
+             key(KeyCode::kEsc)});  // the report's "Print to", cancelled; the list left
   SECURITY_TAB(*app);
   for (size_t i = 1; i < term.shots.size(); ++i) {
     const VirtualTerminal& s = term.shots[i];
     // The keys read by the price form, the fix-up, the split form, the price history and the question.
-    if (i == 2 || i == 5 || i == 7 || i == 9 || i == 12 || i == 14) continue;
+    if (i == 2 || i == 5 || i == 7 || i == 9 || i == 12 || i == 14 || i == 15) continue;
     EXPECT_EQ(highlighted(s), std::vector<std::string>{"NOPR "}) << i;
     EXPECT_EQ(s.row_text(22), kTotalsRow) << i;
   }

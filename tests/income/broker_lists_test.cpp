@@ -40,8 +40,9 @@ TEST_F(BrokerLists, BrokerListShowsFourRowsPerBrokerAndSwitchesItsKeyLine) {
   add_broker(brk("ALPHA", "1 Main St", "Suite 5", "Springfield", "IL", "62701", "217-555-0100"));
   add_broker(brk("BETA", "9 Elm", "", "Boston", "", "02101"));
   for (const char* name : {"DELTA", "EPSILON", "GAMMA"}) add_broker(brk(name));
-  // F3 shows the accounts at the broker: none, the notice, which ESC ends.
-  term.push({Key::function(10), Key::function(10), Key::function(2), Key::function(3), kEsc,
+  // F2 asks where to print the broker report (ESC cancels); F3 shows the accounts at the broker: none, the
+  // notice, which ESC ends.
+  term.push({Key::function(10), Key::function(10), Key::function(2), kEsc, Key::function(3), kEsc,
              Key::of(KeyCode::kCtrlPgDn), kEsc});
   BROKER_TAB(*app);
   EXPECT_EQ(term.keys_left(), 0u);
@@ -50,12 +51,13 @@ TEST_F(BrokerLists, BrokerListShowsFourRowsPerBrokerAndSwitchesItsKeyLine) {
   EXPECT_EQ(highlighted(0, kListRows, kListCols, 4, 19), (std::vector<int>{4, 5, 6}));
   EXPECT_TRUE(test::shows_screen(term.shots.at(1), "broker_list_more_keys"));
   // Back to the first line; the report and the accounts keys leave the list as it was.
-  for (size_t shot : {2u, 3u, 5u})
+  for (size_t shot : {2u, 4u, 6u})
     EXPECT_TRUE(test::shows_screen(term.shots.at(shot), "broker_list")) << shot;
+  EXPECT_NE(term.shots.at(3).dump().find("Print to"), std::string::npos);
 
   // The last page ends at the last broker.
-  EXPECT_TRUE(test::shows_screen(term.shots.at(6), "broker_list_last_page"));
-  EXPECT_EQ(highlighted(6, kListRows, kListCols, 4, 19), (std::vector<int>{16, 17, 18}));
+  EXPECT_TRUE(test::shows_screen(term.shots.at(7), "broker_list_last_page"));
+  EXPECT_EQ(highlighted(7, kListRows, kListCols, 4, 19), (std::vector<int>{16, 17, 18}));
   EXPECT_TRUE(stops.empty());
 }
 
