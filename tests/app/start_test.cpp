@@ -89,6 +89,7 @@ TEST_F(Start, MainMenuWindowRefusesEscAndMarksTheRunningItem) {
 }
 
 TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
+  open_data(app);  // the log opened at the end reads the files
   term.push({ch('2'), Key::of(KeyCode::kRight), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc),
              Key::of(KeyCode::kEsc), Key::of(KeyCode::kEsc)});
   LOGMAINT_MEN(app);
