@@ -10,6 +10,7 @@
 #include "book/purchases.h"
 #include "book/transactions.h"
 #include "data/display_format.h"
+#include "holdings/form_security.h"
 #include "holdings/security.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
@@ -19,7 +20,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityReread = "Security: ";
 constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
 
 enum FieldNo { kStart, kSymbol, kDate, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
@@ -103,27 +103,8 @@ class BuyForm {
 
   void show_name() { window_.put_text(5, 22, app_.SEC.NAME.padded()); }
 
-  // The security of the symbol into SEC (cleared when there is none) and its position.
-  bool find_security() {
-    SecRec key;
-    key.SYMBOL = symbol_;
-    const Found<SecRec> f = app_.data().sec.find(key);
-    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "Security : ", app_.data().sec.error());
-    app_.SEC = f ? f.record : SecRec{};
-    sec_pos_ = f ? f.pos : 0;
-    return bool(f);
-  }
-
-  // Read again by its position: a lookup or a nested form may have read other securities into SEC.
-  void reread_security() {
-    if (sec_pos_ == 0) return;
-    const Found<SecRec> f = app_.data().sec.find_at(sec_pos_);
-    if (!f) {
-      PROGRAM_STOP(app_, kSecurityReread, app_.data().sec.error());
-      return;
-    }
-    app_.SEC = f.record;
-  }
+  bool find_security() { return security_.find(symbol_); }
+  void reread_security() { security_.reread(); }
 
   void open_record() {
     find_security();
@@ -242,7 +223,7 @@ class BuyForm {
   std::optional<FractionsWindow> fractions_;
   Window window_;
   Form form_;
-  int64_t sec_pos_ = 0;
+  FormSecurity security_{app_};
   bool nested_ = false;  // the security lookup ran during this entry
   OpnRec as_read_;       // the lot as read (kChange, kDelete)
   int64_t lot_pos_ = 0;

@@ -13,6 +13,7 @@
 #include "data/display_format.h"
 #include "holdings/buy_form.h"
 #include "holdings/category_progress.h"
+#include "holdings/form_security.h"
 #include "holdings/sale_questions.h"
 #include "holdings/security.h"
 #include "holdings/sell_method_list.h"
@@ -126,27 +127,8 @@ class SellForm {
   void show_name() { window_.put_text(5, 23, app_.SEC.NAME.padded()); }
   void show_method_desc() { window_.put_text(7, 22, GET_SMT_DESC(app_, method_).padded()); }
 
-  // The security of the symbol into SEC (cleared when there is none) and its position.
-  bool find_security() {
-    SecRec key;
-    key.SYMBOL = symbol_;
-    const Found<SecRec> f = app_.data().sec.find(key);
-    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "Security : ", app_.data().sec.error());
-    app_.SEC = f ? f.record : SecRec{};
-    sec_pos_ = f ? f.pos : 0;
-    return bool(f);
-  }
-
-  // Read again by its position: a lookup or a pick list may have read other securities into SEC.
-  void reread_security() {
-    if (sec_pos_ == 0) return;
-    const Found<SecRec> f = app_.data().sec.find_at(sec_pos_);
-    if (!f) {
-      PROGRAM_STOP(app_, kSecurityReread, app_.data().sec.error());
-      return;
-    }
-    app_.SEC = f.record;
-  }
+  bool find_security() { return security_.find(symbol_); }
+  void reread_security() { security_.reread(); }
 
   void open_record() {
     if (!adds()) {
@@ -282,7 +264,7 @@ class SellForm {
   // The categories as of today, computed on the record as filed and taken into SEC, which the sale is
   // matched against; they reach the file with the sale, so a sale not made leaves the security as it was.
   void migrate_now() {
-    Found<SecRec> filed = app_.data().sec.find_at(sec_pos_);
+    Found<SecRec> filed = app_.data().sec.find_at(security_.pos());
     if (!filed) {
       PROGRAM_STOP(app_, kSecurityReread, app_.data().sec.error());
       return;
@@ -371,7 +353,7 @@ class SellForm {
   std::optional<FractionsWindow> fractions_;
   Window window_;
   Form form_;
-  int64_t sec_pos_ = 0;
+  FormSecurity security_{app_};
   ClsRec as_read_;  // the closed lot as read (kChange, kDelete)
   int64_t cls_pos_ = 0;
   Str<4> method_;

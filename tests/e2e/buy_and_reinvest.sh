@@ -3,35 +3,7 @@
 # shares, average price and value.
 . "$(dirname "$0")/lib.sh"
 
-type_all() {
-  for k in "$@"; do
-    case "$k" in Enter | Escape | C-j) keys "$k" ;; *) keys -l "$k" ;; esac
-  done
-}
-
-start_program
-wait_for "Hit Any Key to Begin"
-keys x
-wait_for "Main Menu"
-
-keys 5
-keys Insert
-wait_for "Broker/Investment Company Information"
-keys -l "Big Broker Inc"
-keys C-j
-wait_for "Big Broker Inc"
-keys Escape
-wait_for "Main Menu"
-
-keys 2
-wait_for "Security Table"
-keys Insert
-wait_for "Add Security"
-type_all abc Enter "Alpha Beta Corp" Enter Big Enter Enter Enter s Enter Enter fifo Enter N Enter 12/01/26 \
-  Enter 12.5 Enter
-wait_for "Symbol: ABC   Alpha Beta Corp"
-keys Escape
-wait_for "Main Menu"
+start_with_abc 12/01/26 12.5
 
 # 100 shares at the proposed 12.5000 on the working date (the security form left its price date there).
 keys 1

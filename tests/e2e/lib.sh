@@ -69,3 +69,36 @@ wait_exit() {
   done
   fail "the program did not end"
 }
+
+# Types each argument: the names of keys (Enter, Escape, C-j, F2 ...) as keys, anything else as text.
+type_all() {
+  for k in "$@"; do
+    case "$k" in Enter | Escape | C-j | Insert | F[0-9] | F10) keys "$k" ;; *) keys -l "$k" ;; esac
+  done
+}
+
+# From the title screen to the main menu with the broker "Big Broker Inc" and the FIFO stock ABC "Alpha Beta
+# Corp" entered through their forms; the security's price is the arguments (date, price), or none.
+start_with_abc() {
+  start_program
+  wait_for "Hit Any Key to Begin"
+  keys x
+  wait_for "Main Menu"
+  keys 5
+  keys Insert
+  wait_for "Broker/Investment Company Information"
+  keys -l "Big Broker Inc"
+  keys C-j
+  wait_for "Big Broker Inc"
+  keys Escape
+  wait_for "Main Menu"
+  keys 2
+  wait_for "Security Table"
+  keys Insert
+  wait_for "Add Security"
+  type_all abc Enter "Alpha Beta Corp" Enter Big Enter Enter Enter s Enter Enter fifo Enter N Enter
+  if [ $# -eq 2 ]; then type_all "$1" Enter "$2" Enter; else keys Enter; fi
+  wait_for "Symbol: ABC   Alpha Beta Corp"
+  keys Escape
+  wait_for "Main Menu"
+}

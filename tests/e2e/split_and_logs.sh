@@ -3,35 +3,7 @@
 # showing the converted figures; a price entered in the price history; the lot deleted by a range delete.
 . "$(dirname "$0")/lib.sh"
 
-type_all() {
-  for k in "$@"; do
-    case "$k" in Enter | Escape | C-j | F2 | F6 | F7 | Insert) keys "$k" ;; *) keys -l "$k" ;; esac
-  done
-}
-
-start_program
-wait_for "Hit Any Key to Begin"
-keys x
-wait_for "Main Menu"
-
-keys 5
-keys Insert
-wait_for "Broker/Investment Company Information"
-keys -l "Big Broker Inc"
-keys C-j
-wait_for "Big Broker Inc"
-keys Escape
-wait_for "Main Menu"
-
-keys 2
-wait_for "Security Table"
-keys Insert
-wait_for "Add Security"
-type_all abc Enter "Alpha Beta Corp" Enter Big Enter Enter Enter s Enter Enter fifo Enter N Enter 12/01/26 \
-  Enter 12.5 Enter
-wait_for "Symbol: ABC   Alpha Beta Corp"
-keys Escape
-wait_for "Main Menu"
+start_with_abc 12/01/26 12.5
 
 # 100 shares at 10.00 and a dividend of 50.00 (0.5000 a share), not reinvested.
 keys 1

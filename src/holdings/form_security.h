@@ -1,0 +1,46 @@
+// The security an entry form works on: found by its symbol into SEC, and read again by its position when a
+// lookup or a nested form has read other securities into SEC meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "data/fixed_string.h"
+#include "shell/app.h"
+
+namespace quorix {
+
+class FormSecurity {
+ public:
+  explicit FormSecurity(App& app) : app_(app) {}
+
+  // The security of the symbol into SEC (cleared when there is none); false when there is none. A failed
+  // read stops with "Security : ".
+  bool find(const Str<5>& symbol) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    const Found<SecRec> f = app_.data().sec.find(key);
+    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "Security : ", app_.data().sec.error());
+    app_.SEC = f ? f.record : SecRec{};
+    pos_ = f ? f.pos : 0;
+    return static_cast<bool>(f);
+  }
+
+  // Into SEC again by its position (nothing when none was found); a failed read stops with "Security: ".
+  void reread() {
+    if (pos_ == 0) return;
+    const Found<SecRec> f = app_.data().sec.find_at(pos_);
+    if (!f) {
+      PROGRAM_STOP(app_, "Security: ", app_.data().sec.error());
+      return;
+    }
+    app_.SEC = f.record;
+  }
+
+  int64_t pos() const { return pos_; }
+
+ private:
+  App& app_;
+  int64_t pos_ = 0;
+};
+
+}  // namespace quorix
