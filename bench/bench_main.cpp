@@ -19,6 +19,7 @@
 #include "bench/maintenance_bench.h"
 #include "bench/price_bench.h"
 #include "bench/purchase_bench.h"
+#include "bench/report_bench.h"
 #include "bench/sale_bench.h"
 #include "data/data_files.h"
 
@@ -395,6 +396,7 @@ int main(int argc, char** argv) {
   bench_price_list(opt.data, opt.runs);
   bench_maintenance(opt.data);
   bench_log_page(opt.data, opt.runs);
+  bench_reports(opt.data);
   if (opt.plans) print_plans(opt);
   return 0;
 }
