@@ -1,5 +1,6 @@
 #include <string>
 
+#include "book/tags.h"
 #include "income/dates.h"
 #include "income/maintenance.h"
 #include "reports/reports.h"
@@ -107,6 +108,7 @@ void REPORT_MEN(App& app) {
     }
     if (field == kSecs) {
       st.menu_securities = menu.current(kSecs) - kSecsAll;
+      if (st.menu_securities == 0) TAG_ALL(app);  // "ALL" tags every security
       int pick_mode = 1;
       if (st.menu_securities == 1 && PICK_SECS(app, pick_mode) != 0) continue;
       field = kDates;
