@@ -48,12 +48,14 @@ std::string title_line(const SecRec& sec, const char* title, int date_col, const
   return l.str();
 }
 
-// The selected securities in symbol order, each with its position: tagged ones only.
+// The selected securities in symbol order, each with its position: tagged ones only; the progress line says
+// which one is printing.
 template <class Each>
-void each_tagged(ReportRun& run, Each&& each) {
+void each_tagged(ReportRun& run, const ReportProgressLine& line, Each&& each) {
   RecordFile<SecRec>& sec = run.book.data().sec;
   const Rc rc = sec.scan([&](const SecRec& s, int64_t pos) {
     if (IS_TAG(run.book, pos) == 0) return true;
+    if (run.progress) run.progress(line, s.SYMBOL);
     each(s);
     return !run.printer.aborted();
   });
@@ -222,7 +224,7 @@ bool OPNDET_REP(ReportRun& run) {
         "  Date         Shares      Price       Amount   Commission Notes", SET_LINE(book, 2)};
   });
   run.printer.new_page();
-  each_tagged(run, [&](const SecRec& s) {
+  each_tagged(run, {"Processing Open Records (", 24, 49}, [&](const SecRec& s) {
     OpnTot tot;
     bool any = false;
     each_record(run, book.data().opn, "Open : ", s.SYMBOL, [&](const OpnRec& lot) {
@@ -254,7 +256,7 @@ bool CLSDET_REP(ReportRun& run) {
         "  (Buy Date)           (Buy Price) (Buy Amount) (Buy Commission)", SET_LINE(book, 2)};
   });
   run.printer.new_page();
-  each_tagged(run, [&](const SecRec& s) {
+  each_tagged(run, {"Processing Closed Records (", 23, 50}, [&](const SecRec& s) {
     ClsTot tot;
     ClsTot day;  // the lots sold on `day_date`
     int day_lots = 0;
@@ -296,7 +298,7 @@ bool DISDET_REP(ReportRun& run) {
         "  Date   Distribution Type             Amount    Per Share  Notes", SET_LINE(book, 2)};
   });
   run.printer.new_page();
-  each_tagged(run, [&](const SecRec& s) {
+  each_tagged(run, {"Processing Distr Records (", 24, 50}, [&](const SecRec& s) {
     DisTot tot;
     bool any = false;
     bool taxable = true;

@@ -62,7 +62,8 @@ std::string report_message(int code) {
   return e ? e->message : "";
 }
 
-ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort) {
+ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort,
+                         const ReportProgress& progress) {
   const ReportEntry* e = entry(job.code);
   if (!e) {
     std::string m = "There is no report ";
@@ -73,7 +74,7 @@ ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, A
   const char append = book.settings.append_reports;
   PRT_FILE_BEG(book, device, job.file, append);
   ReportPrinter printer(book, std::move(abort));
-  ReportRun run{book, printer, job, state};
+  ReportRun run{book, printer, job, state, progress};
   if (!e->procedure(run)) {
     std::string m = e->name;
     m += " is not available in this version";

@@ -4,6 +4,7 @@
 // calls run_report directly.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "book/book.h"
@@ -71,12 +72,22 @@ struct ReportOutcome {
   std::string message;  // kNotAvailable and kFailed: what to tell the user
 };
 
+// Where a report has got: a label at a column of the progress line and the security's symbol at another
+// ("Processing Open Records (" at 24, the symbol at 49); the screen shows it, a command need not.
+struct ReportProgressLine {
+  const char* label;
+  int label_col;
+  int symbol_col;
+};
+using ReportProgress = std::function<void(const ReportProgressLine& line, const Str<5>& symbol)>;
+
 // Everything a report procedure gets: the printer to fill, the job and the state.
 struct ReportRun {
   Book& book;
   ReportPrinter& printer;
   const ReportJob& job;
   ReportState& state;
+  const ReportProgress& progress;
 };
 
 // The report procedures by code: true when it printed (possibly aborted), false when the report is not
@@ -95,6 +106,7 @@ bool DISDET_REP(ReportRun& run);
 
 // The job from PRT_FILE_BEG to PRT_FILE_END under the "Append Reports" setting: the report's text reaches
 // its device even when aborted. A report that is not available touches no file.
-ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort = {});
+ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort = {},
+                         const ReportProgress& progress = {});
 
 }  // namespace quorix

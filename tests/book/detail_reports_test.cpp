@@ -182,6 +182,27 @@ TEST_F(DetailReports, RangeTakesItsLastDayAndNotTheDayBefore) {
   EXPECT_NE(text.find("01/16/26 to 12/01/26"), std::string::npos);
 }
 
+// Each selected security is named on the progress line as its records print, the report's label before it.
+TEST_F(DetailReports, ProgressNamesEachSelectedSecurity) {
+  ReportJob job;
+  job.device = kFileDevice;
+  job.file = "REPORT.TXT";
+  job.code = Report::kClosedDetail;
+  std::vector<std::string> shown;
+  const ReportProgress progress = [&](const ReportProgressLine& l, const Str<5>& symbol) {
+    std::string line = l.label;
+    line += symbol.str();
+    line += ' ';
+    line += std::to_string(l.label_col);
+    line += ' ';
+    line += std::to_string(l.symbol_col);
+    shown.push_back(line);
+  };
+  EXPECT_EQ(run_report(*book, job, state, {}, progress).kind, ReportOutcome::Kind::kPrinted);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Processing Closed Records (AAA 23 50",
+                                             "Processing Closed Records (BBB 23 50"}));
+}
+
 TEST_F(DetailReports, EscapeStopsWithoutTheClosingLine) {
   ReportJob job;
   job.device = kFileDevice;
