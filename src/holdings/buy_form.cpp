@@ -169,17 +169,9 @@ class BuyForm {
 
   // A symbol that is not a security opens the lookup, where one can be chosen or added.
   Next check_symbol() {
-    if (!find_security()) {
-      app_.SEC = SecRec{};
-      app_.SEC.SYMBOL = symbol_;
-      nested_ = true;
-      if (SECLOOK_TAB(app_, kLookupMode) != 0) {
-        reread_security();
-        return Next::stay();
-      }
-      symbol_ = app_.SEC.SYMBOL;
-      find_security();
-    }
+    const FormSecurity::Pick picked = security_.pick(symbol_);
+    if (picked != FormSecurity::Pick::kFound) nested_ = true;
+    if (picked == FormSecurity::Pick::kNone) return Next::stay();
     show_name();
     propose_latest_price();
     return Next::next();

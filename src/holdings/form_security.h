@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "data/fixed_string.h"
+#include "holdings/security.h"
 #include "shell/app.h"
 
 namespace quorix {
@@ -23,6 +24,20 @@ class FormSecurity {
     app_.SEC = f ? f.record : SecRec{};
     pos_ = f ? f.pos : 0;
     return static_cast<bool>(f);
+  }
+
+  enum class Pick { kFound, kChosen, kNone };
+
+  // The security of the symbol into SEC; when there is none, the lookup opens at the symbol typed and the
+  // security chosen (or added) there becomes the symbol's. kNone when the lookup was left without a choice.
+  Pick pick(Str<5>& symbol) {
+    if (find(symbol)) return Pick::kFound;
+    app_.SEC = SecRec{};
+    app_.SEC.SYMBOL = symbol;
+    if (SECLOOK_TAB(app_, kLookupMode) != 0) return Pick::kNone;
+    symbol = app_.SEC.SYMBOL;
+    find(symbol);
+    return Pick::kChosen;
   }
 
   // Into SEC again by its position (nothing when none was found); a failed read stops with "Security: ".

@@ -209,19 +209,10 @@ class SellForm {
 
   // A symbol that is not a security opens the lookup, where one can be chosen or added.
   Next check_symbol() {
-    if (!find_security()) {
-      app_.SEC = SecRec{};
-      app_.SEC.SYMBOL = symbol_;
-      const int picked = SECLOOK_TAB(app_, kLookupMode);
-      // A security added there was written in a transaction of its own: this entry begins one again.
-      TX_LOG(app_);
-      if (picked != 0) {
-        reread_security();
-        return Next::stay();
-      }
-      symbol_ = app_.SEC.SYMBOL;
-      find_security();
-    }
+    const FormSecurity::Pick picked = security_.pick(symbol_);
+    // A security added in the lookup was written in a transaction of its own: this entry begins one again.
+    if (picked != FormSecurity::Pick::kFound) TX_LOG(app_);
+    if (picked == FormSecurity::Pick::kNone) return Next::stay();
     show_name();
     method_ = app_.SEC.SELL_METHOD;
     show_method_desc();
