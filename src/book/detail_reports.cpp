@@ -8,7 +8,7 @@
 #include "book/prices.h"
 #include "book/purchases.h"
 #include "book/report_jobs.h"
-#include "book/tags.h"
+#include "book/report_parts.h"
 #include "book/types.h"
 #include "data/display_format.h"
 
@@ -16,63 +16,20 @@ namespace quorix {
 
 namespace {
 
-double percent_of(Money part, Money whole) {
-  return safe_div(part.to_double(), whole.to_double()) * 100.0;
-}
-
-Price average(Money amount, Shares shares) {
-  return round4(safe_div(amount.to_double(), shares.to_double()));
-}
-
-// The labels of a total: 0 is a gain.
-const char* total_word(Money gain) {
-  return gain < Money() ? "Loss" : "Gain";
-}
-const char* total_pct_word(Money gain) {
-  return gain < Money() ? "Loss%" : "Gain%";
-}
-// The label of one lot's line: only a gain above 0 is a gain.
-const char* line_word(Money gain) {
-  return gain > Money() ? "Gain" : "Loss";
-}
-
 // The first header line of the three detail reports; `date_col` is where the range's first date goes.
 std::string title_line(const SecRec& sec, const char* title, int date_col, const ReportJob& job, Date today,
                        int page) {
   PrintLine l;
   l.put(2, "Symbol:").put(9, sec.SYMBOL.str()).put(15, sec.NAME.str()).put(42, title);
-  const bool range = job.from != 0;
-  l.put(date_col, fmt_date(range ? job.from : today));
-  if (range) l.put(date_col + 9, "to").put(date_col + 12, fmt_date(job.to));
+  put_range_dates(l, date_col, job, today);
   l.put(78, fmt_page(page));
   return l.str();
-}
-
-// The selected securities in symbol order, each with its position: tagged ones only; the progress line says
-// which one is printing.
-template <class Each>
-void each_tagged(ReportRun& run, const ReportProgressLine& line, Each&& each) {
-  RecordFile<SecRec>& sec = run.book.data().sec;
-  const Rc rc = sec.scan([&](const SecRec& s, int64_t pos) {
-    if (IS_TAG(run.book, pos) == 0) return true;
-    if (run.progress) run.progress(line, s.SYMBOL);
-    each(s);
-    return !run.printer.aborted();
-  });
-  if (rc == Rc::kError) PROGRAM_STOP(run.book, "Security : ", sec.error());
 }
 
 // The security's records of a log within the report range, in key order, until each() returns false.
 template <class R, class Each>
 void each_record(ReportRun& run, RecordFile<R>& file, const char* prefix, const Str<5>& symbol, Each&& each) {
-  R start{};
-  start.SYMBOL = symbol;
-  start.DATE = run.job.from;
-  const Rc rc = file.walk(start, true, [&](const R& r, int64_t) {
-    if (r.SYMBOL != symbol || !in_range(r.DATE, run.job.from, run.job.to)) return false;
-    return each(r);
-  });
-  if (rc == Rc::kError) PROGRAM_STOP(run.book, prefix, file.error());
+  each_in_range(run.book, file, prefix, symbol, run.job.from, run.job.to, each);
 }
 
 // The gain and percent lines of a sum, left side at `col` and the short-term side at 52: "Gain" or

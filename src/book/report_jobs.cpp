@@ -33,30 +33,6 @@ const ReportEntry* entry(int code) {
 
 }  // namespace
 
-// The reports not written yet (the detail and sell reports are in detail_reports.cpp): they print nothing and
-// say so.
-bool BROKER_REP(ReportRun&) {
-  return false;
-}
-bool SUMMARY_REP(ReportRun&) {
-  return false;
-}
-bool PORT_REP(ReportRun&) {
-  return false;
-}
-bool PRC_HST_REP(ReportRun&) {
-  return false;
-}
-bool ALLOC_REP(ReportRun&) {
-  return false;
-}
-bool SCHED_B_REP(ReportRun&) {
-  return false;
-}
-bool SCHED_D_REP(ReportRun&) {
-  return false;
-}
-
 std::string report_message(int code) {
   const ReportEntry* e = entry(code);
   return e ? e->message : "";

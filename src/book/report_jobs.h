@@ -10,11 +10,14 @@
 #include "book/book.h"
 #include "book/report_printer.h"
 #include "book/sales.h"
+#include "book/totals.h"
 #include "data/date.h"
 #include "data/decimal.h"
 #include "data/fixed_string.h"
 
 namespace quorix {
+
+struct AllocTable;  // book/allocation.h
 
 // The report codes, as Report::kPortfolio.
 struct Report {
@@ -47,6 +50,12 @@ struct ReportState {
   // The sale in progress, for the sell report: set by the sale display while it prints, else null.
   const Sale* sale = nullptr;
   const SaleList* sale_list = nullptr;
+  // The figures the security summary screen has on show, for the summary report it prints (a job whose
+  // device was not chosen); else null.
+  const SecTot* summary = nullptr;
+  // The allocation table the allocation screen has built, for the report it prints (a job whose device was
+  // not chosen); else null.
+  const AllocTable* allocation = nullptr;
 };
 
 // One print job: the seven parameters of REPORT_PRT and the report date range in force (0 and 0: all).

@@ -5,7 +5,9 @@
 
 #include "book/portfolio.h"
 #include "data/display_format.h"
+#include "holdings/allocation_view.h"
 #include "holdings/security.h"
+#include "holdings/security_summary.h"
 #include "income/maintenance.h"
 #include "income/prices.h"
 #include "income/splits.h"
@@ -16,11 +18,6 @@
 
 namespace quorix {
 namespace {
-
-// The security summary and the allocation come with their reports; until then their keys return at once, as
-// a user's cancel would.
-void SEC_SUMM(App&, const Str<5>& /*symbol*/) {}
-void SHOW_ALLOC(App&) {}
 
 constexpr int kPortfolioReport = 3;
 

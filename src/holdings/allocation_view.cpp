@@ -1,0 +1,7 @@
+#include "holdings/allocation_view.h"
+
+namespace quorix {
+
+void SHOW_ALLOC(App&) {}
+
+}  // namespace quorix
