@@ -82,7 +82,8 @@ struct ReportOutcome {
 };
 
 // Where a report has got: a label at a column of the progress line and the security's symbol at another
-// ("Processing Open Records (" at 24, the symbol at 49); the screen shows it, a command need not.
+// ("Processing Open Records (" at 24, the symbol at 49), or a label alone (symbol_col 0, the symbol blank);
+// the screen shows it, a command need not.
 struct ReportProgressLine {
   const char* label;
   int label_col;

@@ -47,12 +47,15 @@ void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, int device_
   {
     ProgressWindow progress(app.ui, dialog_colour(app));
     progress.show(report_message(code));
-    // The symbol in brackets after the report's label, as each security's records print.
+    // The report's label, and the symbol in brackets after it as each security's records print (a label
+    // without a symbol column stands alone).
     const ReportProgress line = [&](const ReportProgressLine& l, const Str<5>& symbol) {
       progress.show("");
       progress.put(l.label_col, l.label);
-      progress.put(l.symbol_col, symbol.padded());
-      progress.put(l.symbol_col + 5, ")");
+      if (l.symbol_col > 0) {
+        progress.put(l.symbol_col, symbol.padded());
+        progress.put(l.symbol_col + 5, ")");
+      }
       app.ui.screen().flush(app.ui.terminal());
     };
     outcome = run_report(app, job, app.reports, escape_poll(app), line);

@@ -2,38 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "book/purchases.h"
-#include "book/report_jobs.h"
-#include "book/tags.h"
+#include "book/report_fixture.h"
 #include "book/types.h"
-#include "support/book_fixture.h"
 #include "support/golden_text.h"
 
 namespace quorix {
+using test::d;
+using test::m;
 using test::matches_golden_text;
+using test::pr;
+using test::sh;
 namespace {
-
-Money m(const char* s) {
-  return *Money::parse(s);
-}
-Price pr(const char* s) {
-  return *Price::parse(s);
-}
-Shares sh(const char* s) {
-  return *Shares::parse(s);
-}
-Date d(int y, int mo, int da) {
-  return make_date(y, mo, da);
-}
 
 // Three tagged securities (one without any record) and an untagged one, on short pages so that a listing
 // breaks inside a security. Today is 12/20/2026 and the holding period a year.
-class DetailReports : public test::BookFixture {
+class DetailReports : public test::ReportFixture {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
@@ -62,84 +49,6 @@ class DetailReports : public test::BookFixture {
     distr("AAA", d(2026, 9, 30), "FEE", "1.50", "0.015", "ACCOUNT FEE");
     distr("CCC", d(2026, 9, 30), "DIV", "1.00", "0.01", "");
   }
-  void security(const char* symbol, const char* name, const char* acct, bool tagged) {
-    book->SEC = SecRec{};
-    book->SEC.SYMBOL = symbol;
-    book->SEC.NAME = name;
-    book->SEC.ACCT_NO = acct;
-    book->SEC.TYPE = "LCS";
-    book->SEC.SELL_METHOD = "FIFO";
-    ASSERT_EQ(book->data().sec.add(), Rc::kOk);
-    if (tagged) TAG_IT(*book, book->data().sec.position());
-  }
-  void lot(const char* symbol, Date date, const char* shares, const char* price, const char* amt,
-           const char* comm, const char* notes) {
-    book->OPN = OpnRec{};
-    book->OPN.SYMBOL = symbol;
-    book->OPN.DATE = date;
-    book->OPN.SHARES = sh(shares);
-    book->OPN.PRICE = pr(price);
-    book->OPN.AMT = m(amt);
-    book->OPN.COMM = Comm(m(comm));
-    book->OPN.NOTES = notes;
-    ASSERT_EQ(book->data().opn.add(), Rc::kOk);
-  }
-  void price(const char* symbol, Date date, const char* p) {
-    book->PRC = PrcRec{};
-    book->PRC.SYMBOL = symbol;
-    book->PRC.PRICE_DATE = date;
-    book->PRC.PRICE = pr(p);
-    ASSERT_EQ(book->data().prc.add(), Rc::kOk);
-  }
-  void closed(const char* symbol, Date date, Date bought, const char* st, const char* shares,
-              const char* price, const char* amt, const char* comm, const char* opn_price,
-              const char* opn_amt, const char* opn_comm) {
-    book->CLS = ClsRec{};
-    book->CLS.SYMBOL = symbol;
-    book->CLS.DATE = date;
-    book->CLS.OPN_DATE = bought;
-    book->CLS.ST_FLAG = st;
-    book->CLS.SHARES = sh(shares);
-    book->CLS.PRICE = pr(price);
-    book->CLS.AMT = m(amt);
-    book->CLS.COMM = Comm(m(comm));
-    book->CLS.OPN_PRICE = pr(opn_price);
-    book->CLS.OPN_AMT = m(opn_amt);
-    book->CLS.OPN_COMM = Comm(m(opn_comm));
-    ASSERT_EQ(book->data().cls.add(), Rc::kOk);
-  }
-  void distr(const char* symbol, Date date, const char* type, const char* amt, const char* per_share,
-             const char* notes) {
-    book->DIS = DisRec{};
-    book->DIS.SYMBOL = symbol;
-    book->DIS.DATE = date;
-    book->DIS.TYPE = type;
-    book->DIS.AMT = m(amt);
-    book->DIS.PER_SHARE = pr(per_share);
-    book->DIS.NOTES = notes;
-    ASSERT_EQ(book->data().dis.add(), Rc::kOk);
-  }
-  // The report printed into the file REPORT.TXT of the data folder, and the file's text.
-  std::string print(int code, Date from = 0, Date to = 0, Date date = 0, double price = 0) {
-    ReportJob job;
-    job.device = kFileDevice;
-    job.file = "REPORT.TXT";
-    job.code = code;
-    job.from = from;
-    job.to = to;
-    job.date = date;
-    job.price = price;
-    const ReportOutcome out = run_report(*book, job, state);
-    EXPECT_EQ(out.kind, ReportOutcome::Kind::kPrinted) << out.message;
-    EXPECT_TRUE(stops.empty());
-    return file_text();
-  }
-  std::string file_text() {
-    std::ifstream in(dir.path() / "REPORT.TXT", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  ReportState state;
 };
 
 // Three lots of AAA (a loss among them) whose totals go onto a second page; BBB and CCC print nothing.

@@ -1,0 +1,137 @@
+// A book for the reports: records added directly to the files (no form, no checks), and a report printed
+// into REPORT.TXT of the data folder through the whole job, as the Reports menu prints to a file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "book/report_jobs.h"
+#include "book/tags.h"
+#include "support/book_fixture.h"
+
+namespace quorix::test {
+
+inline Money m(const char* s) {
+  return *Money::parse(s);
+}
+inline Price pr(const char* s) {
+  return *Price::parse(s);
+}
+inline Shares sh(const char* s) {
+  return *Shares::parse(s);
+}
+inline Date d(int y, int mo, int da) {
+  return make_date(y, mo, da);
+}
+
+class ReportFixture : public BookFixture {
+ protected:
+  // A security of type "LCS" (or `type`) sold by FIFO, tagged for the reports when `tagged`.
+  void security(const char* symbol, const char* name, const char* acct, bool tagged,
+                const char* type = "LCS") {
+    book->SEC = SecRec{};
+    book->SEC.SYMBOL = symbol;
+    book->SEC.NAME = name;
+    book->SEC.ACCT_NO = acct;
+    book->SEC.TYPE = type;
+    book->SEC.SELL_METHOD = "FIFO";
+    ASSERT_EQ(book->data().sec.add(), Rc::kOk);
+    if (tagged) TAG_IT(*book, book->data().sec.position());
+  }
+  void lot(const char* symbol, Date date, const char* shares, const char* price, const char* amt,
+           const char* comm, const char* notes) {
+    book->OPN = OpnRec{};
+    book->OPN.SYMBOL = symbol;
+    book->OPN.DATE = date;
+    book->OPN.SHARES = sh(shares);
+    book->OPN.PRICE = pr(price);
+    book->OPN.AMT = m(amt);
+    book->OPN.COMM = Comm(m(comm));
+    book->OPN.NOTES = notes;
+    ASSERT_EQ(book->data().opn.add(), Rc::kOk);
+  }
+  void price(const char* symbol, Date date, const char* p) {
+    book->PRC = PrcRec{};
+    book->PRC.SYMBOL = symbol;
+    book->PRC.PRICE_DATE = date;
+    book->PRC.PRICE = pr(p);
+    ASSERT_EQ(book->data().prc.add(), Rc::kOk);
+  }
+  void closed(const char* symbol, Date date, Date bought, const char* st, const char* shares,
+              const char* price, const char* amt, const char* comm, const char* opn_price,
+              const char* opn_amt, const char* opn_comm) {
+    book->CLS = ClsRec{};
+    book->CLS.SYMBOL = symbol;
+    book->CLS.DATE = date;
+    book->CLS.OPN_DATE = bought;
+    book->CLS.ST_FLAG = st;
+    book->CLS.SHARES = sh(shares);
+    book->CLS.PRICE = pr(price);
+    book->CLS.AMT = m(amt);
+    book->CLS.COMM = Comm(m(comm));
+    book->CLS.OPN_PRICE = pr(opn_price);
+    book->CLS.OPN_AMT = m(opn_amt);
+    book->CLS.OPN_COMM = Comm(m(opn_comm));
+    ASSERT_EQ(book->data().cls.add(), Rc::kOk);
+  }
+  void distr(const char* symbol, Date date, const char* type, const char* amt, const char* per_share,
+             const char* notes) {
+    book->DIS = DisRec{};
+    book->DIS.SYMBOL = symbol;
+    book->DIS.DATE = date;
+    book->DIS.TYPE = type;
+    book->DIS.AMT = m(amt);
+    book->DIS.PER_SHARE = pr(per_share);
+    book->DIS.NOTES = notes;
+    ASSERT_EQ(book->data().dis.add(), Rc::kOk);
+  }
+  // The report printed into the file REPORT.TXT of the data folder, and the file's text.
+  std::string print(int code, Date from = 0, Date to = 0, Date date = 0, double price = 0) {
+    ReportJob job;
+    job.device = kFileDevice;
+    job.file = "REPORT.TXT";
+    job.code = code;
+    job.from = from;
+    job.to = to;
+    job.date = date;
+    job.price = price;
+    const ReportOutcome out = run_report(*book, job, state);
+    EXPECT_EQ(out.kind, ReportOutcome::Kind::kPrinted) << out.message;
+    EXPECT_TRUE(stops.empty());
+    return file_text();
+  }
+  std::string file_text() {
+    std::ifstream in(dir.path() / "REPORT.TXT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // Changes the record of `symbol` in place: its broker, IRA flag, open totals ...
+  template <class Change>
+  void change_security(const char* symbol, Change&& change) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    Found<SecRec> f = book->data().sec.find(key);
+    ASSERT_TRUE(f) << symbol;
+    change(f.record);
+    ASSERT_EQ(book->data().sec.put(f.pos, f.record), Rc::kOk);
+  }
+  void broker(const char* name, const char* address1, const char* address2, const char* city,
+              const char* state_code, const char* zip, const char* phone) {
+    book->BRK = BrkRec{};
+    book->BRK.NAME = name;
+    book->BRK.ADDRESS1 = address1;
+    book->BRK.ADDRESS2 = address2;
+    book->BRK.CITY = city;
+    book->BRK.STATE = state_code;
+    book->BRK.ZIP = zip;
+    book->BRK.PHONE = phone;
+    ASSERT_EQ(book->data().brk.add(), Rc::kOk);
+  }
+
+  ReportState state;
+};
+
+}  // namespace quorix::test
