@@ -31,6 +31,18 @@ const ReportEntry* entry(int code) {
                                                                 : nullptr;
 }
 
+std::string not_available(const ReportEntry& e) {
+  std::string m = e.name;
+  m += " is not available in this version";
+  return m;
+}
+
+ReportOutcome no_report(int code) {
+  std::string m = "There is no report ";
+  m += std::to_string(code);
+  return {ReportOutcome::Kind::kNotAvailable, m};
+}
+
 }  // namespace
 
 std::string report_message(int code) {
@@ -38,24 +50,28 @@ std::string report_message(int code) {
   return e ? e->message : "";
 }
 
+ReportOutcome report_text(Book& book, const ReportJob& job, ReportState& state, std::string& text) {
+  text.clear();
+  const ReportEntry* e = entry(job.code);
+  if (!e) return no_report(job.code);
+  ReportPrinter printer(book);
+  const ReportProgress progress;
+  ReportRun run{book, printer, job, state, progress};
+  if (!e->procedure(run)) return {ReportOutcome::Kind::kNotAvailable, not_available(*e)};
+  text = stream_to_text(printer.stream());
+  return {};
+}
+
 ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort,
                          const ReportProgress& progress) {
   const ReportEntry* e = entry(job.code);
-  if (!e) {
-    std::string m = "There is no report ";
-    m += std::to_string(job.code);
-    return {ReportOutcome::Kind::kNotAvailable, m};
-  }
+  if (!e) return no_report(job.code);
   const std::string device = job.device.str();
   const char append = book.settings.append_reports;
   PRT_FILE_BEG(book, device, job.file, append);
   ReportPrinter printer(book, std::move(abort));
   ReportRun run{book, printer, job, state, progress};
-  if (!e->procedure(run)) {
-    std::string m = e->name;
-    m += " is not available in this version";
-    return {ReportOutcome::Kind::kNotAvailable, m};
-  }
+  if (!e->procedure(run)) return {ReportOutcome::Kind::kNotAvailable, not_available(*e)};
   const std::string sent = send_report(book, SET_DEV(device), printer.stream());
   if (!sent.empty()) return {ReportOutcome::Kind::kFailed, sent};
   if (!PRT_FILE_END(book, device, job.file, append)) return {ReportOutcome::Kind::kFailed, ""};

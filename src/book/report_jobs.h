@@ -119,4 +119,9 @@ bool DISDET_REP(ReportRun& run);
 ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, AbortCheck abort = {},
                          const ReportProgress& progress = {});
 
+// The report's text as PRT_FILE_END would write it into the user's file (each line without trailing blanks
+// and ended by CR LF), for a command: no device, no file of the folder is touched. A report that is not
+// available gives kNotAvailable and no text.
+ReportOutcome report_text(Book& book, const ReportJob& job, ReportState& state, std::string& text);
+
 }  // namespace quorix

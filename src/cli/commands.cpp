@@ -11,9 +11,11 @@
 #include "book/open_files.h"
 #include "book/sales.h"
 #include "cli/check.h"
+#include "cli/command_line.h"
 #include "cli/export.h"
 #include "cli/import.h"
 #include "cli/preview.h"
+#include "cli/report.h"
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/data_files.h"
@@ -35,6 +37,10 @@ constexpr const char* kUsage =
     "  preview-sale SYMBOL --date DATE --shares N --amount A [--commission C]\n"
     "                                   the sale under every sell method; nothing is written\n"
     "  check                            the files readable, the totals equal to their lots\n"
+    "  report NAME [options]            a report, as the Reports menu prints it to a file (portfolio,\n"
+    "                                   broker, allocation, schedule-b, schedule-d, summary,\n"
+    "                                   open-detail, closed-detail, distribution-detail,\n"
+    "                                   price-history, sell)\n"
     "\n"
     "Every command takes --data DIR (the data folder; the current folder by default).\n"
     "quorix COMMAND --help tells more; quorix --version the version.\n"
@@ -58,136 +64,26 @@ const std::map<std::string, std::string> kCommandHelp = {
      "Usage: quorix preview-sale SYMBOL --date DATE --shares N --amount A [--commission C] [--data DIR]\n"
      "Matches the sale to the security's open lots under every sell method it may take and prints the\n"
      "cost and gain of each. Nothing is written.\n"},
+    {"report",
+     "Usage: quorix report NAME [options] [--output FILE] [--data DIR]\n"
+     "Prints a report as the Reports menu prints it to a file (lines ended by CR LF, pages by form\n"
+     "feeds), to standard output or to FILE. The settings of the folder apply (lines per page, line\n"
+     "drawing characters). Nothing is written to the folder.\n"
+     "  portfolio [--as-of DATE] [--subtotal]      every security held; --subtotal: by broker\n"
+     "  broker | allocation                        every broker with its securities; the value by type\n"
+     "  schedule-b | schedule-d [--year Y]         a tax year's worksheet (last year without --year)\n"
+     "  summary | open-detail | closed-detail | distribution-detail | price-history\n"
+     "      [--from DATE --to DATE] [--symbols S1,S2,...]\n"
+     "                                             the securities named (all without --symbols),\n"
+     "                                             over the date range (all dates without it)\n"
+     "  sell SYMBOL --date DATE --shares N --amount A [--commission C]\n"
+     "                                             the lots a sale would take under the security's\n"
+     "                                             sell method; nothing is written\n"},
     {"check",
      "Usage: quorix check [--data DIR]\n"
      "Reads every file, compares each security's open totals with the sums over its open lots and\n"
      "looks for lots whose security is missing. Exit status 1 when anything is off. Nothing is written.\n"},
 };
-
-struct CommandLine {
-  std::string command;
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;  // "--data" -> "DIR"; flags map to ""
-  bool help = false;
-};
-
-// The options each command takes, and whether each takes a value.
-const std::map<std::string, std::map<std::string, bool>> kOptions = {
-    {"import", {{"--data", true}, {"--skip-bad", false}}},
-    {"export", {{"--data", true}, {"--output", true}}},
-    {"preview-sale",
-     {{"--data", true}, {"--date", true}, {"--shares", true}, {"--amount", true}, {"--commission", true}}},
-    {"check", {{"--data", true}}},
-};
-const std::map<std::string, size_t> kPositionals = {
-    {"import", 1}, {"export", 1}, {"preview-sale", 1}, {"check", 0}};
-
-class Usage {
- public:
-  explicit Usage(std::string text) : text(std::move(text)) {}
-  std::string text;
-};
-
-CommandLine parse(const std::vector<std::string>& args) {
-  CommandLine cl;
-  std::vector<std::string> rest;
-  // --data may come before the command too.
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (cl.command.empty() && args[i] == "--data") {
-      if (i + 1 >= args.size()) throw Usage("--data needs a folder");
-      cl.options["--data"] = args[++i];
-    } else if (cl.command.empty() && !args[i].starts_with("-")) {
-      cl.command = args[i];
-    } else if (cl.command.empty()) {
-      throw Usage("unknown option " + args[i]);
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  if (cl.command.empty()) throw Usage("no command given");
-  const auto known = kOptions.find(cl.command);
-  if (known == kOptions.end()) throw Usage("unknown command " + cl.command);
-  for (size_t i = 0; i < rest.size(); ++i) {
-    const std::string& a = rest[i];
-    if (a == "--help" || a == "-h") {
-      cl.help = true;
-      continue;
-    }
-    if (!a.starts_with("--") || a == "--") {
-      cl.positional.push_back(a);
-      continue;
-    }
-    std::string name = a, value;
-    const size_t eq = a.find('=');
-    const bool inline_value = eq != std::string::npos;
-    if (inline_value) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    }
-    const auto opt = known->second.find(name);
-    if (opt == known->second.end()) throw Usage("unknown option " + name);
-    if (opt->second && !inline_value) {
-      if (i + 1 >= rest.size()) throw Usage(name + " needs a value");
-      value = rest[++i];
-    } else if (!opt->second && inline_value) {
-      throw Usage(name + " takes no value");
-    }
-    if (cl.options.contains(name) && name != "--data") throw Usage(name + " given twice");
-    cl.options[name] = value;
-  }
-  if (!cl.help && cl.positional.size() != kPositionals.at(cl.command)) {
-    throw Usage(cl.positional.size() < kPositionals.at(cl.command) ? "missing argument"
-                                                                   : "too many arguments");
-  }
-  return cl;
-}
-
-// The folder opened, with the guard that keeps a second copy out; nullopt (the reason told) when it cannot
-// be used.
-class OpenedBook {
- public:
-  OpenedBook(const CommandLine& cl, bool creates, std::ostream& err) {
-    std::error_code ec;
-    dir_ = cl.options.contains("--data") ? fs::path(cl.options.at("--data")) : fs::current_path(ec);
-    if (ec || !fs::is_directory(dir_, ec)) {
-      err << "quorix: " << dir_.string() << " is not a folder\n";
-      return;
-    }
-    if (!creates && !fs::exists(dir_ / SecRec::kFile, ec)) {
-      err << "quorix: there are no QUORIX files in " << dir_.string() << "\n";
-      return;
-    }
-    if (folder_in_use(dir_)) {
-      err << "quorix: another copy of QUORIX is using " << dir_.string()
-          << "; only one can use it at a time\n";
-      return;
-    }
-    book_ = std::make_unique<Book>(dir_);
-    if (const std::string error = open_book(*book_); !error.empty()) {
-      err << "quorix: " << error << "\n";
-      book_.reset();
-    }
-  }
-  ~OpenedBook() {
-    if (book_) CLOSE_FILES(*book_);
-  }
-  OpenedBook(const OpenedBook&) = delete;
-  OpenedBook& operator=(const OpenedBook&) = delete;
-
-  Book* book() { return book_.get(); }
-
- private:
-  fs::path dir_;
-  std::unique_ptr<Book> book_;
-};
-
-std::optional<std::string> read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
 
 // Redrawn in place about a hundred times over a large file.
 std::function<void(size_t, size_t)> progress_bar(std::ostream& err) {
@@ -205,14 +101,15 @@ std::function<void(size_t, size_t)> progress_bar(std::ostream& err) {
   };
 }
 
-int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress) {
+int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress,
+                   const Clock& clock) {
   const fs::path file = cl.positional.at(0);
   const std::optional<std::string> text = read_whole(file);
   if (!text) {
     err << "quorix import: cannot read " << file.string() << "\n";
     return kExitBadData;
   }
-  OpenedBook opened(cl, true, err);
+  OpenedBook opened(cl, true, err, clock);
   if (!opened.book()) return kExitBadData;
   ImportOptions options;
   options.skip_bad = cl.options.contains("--skip-bad");
@@ -239,7 +136,7 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   return s.bad.empty() ? kExitOk : kExitBadData;
 }
 
-int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
   const std::string& kind = cl.positional.at(0);
   bool known = false;
   for (const std::string& k : export_kinds()) known = known || k == kind;
@@ -248,7 +145,7 @@ int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
         << " (securities, brokers, open-lots, closed-lots, distributions, prices)\n";
     return kExitBadCommand;
   }
-  OpenedBook opened(cl, false, err);
+  OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
   std::ostringstream csv;
   if (const std::string error = export_csv(*opened.book(), kind, csv); !error.empty()) {
@@ -270,50 +167,21 @@ int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err) 
   return kExitOk;
 }
 
-int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  for (const char* required : {"--date", "--shares", "--amount"}) {
-    if (!cl.options.contains(required)) {
-      err << "quorix preview-sale: " << required << " must be given\n";
-      return kExitBadCommand;
-    }
-  }
-  Sale sale;
-  sale.symbol = Str<5>(cl.positional.at(0));
-  std::string error;
-  const DateValue date = parse_cli_date(cl.options.at("--date"));
-  const auto shares = parse_amount<Shares>(cl.options.at("--shares"), error);
-  if (!date.error.empty() || !shares || shares->is_zero()) {
-    err << "quorix preview-sale: "
-        << (!date.error.empty() ? "--date: " + date.error
-                                : "--shares: " + (error.empty() ? std::string("must not be 0") : error))
-        << "\n";
-    return kExitBadData;
-  }
-  const auto amount = parse_amount<Money>(cl.options.at("--amount"), error);
-  const auto commission = cl.options.contains("--commission")
-                              ? parse_amount<Comm>(cl.options.at("--commission"), error)
-                              : std::optional<Comm>(Comm{});
-  if (!amount || !commission || amount->is_zero()) {
-    err << "quorix preview-sale: " << (!amount || amount->is_zero() ? "--amount: " : "--commission: ")
-        << (error.empty() ? "must not be 0" : error) << "\n";
-    return kExitBadData;
-  }
-  sale.date = date.date;
-  sale.shares = *shares;
-  sale.amount = *amount;
-  sale.commission = Money(*commission);
-  sale.price = round4(amount->to_double() / shares->to_double());
-  OpenedBook opened(cl, false, err);
+int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+  int status = kExitOk;
+  const std::optional<Sale> sale = sale_options(cl, cl.positional.at(0), err, status);
+  if (!sale) return status;
+  OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
-  if (const std::string refused = print_preview(*opened.book(), sale, out); !refused.empty()) {
+  if (const std::string refused = print_preview(*opened.book(), *sale, out); !refused.empty()) {
     err << "quorix preview-sale: " << refused << "\n";
     return kExitBadData;
   }
   return kExitOk;
 }
 
-int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
-  OpenedBook opened(cl, false, err);
+int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+  OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
   const CheckReport report = check_book(*opened.book());
   for (const std::string& line : report.lines) out << "checked " << line << "\n";
@@ -326,7 +194,7 @@ int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool progress_on_err) {
+                bool progress_on_err, const Clock& clock) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return kExitOk;
@@ -337,7 +205,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   CommandLine cl;
   try {
-    cl = parse(args);
+    cl = parse_command_line(args);
   } catch (const Usage& u) {
     std::string command;
     for (const std::string& a : args) {
@@ -354,10 +222,11 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kCommandHelp.at(cl.command);
     return kExitOk;
   }
-  if (cl.command == "import") return import_command(cl, out, err, progress_on_err);
-  if (cl.command == "export") return export_command(cl, out, err);
-  if (cl.command == "preview-sale") return preview_command(cl, out, err);
-  return check_command(cl, out, err);
+  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
+  if (cl.command == "export") return export_command(cl, out, err, clock);
+  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
+  if (cl.command == "report") return report_command(cl, out, err, clock);
+  return check_command(cl, out, err, clock);
 }
 
 }  // namespace quorix::cli

@@ -1,9 +1,12 @@
 // The command line: quorix COMMAND [options]. Never needs a terminal; errors go to `err`.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "data/date.h"
 
 namespace quorix::cli {
 
@@ -11,8 +14,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadData = 1;     // bad input or data, a folder in use
 inline constexpr int kExitBadCommand = 2;  // a wrong command line
 
+// Today's date for the books a command opens; none: the system's.
+using Clock = std::function<Date()>;
+
 // `args` without the program's name. `progress_on_err`: a progress bar may be drawn on `err`.
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool progress_on_err = false);
+                bool progress_on_err = false, const Clock& clock = {});
 
 }  // namespace quorix::cli

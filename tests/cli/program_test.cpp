@@ -59,10 +59,11 @@ TEST_F(Program, HelpAndVersionNeedNoFolder) {
 }
 
 TEST_F(Program, AWrongCommandLineExitsWithTwoOnStandardError) {
-  const Exited unknown = run({"report"});
+  const Exited unknown = run({"reprot"});
   EXPECT_EQ(unknown.code, 2);
-  EXPECT_NE(unknown.err.find("unknown command report"), std::string::npos);
+  EXPECT_NE(unknown.err.find("unknown command reprot"), std::string::npos);
   EXPECT_TRUE(unknown.out.empty());
+  EXPECT_EQ(run({"report"}).code, 2);
   EXPECT_EQ(run({"check", "--fast"}).code, 2);
   EXPECT_EQ(run({"import"}).code, 2);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a wrong command line touched the folder";
