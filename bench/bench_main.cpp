@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/import_bench.h"
 #include "bench/log_bench.h"
 #include "bench/maintenance_bench.h"
 #include "bench/price_bench.h"
 #include "bench/purchase_bench.h"
 #include "bench/report_bench.h"
 #include "bench/sale_bench.h"
+#include "bench/tax_bench.h"
 #include "data/data_files.h"
 
 namespace quorix::bench {
@@ -397,6 +399,8 @@ int main(int argc, char** argv) {
   bench_maintenance(opt.data);
   bench_log_page(opt.data, opt.runs);
   bench_reports(opt.data);
+  bench_tax_and_portfolio(opt.data, shape.busy_year, opt.runs);
+  bench_commands(opt.data, shape.busy_year, std::min(opt.runs, 5));
   if (opt.plans) print_plans(opt);
   return 0;
 }

@@ -195,7 +195,13 @@ std::vector<Event> Writer::draw_events() {
   auto any_date = [&] { return static_cast<Date>(rng_.between(shape_.first_date, shape_.last_date)); };
   auto any_security = [&] { return static_cast<int>(rng_.between(0, shape_.securities - 1)); };
   for (int i = 0; i < shape_.open_lots; ++i) events.push_back({lots_[i].date, Kind::kOpen, i});
-  for (int i = 0; i < shape_.closed_lots; ++i) events.push_back({any_date(), Kind::kClosed, any_security()});
+  const Date busy_first = days_from_civil(shape_.busy_year, 1, 1);
+  const Date busy_last = days_from_civil(shape_.busy_year, 12, 31);
+  for (int i = 0; i < shape_.closed_lots; ++i) {
+    const Date date =
+        i < shape_.busy_year_sales ? static_cast<Date>(rng_.between(busy_first, busy_last)) : any_date();
+    events.push_back({date, Kind::kClosed, any_security()});
+  }
   for (int i = 0; i < shape_.distributions; ++i) {
     events.push_back({any_date(), Kind::kDistribution, any_security()});
   }

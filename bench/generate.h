@@ -17,6 +17,10 @@ struct DataSetShape {
   int brokers = 50;
   int open_lots = 200000;
   int closed_lots = 200000;
+  // Of the sales, this many fall in busy_year (a year of heavy trading for the tax worksheets); the others
+  // are spread over the whole span.
+  int busy_year = 2023;
+  int busy_year_sales = 52000;
   int distributions = 300000;
   int prices_per_security = 1000;  // on distinct trading days out of price_days
   int price_days = 1500;           // the weekdays before last_date

@@ -28,7 +28,7 @@ class CliFixture : public ::testing::Test {
     args.push_back((folder ? *folder : dir).path().string());
     std::ostringstream out, err;
     Ran r;
-    r.code = cli::run_command(args, out, err);
+    r.code = cli::run_command(args, out, err, false, clock);
     r.out = out.str();
     r.err = err.str();
     return r;
@@ -57,6 +57,7 @@ class CliFixture : public ::testing::Test {
 
   TempDir dir, files;
   int imports = 0;
+  cli::Clock clock;  // today for the commands; none: the system's
 };
 
 // A broker and a stock under FIFO, the start most fixtures build on.

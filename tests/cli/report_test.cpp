@@ -1,0 +1,87 @@
+// quorix report: what it refuses, and how the text it prints is the text the Reports menu puts in a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+namespace quorix::test {
+namespace {
+
+constexpr const char* kBook =
+    "kind,symbol,date,shares,price,amount,commission,name,type,method,broker,ira\n"
+    "broker,,,,,,,Main Street,,,,\n"
+    "security,ACME,,,,,,Acme Tools,S,FIFO,Main Street,N\n"
+    "security,PICK,,,,,,Picked Lots,S,ID,Main Street,N\n"
+    "buy,ACME,2024-01-05,10,20.50,,5,,,,,\n"
+    "buy,ACME,2024-03-01,5,22,,,,,,,\n"
+    "buy,PICK,2024-03-01,5,22,,,,,,,\n"
+    "sell,ACME,2025-06-03,12,25,,4.95,,,,,\n";
+
+class ReportCommand : public CliFixture {
+ protected:
+  void SetUp() override {
+    clock = [] { return make_date(2026, 12, 20); };
+    ASSERT_EQ(import_text(kBook).code, 0);
+  }
+};
+
+// Each refusal: its exit status, a word of its message, and nothing printed on standard output.
+TEST_F(ReportCommand, RefusesWhatItCannotPrint) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{"report", "ledger"}, 2, "unknown report ledger"},
+      {{"report", "portfolio", "--year", "2025"}, 2, "takes no --year"},
+      {{"report", "closed-detail", "--from", "2025-01-01"}, 2, "--from and --to go together"},
+      {{"report", "closed-detail", "--from", "2025-02-30", "--to", "2025-12-31"}, 1, "--from"},
+      {{"report", "closed-detail", "--symbols", "ACME,NONE"}, 1, "no security NONE"},
+      {{"report", "schedule-d", "--year", "25"}, 1, "--year"},
+      {{"report", "sell", "ACME", "--shares", "1", "--amount", "30"}, 2, "--date must be given"},
+      {{"report", "sell", "ACME", "--date", "2026-01-02", "--shares", "99", "--amount", "30"},
+       1,
+       "more than the number of open shares"},
+      {{"report", "sell", "PICK", "--date", "2026-01-02", "--shares", "1", "--amount", "30"},
+       1,
+       "picked lots"},
+      {{"report", "sell", "--date", "2026-01-02", "--shares", "1", "--amount", "30"},
+       2,
+       "names the security"},
+      {{"report", "broker", "ACME"}, 2, "only the sell report"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[1] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args[1];
+  }
+}
+
+// --output writes the text that standard output would show; the folder gains no file.
+TEST_F(ReportCommand, WritesToAFileOrStandardOutput) {
+  const Ran shown = run({"report", "closed-detail"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Closed Shares 12/20/26"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("End of Report"), std::string::npos);
+  const std::filesystem::path to = files.path() / "closed.txt";
+  const auto before = snapshot();
+  EXPECT_EQ(run({"report", "closed-detail", "--output", to.string()}).code, 0);
+  EXPECT_EQ(read_file(to), shown.out);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));
+}
+
+// The sell report of a sale that is not made: the lots FIFO would take, and the folder as it was.
+TEST_F(ReportCommand, TheSellReportWritesNothing) {
+  const auto before = snapshot();
+  const Ran r = run({"report", "sell", "ACME", "--date", "2026-01-02", "--shares", "3", "--amount", "90"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Open Information for Shares Sold on 01/02/26"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Selling Price :      $30.0000"), std::string::npos) << r.out;
+  EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
+}  // namespace quorix::test
