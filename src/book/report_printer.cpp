@@ -63,20 +63,36 @@ std::vector<std::string> words(const std::string& command) {
   return out;
 }
 
+bool is_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-PrintLine::PrintLine(int width) : cells_(static_cast<size_t>(width), U' ') {}
+PrintLine::PrintLine(int width) : ascii_(static_cast<size_t>(width), ' ') {}
 
 PrintLine& PrintLine::put(int col, std::string_view utf8) {
-  const std::u32string text = from_utf8(utf8);
   const size_t at = static_cast<size_t>(col > 0 ? col - 1 : 0);
+  if (!wide_ && is_ascii(utf8)) {
+    if (ascii_.size() < at + utf8.size()) ascii_.resize(at + utf8.size(), ' ');
+    ascii_.replace(at, utf8.size(), utf8);
+    return *this;
+  }
+  if (!wide_) {
+    cells_ = from_utf8(ascii_);
+    wide_ = true;
+  }
+  const std::u32string text = from_utf8(utf8);
   if (cells_.size() < at + text.size()) cells_.resize(at + text.size(), U' ');
   cells_.replace(at, text.size(), text);
   return *this;
 }
 
 std::string PrintLine::str() const {
-  return to_utf8(cells_);
+  return wide_ ? to_utf8(cells_) : ascii_;
 }
 
 std::string SET_LINE(const Book& book, int kind) {
@@ -156,8 +172,18 @@ std::string stream_to_text(std::string_view stream) {
   while (!stream.empty()) {
     const size_t lf = stream.find('\n');
     const bool ended = lf != std::string_view::npos;
-    const std::string_view piece = stream.substr(0, ended ? lf : stream.size());
+    std::string_view piece = stream.substr(0, ended ? lf : stream.size());
     stream.remove_prefix(ended ? lf + 1 : stream.size());
+    // A plain line, as most are: the CRs that start it (the ends of the line and group before) return to
+    // where it already is.
+    while (!piece.empty() && piece.front() == '\r') piece.remove_prefix(1);
+    if (piece.find('\r') == std::string_view::npos && is_ascii(piece)) {
+      const size_t shown = piece.find_last_not_of(' ');
+      if (shown == std::string_view::npos && !ended) break;
+      out.append(piece.substr(0, shown == std::string_view::npos ? 0 : shown + 1));
+      out += "\r\n";
+      continue;
+    }
     std::u32string line;
     size_t at = 0;
     for (char32_t c : from_utf8(piece)) {

@@ -24,7 +24,8 @@ inline constexpr const char* kReportTempFile = "QUORIX.TMP";
 inline constexpr int kReportWidth = 80;
 
 // A print line of fixed columns: texts are placed at 1-based columns over blanks; a text past the end
-// lengthens the line.
+// lengthens the line. A line of plain ASCII, as most are, is kept as its bytes; the first other character
+// turns it into cells.
 class PrintLine {
  public:
   explicit PrintLine(int width = kReportWidth);
@@ -32,7 +33,9 @@ class PrintLine {
   std::string str() const;
 
  private:
+  std::string ascii_;  // while every character is ASCII
   std::u32string cells_;
+  bool wide_ = false;
 };
 
 // SET_LINE: 1 the double line (205, or "=" without "Line Draw Chars"), 2 the single line (196, or "-"), 3 the
