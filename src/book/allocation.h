@@ -1,25 +1,72 @@
 // The allocation: how the market value of the open holdings divides among the security types and the six
-// type groups.
+// type groups. BLD_ALLOC_TB builds the table; the allocation screen and ALLOC_REP show it, largest amount
+// first, with percentages that add up to exactly 100.00 (alloc_shares).
 #pragma once
 
 #include <array>
 #include <vector>
 
 #include "book/book.h"
+#include "book/report_jobs.h"
 #include "data/decimal.h"
 #include "data/fixed_string.h"
 
 namespace quorix {
 
+// The six type groups of the security types, in the order shown: stocks, stock funds, bonds, bond funds,
+// other, other funds (100 to 600).
+inline constexpr int kAllocGroups = 6;
+
 struct AllocEntry {
-  Str<4> type;
+  Str<4> type;  // SEC:TYPE
   Money amount;
 };
 
 struct AllocTable {
+  // One entry per type that has open shares, ascending by amount (equal amounts in the order their types
+  // were first met); the displays list it from the last entry to the first.
   std::vector<AllocEntry> entries;
-  std::array<Money, 6>
-      groups{};  // 100 stocks, 200 stock funds, 300 bonds, 400 bond funds, 500 other, 600 other funds
+  // 100 stocks, 200 stock funds, 300 bonds, 400 bond funds, 500 other, 600 other funds. A type missing from
+  // the type table counts in none.
+  std::array<Money, kAllocGroups> groups{};
+
+  // The sum of the entries' amounts.
+  Money total() const;
 };
+
+// The progress line of the build: "Building Allocation Table" at column 28, no symbol.
+inline constexpr ReportProgressLine kAllocProgress{"Building Allocation Table", 28, 0};
+
+// The value of open shares at a price: price x shares rounded to the cent (halves away from zero), exact.
+Money alloc_value(Price price, Shares shares);
+
+// BLD_ALLOC_TB: every security with open shares above 0, in file order, valued at its latest price (GET_PRICE
+// on or before MAX_DATE; 0 without a price), summed by type and by type group, then sorted ascending by
+// amount (stable). `progress`, when given, is told kAllocProgress once before the work. Reads no record
+// buffer and moves no file's cursor. A failed read stops with "Security : " (the table then holds what was
+// read).
+AllocTable BLD_ALLOC_TB(Book& book, const ReportProgress& progress = {});
+
+// Shares of the sum of `amounts` in hundredths of a percent (2500 = 25.00 %), one per amount in the order
+// given, adding up to exactly 10000 unless the sum is 0 (then all are 0). Each share is the exact
+// amount x 10000 / sum rounded down; the hundredths still missing from 10000 go one each to the amounts with
+// the largest remainders of that division, ties to the larger amount and then to the earlier in the order
+// given.
+std::vector<int> shared_hundredths(const std::vector<Money>& amounts);
+
+// The percentages shown, in hundredths of a percent.
+struct AllocShares {
+  std::vector<int> types;                  // types[i] belongs to table.entries[i]
+  std::array<int, kAllocGroups> groups{};  // with an unshown "no group" share, they add up to 10000
+};
+
+// The type shares shared out over the entries in the order shown (largest amount first), and the group
+// shares over the six groups in their order and the amount in no group (the total less the groups) last.
+AllocShares alloc_shares(const AllocTable& table);
+
+// A share of alloc_shares() as the percent the formats take (2500 -> 25.0).
+inline double share_percent(int hundredths) {
+  return hundredths / 100.0;
+}
 
 }  // namespace quorix

@@ -40,6 +40,9 @@ inline const char* line_word(Money gain) {
 // when a range is in force, else today's date alone.
 void put_range_dates(PrintLine& line, int col, const ReportJob& job, Date today);
 
+// The first `n` characters of a text (a field of that width, or the start of a separator line).
+std::string first_chars(std::string_view text, size_t n);
+
 // The tagged securities in symbol order, each with its position; the progress line names each one. Stops
 // when the printer was aborted; a failed read stops the program with "Security : ".
 template <class Each>

@@ -10,7 +10,6 @@
 #include "book/report_parts.h"
 #include "book/types.h"
 #include "data/display_format.h"
-#include "data/utf8.h"
 
 namespace quorix {
 
@@ -39,11 +38,6 @@ struct TaxYear {
   explicit TaxYear(int y) : year(y), first(make_date(y, 1, 1)), last(make_date(y, 12, 31)) {}
   bool valid() const { return first != 0 && last != 0; }
 };
-
-// The first n characters of a separator (its characters may take more than one byte).
-std::string first_chars(const std::string& line, int n) {
-  return to_utf8(from_utf8(line).substr(0, static_cast<size_t>(n)));
-}
 
 std::string at(int col, std::string_view text) {
   return PrintLine().put(col, text).str();

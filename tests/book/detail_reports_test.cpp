@@ -18,36 +18,12 @@ using test::pr;
 using test::sh;
 namespace {
 
-// Three tagged securities (one without any record) and an untagged one, on short pages so that a listing
-// breaks inside a security. Today is 12/20/2026 and the holding period a year.
+// The detail reports' records (report_fixture.h).
 class DetailReports : public test::ReportFixture {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
-    BLD_SEC_TYPE(*book);
-    BLD_DIS_TYPE(*book);
-    book->settings.hold_days = 365;
-    book->settings.lines_per_page = 16;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
-    security("AAA", "Alpha Corp", "12-345", true);
-    security("BBB", "Bravo Holdings", "", true);
-    security("CCC", "Charlie Untagged", "", false);
-    lot("AAA", d(2020, 6, 1), "100", "10", "1000.00", "10.00", "OLD LOT");
-    lot("AAA", d(2026, 1, 15), "10", "20", "200.00", "5.00", "");
-    lot("AAA", d(2026, 12, 1), "5", "40", "200.00", "0.00", "DEAR");
-    lot("CCC", d(2026, 1, 1), "1", "1", "1.00", "0.00", "");
-    price("AAA", d(2026, 12, 10), "30");
-    closed("AAA", d(2025, 3, 10), d(2020, 1, 5), "N", "50", "15", "750.00", "7.50", "10", "500.00", "5.00");
-    closed("AAA", d(2026, 6, 15), d(2019, 2, 1), "N", "20", "12", "240.00", "2.00", "8", "160.00", "3.00");
-    closed("AAA", d(2026, 6, 15), d(2025, 9, 1), "Y", "10", "12", "120.00", "1.00", "15", "150.00", "2.00");
-    closed("AAA", d(2026, 6, 15), d(2026, 1, 2), "Y", "5", "12", "60.00", "0.50", "11", "55.00", "1.00");
-    closed("CCC", d(2026, 6, 15), d(2026, 1, 1), "Y", "1", "2", "2.00", "0.00", "1", "1.00", "0.00");
-    distr("AAA", d(2025, 12, 31), "DIV", "12.50", "0.125", "Q4");
-    distr("AAA", d(2026, 3, 31), "STCG", "4.00", "0.04", "");
-    distr("AAA", d(2026, 6, 30), "LTCG", "6.00", "0.06", "");
-    distr("AAA", d(2026, 9, 30), "FEE", "1.50", "0.015", "ACCOUNT FEE");
-    distr("CCC", d(2026, 9, 30), "DIV", "1.00", "0.01", "");
+    detail_records();
   }
 };
 

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 
+#include "book/report_fixture.h"
 #include "cli_fixture.h"
+#include "data/settings.h"
+#include "support/golden_text.h"
 
 namespace quorix::test {
 namespace {
@@ -81,6 +84,51 @@ TEST_F(ReportCommand, TheSellReportWritesNothing) {
   EXPECT_NE(r.out.find("Open Information for Shares Sold on 01/02/26"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Selling Price :      $30.0000"), std::string::npos) << r.out;
   EXPECT_EQ(snapshot(), before);
+}
+
+// The records of the menu's report tests in a folder of their own, with their settings saved: the command
+// must print exactly the golden texts those tests compare the menu's files with.
+class AsTheMenuPrints : public ReportFixture {
+ protected:
+  Ran command(std::vector<std::string> args) {
+    EXPECT_EQ(save_settings(dir.path(), book->settings), "");
+    CLOSE_FILES(*book);
+    book.reset();
+    args.push_back("--data");
+    args.push_back(dir.path().string());
+    std::ostringstream out, err;
+    Ran r;
+    r.code = cli::run_command(args, out, err, false, fixed_today);
+    r.out = out.str();
+    r.err = err.str();
+    start();  // for the fixture's TearDown
+    return r;
+  }
+  // The golden texts live with the book's report tests.
+  static std::filesystem::path menu_golden(const char* name) {
+    std::string file = name;
+    file += ".txt";
+    return std::filesystem::path(QUORIX_REPORTS_DIR).parent_path().parent_path() / "book" / "reports" / file;
+  }
+};
+
+TEST_F(AsTheMenuPrints, TheDetailReports) {
+  detail_records();
+  const struct {
+    std::vector<std::string> args;
+    const char* golden;
+  } cases[] = {
+      {{"report", "open-detail", "--symbols", "AAA,BBB"}, "open_detail"},
+      {{"report", "closed-detail", "--symbols", "AAA,BBB"}, "closed_detail"},
+      {{"report", "closed-detail", "--symbols", "BBB,AAA", "--from", "2026-12-31", "--to", "2026-01-01"},
+       "closed_detail_range"},
+      {{"report", "distribution-detail", "--symbols", "AAA,BBB"}, "distr_detail"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = command(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(matches_golden_file(r.out, menu_golden(c.golden))) << c.golden;
+  }
 }
 
 }  // namespace

@@ -97,12 +97,12 @@ TEST_F(SecurityList, TotalsFollowAChangeAndADelete) {
 TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
   add_portfolio();
   term.push(key(KeyCode::kDown));
-  // F2 walks the securities' prices (CTRL-ESC leaves at once); F5, F6 and F7 open the fix-up, the split form
-  // and the price history, which ESC leaves.
+  // F2 walks the securities' prices (CTRL-ESC leaves at once); F3, F5, F6, F7 and F8 open the summary's
+  // "For Dates :", the fix-up, the split form, the price history's "For Dates :" and the allocation, which
+  // ESC leaves.
   for (int n : {2, 3, 5, 6, 7, 8}) {
     term.push(Key::function(n));
-    if (n == 2) term.push(key(KeyCode::kCtrlEsc));
-    if (n == 5 || n == 6 || n == 7) term.push(key(KeyCode::kEsc));
+    term.push(key(n == 2 ? KeyCode::kCtrlEsc : KeyCode::kEsc));
   }
   // F4 asks for the subtotals; ESC there cancels, "N" runs the report without them.
   term.push({Key::function(4), key(KeyCode::kEsc), Key::function(4), Key::character('N'), key(KeyCode::kEsc),
@@ -110,13 +110,14 @@ TEST_F(SecurityList, FunctionKeysComeBackToTheSecurity) {
   SECURITY_TAB(*app);
   for (size_t i = 1; i < term.shots.size(); ++i) {
     const VirtualTerminal& s = term.shots[i];
-    // The keys read by the price form, the fix-up, the split form, the price history and the question.
-    if (i == 2 || i == 5 || i == 7 || i == 9 || i == 12 || i == 14 || i == 15) continue;
+    // The keys read by the price form, the date dialogs, the fix-up, the split form, the allocation, the
+    // question and "Print to".
+    if (i == 2 || i == 4 || i == 6 || i == 8 || i == 10 || i == 12 || i == 14 || i == 16 || i == 17) continue;
     EXPECT_EQ(highlighted(s), std::vector<std::string>{"NOPR "}) << i;
     EXPECT_EQ(s.row_text(22), kTotalsRow) << i;
   }
   // The question ends just before the window's own "?".
-  for (size_t shot : {12, 14}) {
+  for (size_t shot : {14, 16}) {
     EXPECT_EQ(test::text_at(term.shots.at(shot), 24, 5, 42),
               std::string(15, ' ') + "Subtotal by Broker/Inv Co ?");
   }

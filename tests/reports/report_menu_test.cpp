@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,15 +78,19 @@ TEST_F(ReportMenuTest, FileNameIsCheckedAndProposedNextTime) {
 
 // A range typed backwards is kept in order; a report not written yet says so, and the menu goes on.
 TEST_F(ReportMenuTest, SummaryWithARangeTypedBackwards) {
-  script({"5", kEnter, "R", "03/31/91", kEnter, "03/01/91", kEnter, kEnter, kEnter, kEsc});
+  // The printer is a command that keeps what it is sent.
+  const std::filesystem::path printed = dir.path() / "PRINTED.TXT";
+  std::string spooler = "tee ";
+  spooler += printed.string();
+  ::setenv("QUORIX_PRINT", spooler.c_str(), 1);
+  script({"5", kEnter, "R", "03/31/91", kEnter, "03/01/91", kEnter, kEnter, kEsc});
   REPORT_MEN(*app);
+  ::unsetenv("QUORIX_PRINT");
   EXPECT_EQ(app->report_from, make_date(1991, 3, 1));
   EXPECT_EQ(app->report_to, make_date(1991, 3, 31));
-  bool told = false;
-  for (const VirtualTerminal& shot : term.shots) {
-    told |= shot.row_text(24).find("The Summary Report is not available") != std::string::npos;
-  }
-  EXPECT_TRUE(told);
+  std::ifstream in(printed, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(text.find("End of Report"), std::string::npos) << text;
   EXPECT_EQ(app->reports.menu_dates, 1);
   EXPECT_EQ(term.keys_left(), 0u);
 }

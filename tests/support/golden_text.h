@@ -39,9 +39,9 @@ inline std::string golden_form(std::string_view text) {
   return out;
 }
 
-// The text equals the golden file reports/<name>.txt of the test's folder.
-inline ::testing::AssertionResult matches_golden_text(std::string_view text, std::string_view name) {
-  const std::filesystem::path file = std::filesystem::path(QUORIX_REPORTS_DIR) / (std::string(name) + ".txt");
+// The text equals the golden file.
+inline ::testing::AssertionResult matches_golden_file(std::string_view text,
+                                                      const std::filesystem::path& file) {
   const std::string got = golden_form(text);
   const char* bless = std::getenv("QUORIX_BLESS");
   if (bless && std::string_view(bless) == "1") {
@@ -58,6 +58,11 @@ inline ::testing::AssertionResult matches_golden_text(std::string_view text, std
   return golden_detail::compare(golden_detail::lines_of(want), golden_detail::lines_of(got), 1,
                                 "the text differs from " + file.string() +
                                     " (- expected, + printed; QUORIX_BLESS=1 rewrites the file)");
+}
+
+// The text equals the golden file reports/<name>.txt of the test's folder.
+inline ::testing::AssertionResult matches_golden_text(std::string_view text, std::string_view name) {
+  return matches_golden_file(text, std::filesystem::path(QUORIX_REPORTS_DIR) / (std::string(name) + ".txt"));
 }
 
 }  // namespace quorix::test
