@@ -65,29 +65,7 @@ class Allocation : public test::ReportFixture {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
-    BLD_SEC_TYPE(*book);
-    book->settings.lines_per_page = 60;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
-    // Two large-company stocks of 1,000.00 and 500.00 (the latest of AAA's prices counts, a future one too).
-    held("AAA", "LCS", "100");
-    price("AAA", d(2025, 1, 2), "8");
-    price("AAA", d(2027, 3, 1), "10");
-    held("BBB", "LCS", "50");
-    price("BBB", d(2026, 6, 1), "10");
-    held("CCC", "SF", "10");   // no price: worth 0, its type listed all the same
-    held("DDD", "XYZ", "20");  // a type missing from the table: no description, no group
-    price("DDD", d(2026, 6, 1), "12.5");
-    held("EEE", "B", "30");  // 999.999 to the cent
-    price("EEE", d(2026, 6, 1), "33.3333");
-    held("FFF", "F", "7");
-    price("FFF", d(2026, 6, 1), "14.2857");
-    security("GGG", "No Shares", "", false, "S");  // no open shares: not in the table
-    price("GGG", d(2026, 6, 1), "50");
-  }
-  void held(const char* symbol, const char* type, const char* shares) {
-    security(symbol, symbol, "", false, type);
-    change_security(symbol, [&](SecRec& s) { s.OPN_SHARES = sh(shares); });
+    allocation_records();
   }
 };
 

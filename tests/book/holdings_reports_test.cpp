@@ -21,36 +21,7 @@ class PortfolioReport : public test::ReportFixture {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
-    BLD_SEC_TYPE(*book);
-    book->settings.lines_per_page = 16;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
-    broker("First Broker", "", "", "", "", "", "");
-    broker("Second Broker", "", "", "", "", "", "");
-    broker("Third Broker", "", "", "", "", "", "");
-    holding("AAA", "Alpha Corp", "A-1", "First Broker", "100", "1000.00", "10.00", 4);
-    holding("BBB", "Bravo Holdings", "B-2", "First Broker", "50", "1000.00", "5.00");
-    holding("CCC", "Charlie No Price", "", "Second Broker", "10", "100.00", "1.00");
-    holding("DDD", "Delta Unfiled", "D-4", "Ghost Co", "20", "200.00", "0.00");
-    holding("EEE", "Echo Sold Out", "", "First Broker", "0", "0.00", "0.00");
-    change_security("DDD", [](SecRec& s) { s.IRA = "Y"; });
-    price("AAA", d(2026, 12, 1), "11");
-    price("AAA", d(2026, 12, 18), "12.5");
-    price("BBB", d(2026, 11, 30), "15");
-    price("DDD", d(2026, 12, 18), "10");
-    price("EEE", d(2026, 12, 18), "99");
-    distr("AAA", d(2026, 9, 30), "DIV", "25.00", "0.25", "");
-  }
-  void holding(const char* symbol, const char* name, const char* acct, const char* brk, const char* shares,
-               const char* amt, const char* comm, int per_year = 0) {
-    security(symbol, name, acct, false);
-    change_security(symbol, [&](SecRec& s) {
-      s.BROKER = brk;
-      s.OPN_SHARES = sh(shares);
-      s.OPN_AMT = m(amt);
-      s.OPN_COMM = m(comm);
-      s.DIV_PER_YEAR = static_cast<int16_t>(per_year);
-    });
+    portfolio_records();
   }
   std::string portfolio(int subtotal) {
     ReportJob job;

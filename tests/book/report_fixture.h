@@ -139,6 +139,66 @@ class ReportFixture : public BookFixture {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
+  // The portfolio report's records: securities with their open totals set directly, under two filed brokers,
+  // one unfiled broker and a filed broker without securities, on pages of 16 lines.
+  void portfolio_records() {
+    BLD_SEC_TYPE(*book);
+    book->settings.lines_per_page = 16;
+    book->settings.line_draw = 'N';
+    book->settings.append_reports = 'N';
+    broker("First Broker", "", "", "", "", "", "");
+    broker("Second Broker", "", "", "", "", "", "");
+    broker("Third Broker", "", "", "", "", "", "");
+    holding("AAA", "Alpha Corp", "A-1", "First Broker", "100", "1000.00", "10.00", 4);
+    holding("BBB", "Bravo Holdings", "B-2", "First Broker", "50", "1000.00", "5.00");
+    holding("CCC", "Charlie No Price", "", "Second Broker", "10", "100.00", "1.00");
+    holding("DDD", "Delta Unfiled", "D-4", "Ghost Co", "20", "200.00", "0.00");
+    holding("EEE", "Echo Sold Out", "", "First Broker", "0", "0.00", "0.00");
+    change_security("DDD", [](SecRec& s) { s.IRA = "Y"; });
+    price("AAA", d(2026, 12, 1), "11");
+    price("AAA", d(2026, 12, 18), "12.5");
+    price("BBB", d(2026, 11, 30), "15");
+    price("DDD", d(2026, 12, 18), "10");
+    price("EEE", d(2026, 12, 18), "99");
+    distr("AAA", d(2026, 9, 30), "DIV", "25.00", "0.25", "");
+  }
+  void holding(const char* symbol, const char* name, const char* acct, const char* brk, const char* shares,
+               const char* amt, const char* comm, int per_year = 0) {
+    security(symbol, name, acct, false);
+    change_security(symbol, [&](SecRec& s) {
+      s.BROKER = brk;
+      s.OPN_SHARES = sh(shares);
+      s.OPN_AMT = m(amt);
+      s.OPN_COMM = m(comm);
+      s.DIV_PER_YEAR = static_cast<int16_t>(per_year);
+    });
+  }
+  // The allocation's records: types in and out of the type table, with and without prices.
+  void allocation_records() {
+    BLD_SEC_TYPE(*book);
+    book->settings.lines_per_page = 60;
+    book->settings.line_draw = 'N';
+    book->settings.append_reports = 'N';
+    // Two large-company stocks of 1,000.00 and 500.00 (the latest of AAA's prices counts, a future one too).
+    held("AAA", "LCS", "100");
+    price("AAA", d(2025, 1, 2), "8");
+    price("AAA", d(2027, 3, 1), "10");
+    held("BBB", "LCS", "50");
+    price("BBB", d(2026, 6, 1), "10");
+    held("CCC", "SF", "10");   // no price: worth 0, its type listed all the same
+    held("DDD", "XYZ", "20");  // a type missing from the table: no description, no group
+    price("DDD", d(2026, 6, 1), "12.5");
+    held("EEE", "B", "30");  // 999.999 to the cent
+    price("EEE", d(2026, 6, 1), "33.3333");
+    held("FFF", "F", "7");
+    price("FFF", d(2026, 6, 1), "14.2857");
+    security("GGG", "No Shares", "", false, "S");  // no open shares: not in the table
+    price("GGG", d(2026, 6, 1), "50");
+  }
+  void held(const char* symbol, const char* type, const char* shares) {
+    security(symbol, symbol, "", false, type);
+    change_security(symbol, [&](SecRec& s) { s.OPN_SHARES = sh(shares); });
+  }
   // Changes the record of `symbol` in place: its broker, IRA flag, open totals ...
   template <class Change>
   void change_security(const char* symbol, Change&& change) {

@@ -131,5 +131,24 @@ TEST_F(AsTheMenuPrints, TheDetailReports) {
   }
 }
 
+// Every security, whatever is tagged: the portfolio report with and without its broker subtotals, and the
+// allocation.
+TEST_F(AsTheMenuPrints, TheReportsOfAllSecurities) {
+  portfolio_records();
+  Ran r = command({"report", "portfolio"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("portfolio")));
+  r = command({"report", "portfolio", "--subtotal", "--as-of", "2026-12-01"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("portfolio_brokers")));
+}
+
+TEST_F(AsTheMenuPrints, TheAllocation) {
+  allocation_records();
+  const Ran r = command({"report", "allocation"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("allocation")));
+}
+
 }  // namespace
 }  // namespace quorix::test
