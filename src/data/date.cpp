@@ -26,12 +26,24 @@ Ymd to_ymd(Date d) {
   return r;
 }
 
+namespace {
+
+// Two digits at `at` (reports print a date on every line: no printf for it).
+void two_digits(std::string& s, size_t at, int v) {
+  s[at] = static_cast<char>('0' + v / 10 % 10);
+  s[at + 1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
 std::string format_date(Date d) {
   Ymd v = to_ymd(d);
   if (v.year == 0) return "";
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", v.month, v.day, v.year % 100);
-  return buf;
+  std::string s = "00/00/00";
+  two_digits(s, 0, v.month);
+  two_digits(s, 3, v.day);
+  two_digits(s, 6, v.year % 100);
+  return s;
 }
 
 std::string format_date_long(Date d) {
