@@ -33,7 +33,8 @@ class AllocationView : public test::SecurityData {
                            "SF", "INSF", "GRSF", "LCSF", "B",   "F"};
     const char* values[] = {"9", "13", "5", "12", "11", "2", "10", "8", "7", "6", "4", "3", "1"};
     for (size_t i = 0; i < 13; ++i) {
-      const std::string symbol = "S" + std::to_string(i + 10);
+      std::string symbol = "S";
+      symbol += std::to_string(i + 10);
       held(symbol.c_str(), types[i], "100", values[i]);
     }
   }
