@@ -36,6 +36,12 @@ struct Options {
   bool plans = false;
   int runs = 7;
   std::string pragma;  // run on the connection after each open: trying a setting without changing data/
+  std::string only;    // a comma-separated list of the figures' groups to run; empty: all
+  bool runs_group(const char* group) const {
+    if (only.empty()) return true;
+    const std::string wanted = "," + only + ",";
+    return wanted.find("," + std::string(group) + ",") != std::string::npos;
+  }
 };
 
 double seconds_since(Clock::time_point t0) {
@@ -355,6 +361,8 @@ Options parse(int argc, char** argv) {
       opt.plans = true;
     } else if (a == "--pragma" && i + 1 < argc) {
       opt.pragma = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      opt.only = argv[++i];
     } else if (a == "--runs" && i + 1 < argc) {
       opt.runs = std::max(1, std::atoi(argv[++i]));
     } else {
@@ -366,7 +374,10 @@ Options parse(int argc, char** argv) {
           "  --regenerate   remove the data files there and generate them again\n"
           "  --runs N       runs per figure (default 7); the median is reported\n"
           "  --plans        print the query plan of every statement the record files prepared\n"
-          "  --pragma SQL   run SQL on the connection after each open (to try a setting)\n");
+          "  --pragma SQL   run SQL on the connection after each open (to try a setting)\n"
+          "  --only GROUPS  run only these groups of figures, comma-separated: open, prices, lots,\n"
+          "                 rewrites, add, purchases, sales, price-list, maintenance, logs, reports,\n"
+          "                 tax, commands\n");
       std::exit(2);
     }
   }
@@ -388,19 +399,19 @@ int main(int argc, char** argv) {
   prepare_data_set(opt, shape);
   print_data_set(opt, shape);
   std::printf("\nFigures (warm OS file cache; each 'after open' run uses a new DataFiles object):\n");
-  bench_open(opt);
-  bench_price_lookup(opt, shape);
-  bench_lots(opt, shape);
-  bench_rewrites(opt, shape);
-  bench_single_add(opt, shape);
-  bench_purchases(opt.data, opt.runs);
-  bench_sales(opt.data, std::min(opt.runs, 3));
-  bench_price_list(opt.data, opt.runs);
-  bench_maintenance(opt.data);
-  bench_log_page(opt.data, opt.runs);
-  bench_reports(opt.data);
-  bench_tax_and_portfolio(opt.data, shape.busy_year, opt.runs);
-  bench_commands(opt.data, shape.busy_year, std::min(opt.runs, 5));
+  if (opt.runs_group("open")) bench_open(opt);
+  if (opt.runs_group("prices")) bench_price_lookup(opt, shape);
+  if (opt.runs_group("lots")) bench_lots(opt, shape);
+  if (opt.runs_group("rewrites")) bench_rewrites(opt, shape);
+  if (opt.runs_group("add")) bench_single_add(opt, shape);
+  if (opt.runs_group("purchases")) bench_purchases(opt.data, opt.runs);
+  if (opt.runs_group("sales")) bench_sales(opt.data, std::min(opt.runs, 3));
+  if (opt.runs_group("price-list")) bench_price_list(opt.data, opt.runs);
+  if (opt.runs_group("maintenance")) bench_maintenance(opt.data);
+  if (opt.runs_group("logs")) bench_log_page(opt.data, opt.runs);
+  if (opt.runs_group("reports")) bench_reports(opt.data);
+  if (opt.runs_group("tax")) bench_tax_and_portfolio(opt.data, shape.busy_year, opt.runs);
+  if (opt.runs_group("commands")) bench_commands(opt.data, shape.busy_year, std::min(opt.runs, 5));
   if (opt.plans) print_plans(opt);
   return 0;
 }

@@ -116,12 +116,27 @@ ReportPrinter::ReportPrinter(const Book& book, AbortCheck abort)
     : book_(book), abort_(std::move(abort)), limit_(book.settings.lines_per_page), line_(limit_ + 1) {}
 
 bool ReportPrinter::print(const std::vector<std::string>& group, int need) {
+  if (need < 0) need = static_cast<int>(group.size());
+  if (!page_check(need)) return false;
+  emit(group);
+  line_ += static_cast<int>(group.size());
+  return true;
+}
+
+bool ReportPrinter::print_line(const std::string& line, int need) {
+  if (!page_check(need)) return false;
+  stream_ += line;
+  stream_ += "\n\r\r";
+  ++line_;
+  return true;
+}
+
+bool ReportPrinter::page_check(int need) {
   if (aborted_) return false;
   if (abort_ && abort_()) {
     aborted_ = true;
     return false;
   }
-  if (need < 0) need = static_cast<int>(group.size());
   if (line_ + need > limit_) {
     std::vector<std::string> header = header_ ? header_(page_) : std::vector<std::string>{};
     if (header.empty()) header.emplace_back();
@@ -137,8 +152,6 @@ bool ReportPrinter::print(const std::vector<std::string>& group, int need) {
     line_ = static_cast<int>(header.size());
     ++page_;
   }
-  emit(group);
-  line_ += static_cast<int>(group.size());
   return true;
 }
 
@@ -169,6 +182,7 @@ void ReportPrinter::emit(const std::vector<std::string>& group) {
 
 std::string stream_to_text(std::string_view stream) {
   std::string out;
+  out.reserve(stream.size());
   while (!stream.empty()) {
     const size_t lf = stream.find('\n');
     const bool ended = lf != std::string_view::npos;

@@ -60,6 +60,8 @@ class ReportPrinter {
   void new_page() { line_ = limit_ + 1; }
   // The page check, then the group; `need` defaults to the group's line count. False once aborted.
   bool print(const std::vector<std::string>& group, int need = -1);
+  // A group of one line, as print({line}, need).
+  bool print_line(const std::string& line, int need = 1);
   // A group without the page check (a report that has none).
   bool print_unchecked(const std::vector<std::string>& group);
   // The closing group (an empty line and SET_LINE(3)), unless the report was aborted.
@@ -71,6 +73,8 @@ class ReportPrinter {
   const std::string& stream() const { return stream_; }
 
  private:
+  // The abort check, then a new page when the group's need would pass the page limit. False once aborted.
+  bool page_check(int need);
   void emit(const std::vector<std::string>& group);
 
   const Book& book_;

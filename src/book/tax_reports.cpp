@@ -127,44 +127,62 @@ struct SectionTotals {
   Money net() const { return gain + loss; }
 };
 
-// A sale of the year with the name of its security, as Part II lists it after Part I.
+// What the detail line of a sale shows: its security's name (an index into the names kept) and figures.
 struct YearLot {
-  Str<25> name;
-  ClsRec lot;
+  size_t name = 0;
+  Date opened = 0;
+  Date sold = 0;
+  Money amount;
+  SchedDLot f;
 };
 
+YearLot year_lot(size_t name, const ClsRec& c) {
+  return {name, c.OPN_DATE, c.DATE, c.AMT, sched_d_lot(c)};
+}
+
 // One sale's detail line, into the section totals; false once the printer was aborted.
-bool list_lot(ReportRun& run, SectionTotals& t, const Str<25>& name, const ClsRec& c) {
-  const SchedDLot f = sched_d_lot(c);
-  const Money loss = f.result < Money() ? f.result : Money();
-  const Money gain = f.result < Money() ? Money() : f.result;
-  t.sales += f.net_sales;
+bool list_lot(ReportRun& run, SectionTotals& t, const std::string& name, const YearLot& y) {
+  const Money loss = y.f.result < Money() ? y.f.result : Money();
+  const Money gain = y.f.result < Money() ? Money() : y.f.result;
+  t.sales += y.f.net_sales;
   t.loss += loss;
   t.gain += gain;
   PrintLine l;
-  l.put(1, name.str()).put(27, fmt_date(c.OPN_DATE)).put(37, fmt_date(c.DATE));
-  l.put(47, fmt_whole7(c.AMT)).put(56, fmt_whole7(f.cost));
+  l.put(1, name).put(27, fmt_date(y.opened)).put(37, fmt_date(y.sold));
+  l.put(47, fmt_whole7(y.amount)).put(56, fmt_whole7(y.f.cost));
   l.put(65, fmt_whole7(loss, Zero::kBlank)).put(74, fmt_whole7(gain, Zero::kBlank));
-  return run.printer.print({l.str()}, 1);
+  return run.printer.print_line(l.str(), 1);
 }
 
+// The sales Part II lists, kept from Part I's reading, with the names of their securities.
+struct LongTerm {
+  std::vector<std::string> names;
+  std::vector<YearLot> lots;
+};
+
 // Part I's list: the year's sales whose ST_FLAG is not "N". The year's sales are read once: those Part II
-// takes (ST_FLAG not "Y") are kept for it in `long_term`, in the same order.
-SectionTotals list_short_term(ReportRun& run, const TaxYear& year, std::vector<YearLot>& long_term) {
+// takes (ST_FLAG not "Y") are kept for it, in the same order.
+SectionTotals list_short_term(ReportRun& run, const TaxYear& year, LongTerm& long_term) {
   SectionTotals t;
   each_taxed_security(run, [&](const SecRec& s) {
+    bool named = false;  // the security's name is among long_term.names
     each_in_year(run, run.book.data().cls, "Close : ", s.SYMBOL, year, [&](const ClsRec& c) {
-      if (c.ST_FLAG != Str<1>("Y")) long_term.push_back({s.NAME, c});
-      return c.ST_FLAG == Str<1>("N") || list_lot(run, t, s.NAME, c);
+      const YearLot y = year_lot(long_term.names.size() - (named ? 1 : 0), c);
+      if (c.ST_FLAG != Str<1>("Y")) {
+        if (!named) long_term.names.push_back(s.NAME.str());
+        named = true;
+        long_term.lots.push_back(y);
+      }
+      return c.ST_FLAG == Str<1>("N") || list_lot(run, t, s.NAME.str(), y);
     });
   });
   return t;
 }
 
-SectionTotals list_long_term(ReportRun& run, const std::vector<YearLot>& lots) {
+SectionTotals list_long_term(ReportRun& run, const LongTerm& long_term) {
   SectionTotals t;
-  for (const YearLot& y : lots) {
-    if (!list_lot(run, t, y.name, y.lot)) break;
+  for (const YearLot& y : long_term.lots) {
+    if (!list_lot(run, t, long_term.names[y.name], y)) break;
   }
   return t;
 }
@@ -304,7 +322,7 @@ bool SCHED_D_REP(ReportRun& run) {
                     5);
   run.printer.print(part_heading(sep, Section::kShort), 8);
   section = Section::kShort;
-  std::vector<YearLot> long_term;
+  LongTerm long_term;
   const SectionTotals st = list_short_term(run, year, long_term);
   run.printer.print(part1_totals(sep, st), 11);
   section = Section::kNone;

@@ -19,15 +19,6 @@ std::optional<uint64_t> rescale(uint64_t magnitude, int from, int to) {
   return magnitude / f + (rest >= f - rest ? 1 : 0);
 }
 
-std::string group_thousands(const std::string& digits) {
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string format_as(int64_t units, int scale, int width, int decimals, NumberOptions options, Zero z) {
   options.blank_zero = z == Zero::kBlank;
   return format_number(units, scale, width, decimals, options);
@@ -55,28 +46,43 @@ std::string format_number(int64_t units, int scale, int width, int decimals, Num
   if (*shown == 0 && options.blank_zero) return std::string(w, ' ');
   const bool negative = units < 0 && *shown != 0;
 
-  const auto unit = static_cast<uint64_t>(pow10(decimals));
-  std::string body = std::to_string(*shown / unit);
-  if (options.commas) body = group_thousands(body);
+  // The digits from the right, with the point and the separators: no allocation for a figure on every line.
+  char digits[48];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  uint64_t v = *shown;
   if (decimals > 0) {
-    const std::string frac = std::to_string(*shown % unit);
-    body += '.' + std::string(static_cast<size_t>(decimals) - frac.size(), '0') + frac;
+    for (int i = 0; i < decimals; ++i, v /= 10) *--p = static_cast<char>('0' + v % 10);
+    *--p = '.';
   }
+  int count = 0;
+  do {
+    if (options.commas && count > 0 && count % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+    ++count;
+  } while (v > 0);
+  const auto body = static_cast<size_t>(end - p);
 
   // The sign's columns count whether or not they are used, so a format holds as many digits for either sign.
   const size_t sign_columns = options.sign == SignStyle::kMinus    ? 1
                               : options.sign == SignStyle::kParens ? 2
                                                                    : 0;
-  if (body.size() + sign_columns + (options.dollar ? 1 : 0) > w) return std::string(w, '*');
+  if (body + sign_columns + (options.dollar ? 1 : 0) > w) return std::string(w, '*');
 
-  std::string text = options.dollar ? "$" : "";
-  if (options.sign == SignStyle::kMinus && negative) text += '-';
-  if (options.sign == SignStyle::kParens) {
-    text += negative ? "(" + body + ")" : body + " ";
-  } else {
-    text += body;
-  }
-  return std::string(w - text.size(), ' ') + text;
+  const bool parens = options.sign == SignStyle::kParens;
+  const size_t used = body + (options.dollar ? 1 : 0) +
+                      (options.sign == SignStyle::kMinus && negative ? 1 : 0) +
+                      (parens ? (negative ? 2 : 1) : 0);
+  std::string text(w, ' ');
+  size_t at = w - used;
+  if (options.dollar) text[at++] = '$';
+  if (options.sign == SignStyle::kMinus && negative) text[at++] = '-';
+  if (parens && negative) text[at++] = '(';
+  text.replace(at, body, p, body);
+  at += body;
+  if (parens && negative) text[at] = ')';
+  return text;
 }
 
 std::string format_picture(int64_t units, int scale, NumberPicture picture) {

@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kShortSide = 39;  // the short-term figures lie this far right of the total ones
 
-// The first `width` characters of a text.
-std::string cut(const std::string& text, size_t width) {
-  return to_utf8(from_utf8(text).substr(0, width));
-}
-
 // A word written downwards from `row`.
 void downwards(Window& w, int row, int col, const char* word) {
   for (const char32_t c : from_utf8(word)) w.put_text(row++, col, to_utf8(std::u32string(1, c)));
@@ -83,7 +78,7 @@ void draw(App& app, Window& w, const SecRec& sec, const SecTot& t, const Summary
     w.put_text(2, 67, "to");
     w.put_text(2, 70, fmt_date(app.report_to));
   }
-  w.put_text(3, 3, cut(GET_STY_DESC(app, sec.TYPE).str(), 25));
+  w.put_text(3, 3, first_chars(GET_STY_DESC(app, sec.TYPE).str(), 25));
   w.put_text(3, 29, "Current Price :");
   w.put_text(3, 44, fmt_price(f.price));
   w.put_text(3, 57, "Current Yield :");
