@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book/report_fixture.h"
+#include "book/report_records.h"
 #include "book/types.h"
 #include "support/golden_text.h"
 
@@ -61,7 +61,7 @@ TEST(AllocValue, PriceTimesSharesToTheCentHalvesAwayFromZero) {
 }
 
 // Today is 12/20/2026.
-class Allocation : public test::ReportFixture {
+class Allocation : public test::ReportRecords {
  protected:
   void SetUp() override {
     BookFixture::SetUp();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "book/purchases.h"
-#include "book/report_fixture.h"
+#include "book/report_records.h"
 #include "book/types.h"
 #include "support/golden_text.h"
 
@@ -18,8 +18,8 @@ using test::pr;
 using test::sh;
 namespace {
 
-// The detail reports' records (report_fixture.h).
-class DetailReports : public test::ReportFixture {
+// The detail reports' records (report_records.h).
+class DetailReports : public test::ReportRecords {
  protected:
   void SetUp() override {
     BookFixture::SetUp();

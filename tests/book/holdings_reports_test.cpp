@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "book/report_fixture.h"
+#include "book/report_records.h"
 #include "book/types.h"
 #include "support/golden_text.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 // Securities with their open totals set directly, under two filed brokers, one unfiled broker and a filed
 // broker without securities. Pages of 16 lines break each listing once. Today is 12/20/2026.
-class PortfolioReport : public test::ReportFixture {
+class PortfolioReport : public test::ReportRecords {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
@@ -51,38 +51,11 @@ TEST_F(PortfolioReport, SubtotalledByBroker) {
 
 // Two tagged securities with lots, sales and distributions in and outside 2026, and an untagged one. BBB has
 // no price history. The holding period is a year, so the lots and sales of 2026 are short term.
-class SummaryReport : public test::ReportFixture {
+class SummaryReport : public test::ReportRecords {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
-    BLD_SEC_TYPE(*book);
-    BLD_DIS_TYPE(*book);
-    book->settings.hold_days = 365;
-    book->settings.line_draw = 'Y';
-    book->settings.append_reports = 'N';
-    security("AAA", "Alpha Corp", "12-345", true);
-    security("BBB", "Bravo No Prices", "", true, "MB");
-    security("CCC", "Charlie Untagged", "", false);
-    change_security("AAA", [](SecRec& s) { s.DIV_PER_YEAR = 4; });
-    lot("AAA", d(2020, 6, 1), "100", "10", "1000.00", "10.00", "");
-    lot("AAA", d(2026, 1, 15), "10", "20", "200.00", "5.00", "");
-    lot("AAA", d(2026, 12, 1), "5", "40", "200.00", "0.00", "");
-    lot("BBB", d(2026, 2, 1), "40", "25", "1000.00", "12.50", "");
-    lot("CCC", d(2026, 1, 1), "1", "1", "1.00", "0.00", "");
-    price("AAA", d(2025, 12, 31), "18");
-    price("AAA", d(2026, 1, 10), "20");
-    price("AAA", d(2026, 12, 10), "30");
-    price("CCC", d(2026, 12, 10), "2");
-    closed("AAA", d(2025, 3, 10), d(2020, 1, 5), "N", "50", "15", "750.00", "7.50", "10", "500.00", "5.00");
-    closed("AAA", d(2026, 6, 15), d(2019, 2, 1), "N", "20", "12", "240.00", "2.00", "8", "160.00", "3.00");
-    closed("AAA", d(2026, 6, 15), d(2026, 1, 2), "Y", "10", "12", "120.00", "1.00", "15", "150.00", "2.00");
-    closed("BBB", d(2026, 8, 1), d(2026, 2, 1), "Y", "10", "20", "200.00", "1.00", "25", "250.00", "3.00");
-    distr("AAA", d(2025, 12, 31), "DIV", "12.50", "0.125", "");
-    distr("AAA", d(2026, 3, 31), "DIV", "25.00", "0.25", "");
-    distr("AAA", d(2026, 6, 30), "STCG", "4.00", "0.04", "");
-    distr("AAA", d(2026, 9, 30), "LTCG", "6.00", "0.06", "");
-    distr("AAA", d(2026, 10, 31), "FEE", "1.50", "0.015", "");
-    distr("BBB", d(2026, 9, 30), "DIV", "8.00", "0.20", "");
+    summary_records();
   }
   ReportJob job(Date from = 0, Date to = 0) {
     ReportJob j;

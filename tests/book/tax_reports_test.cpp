@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "book/report_fixture.h"
+#include "book/report_records.h"
 #include "book/types.h"
 #include "support/golden_text.h"
 
@@ -34,7 +34,7 @@ std::string field(const std::string& text, const std::string& start, int col, in
   return "?";
 }
 
-class TaxReports : public test::ReportFixture {
+class TaxReports : public test::ReportRecords {
  protected:
   void SetUp() override {
     BookFixture::SetUp();
@@ -61,49 +61,7 @@ class TaxReportPages : public TaxReports {
  protected:
   void SetUp() override {
     TaxReports::SetUp();
-    // "MB" (Tax Free Municipal Bond) is a type whose TAXABLE flag is 0 in the built-in table.
-    ASSERT_EQ(TAXABLE(*book, Str<4>("MB")), 0);
-    security("AAA", "Alpha Corp", "", false);
-    security("BBB", "Bravo Muni Bond", "", false, "MB");
-    security("CCC", "Charlie Fees", "", false);
-    security("DDD", "Delta Year End", "", false);
-    security("EEE", "Echo In An IRA", "", false);
-    security("FFF", "Foxtrot Gains", "", false);
-    security("GGG", "Golf Correction", "", false);
-    ira("EEE");
-    // Schedule B: AAA 100.40 + 50.30 + 20.25 = 170.95 -> 171, line 7 + 20; the fee changes nothing.
-    distr("AAA", d(2025, 3, 31), "DIV", "100.40", "1.004", "");
-    distr("AAA", d(2025, 6, 30), "DIV", "50.30", "0.503", "");
-    distr("AAA", d(2025, 9, 30), "FEE", "5.00", "0", "");
-    distr("AAA", d(2025, 12, 15), "LTCG", "20.25", "0.2025", "");
-    distr("BBB", d(2025, 6, 1), "DIV", "80.60", "0.806", "");    // non-taxable: 81 on line 8
-    distr("CCC", d(2025, 6, 1), "FEE", "12.00", "0", "");        // only a fee: not listed
-    distr("DDD", d(2024, 12, 31), "DIV", "7.00", "0.07", "");    // the year before
-    distr("DDD", d(2025, 12, 31), "DIV", "10.50", "0.105", "");  // counts: 11
-    distr("DDD", d(2026, 1, 1), "DIV", "99.00", "0.99", "");     // the next year
-    distr("EEE", d(2025, 6, 1), "DIV", "500.00", "5", "");       // IRA
-    distr("EEE", d(2025, 6, 1), "STCG", "40.00", "0.4", "");
-    distr("FFF", d(2025, 11, 1), "STCG", "30.49", "0.3049", "");  // 30 on lines 5 and 7
-    distr("GGG", d(2025, 2, 1), "DIV", "-3.00", "0", "");         // 0 or less: not listed
-    // Schedule D, Part I (not "N"): the worked example, a loss, a sale on 12/31 and a few more.
-    closed("AAA", d(2025, 3, 10), d(2025, 1, 5), "Y", "100", "10.004", "1000.40", "20.25", "7", "700.00",
-           "10.00");  // cost 730, gain 270.40 -> 270, sales 980
-    closed("AAA", d(2025, 6, 15), d(2025, 2, 1), "Y", "50", "10", "500.00", "5.00", "32", "1600.00",
-           "4.60");  // cost 1,610, loss 1,110, sales 495
-    closed("BBB", d(2025, 12, 31), d(2025, 7, 1), "Y", "25", "10", "250.00", "0.50", "8", "200.00",
-           "0.00");  // cost 201, gain 49, sales 250
-    closed("BBB", d(2026, 1, 1), d(2025, 7, 1), "Y", "1", "1", "999.00", "0.00", "1", "1.00", "0.00");
-    closed("EEE", d(2025, 5, 5), d(2025, 1, 5), "Y", "1", "1", "777.00", "0.00", "1", "1.00", "0.00");
-    for (int i = 1; i <= 5; ++i) {  // gains of 10 to 50
-      const std::string amt = std::to_string(100 + 10 * i) + ".00";
-      closed("CCC", d(2025, 8, i), d(2025, 4, 1), "Y", "10", "11", amt.c_str(), "0.00", "10", "100.00",
-             "0.00");
-    }
-    // Part II (not "Y"): a long-term gain and a loss.
-    closed("DDD", d(2025, 2, 3), d(2020, 1, 10), "N", "10", "30", "300.00", "3.00", "150", "1500.00",
-           "12.00");  // cost 1515, loss 1215, sales 297
-    closed("FFF", d(2025, 9, 9), d(2019, 9, 9), "N", "20", "20.02", "400.40", "4.00", "10", "200.00",
-           "2.00");  // cost 206, gain 194.40, sales 396
+    tax_records();
   }
 };
 
@@ -111,6 +69,7 @@ class TaxReportPages : public TaxReports {
 // Lines 6 to 10: 293, 50, 81, 131, 162. Pages of 16 lines: two securities a page under the repeated Part II
 // heading; the totals take a third page, where the listing has ended and the heading is not repeated.
 TEST_F(TaxReportPages, ScheduleB) {
+  ASSERT_EQ(TAXABLE(*book, Str<4>("MB")), 0);  // "Tax Free Municipal Bond"
   book->settings.lines_per_page = 16;
   EXPECT_TRUE(matches_golden_text(print(Report::kScheduleB, 0, 0, 2025), "schedule_b"));
   EXPECT_EQ(state.cap_gain_dist, m("50.00"));

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "book/report_fixture.h"
+#include "book/report_records.h"
 #include "cli_fixture.h"
 #include "data/settings.h"
 #include "support/golden_text.h"
@@ -88,7 +88,7 @@ TEST_F(ReportCommand, TheSellReportWritesNothing) {
 
 // The records of the menu's report tests in a folder of their own, with their settings saved: the command
 // must print exactly the golden texts those tests compare the menu's files with.
-class AsTheMenuPrints : public ReportFixture {
+class AsTheMenuPrints : public ReportRecords {
  protected:
   Ran command(std::vector<std::string> args) {
     EXPECT_EQ(save_settings(dir.path(), book->settings), "");
@@ -114,6 +114,8 @@ class AsTheMenuPrints : public ReportFixture {
 
 TEST_F(AsTheMenuPrints, TheDetailReports) {
   detail_records();
+  // The records were added without the totals, which the sale is checked against.
+  change_security("AAA", [](SecRec& s) { s.OPN_SHARES = sh("115"); });
   const struct {
     std::vector<std::string> args;
     const char* golden;
@@ -123,6 +125,9 @@ TEST_F(AsTheMenuPrints, TheDetailReports) {
       {{"report", "closed-detail", "--symbols", "BBB,AAA", "--from", "2026-12-31", "--to", "2026-01-01"},
        "closed_detail_range"},
       {{"report", "distribution-detail", "--symbols", "AAA,BBB"}, "distr_detail"},
+      {{"report", "sell", "AAA", "--date", "2026-12-18", "--shares", "112", "--amount", "3360",
+        "--commission", "20"},
+       "sell"},
   };
   for (const auto& c : cases) {
     const Ran r = command(c.args);
@@ -148,6 +153,46 @@ TEST_F(AsTheMenuPrints, TheAllocation) {
   const Ran r = command({"report", "allocation"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(matches_golden_file(r.out, menu_golden("allocation")));
+}
+
+// The selection and the date range of the command against the menu's tags and range.
+TEST_F(AsTheMenuPrints, TheSummaries) {
+  summary_records();
+  Ran r =
+      command({"report", "summary", "--symbols", "AAA,BBB", "--from", "2026-01-01", "--to", "2026-12-31"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("summary_two_range")));
+  r = command({"report", "summary", "--symbols", "AAA"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("summary_one")));
+}
+
+TEST_F(AsTheMenuPrints, ThePriceHistory) {
+  price_history_records();
+  const Ran r = command(
+      {"report", "price-history", "--symbols", "AAA,BBB,CCC", "--from", "2026-01-01", "--to", "2026-12-31"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("price_history")));
+}
+
+TEST_F(AsTheMenuPrints, TheBrokers) {
+  broker_records();
+  const Ran r = command({"report", "broker"});  // on pages of 10 lines
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("broker")));
+}
+
+// Schedule D alone takes the capital-gain distributions that Schedule B adds up.
+TEST_F(AsTheMenuPrints, TheTaxWorksheets) {
+  tax_records();
+  book->settings.lines_per_page = 16;
+  Ran r = command({"report", "schedule-b", "--year", "2025"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("schedule_b")));
+  book->settings.lines_per_page = 23;
+  r = command({"report", "schedule-d", "--year", "2025"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("schedule_d")));
 }
 
 }  // namespace
