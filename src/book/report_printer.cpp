@@ -131,12 +131,13 @@ bool ReportPrinter::print_line(const std::string& line, int need) {
   return true;
 }
 
+bool ReportPrinter::go_on() {
+  if (!aborted_ && abort_ && abort_()) aborted_ = true;
+  return !aborted_;
+}
+
 bool ReportPrinter::page_check(int need) {
-  if (aborted_) return false;
-  if (abort_ && abort_()) {
-    aborted_ = true;
-    return false;
-  }
+  if (!go_on()) return false;
   if (line_ + need > limit_) {
     std::vector<std::string> header = header_ ? header_(page_) : std::vector<std::string>{};
     if (header.empty()) header.emplace_back();
@@ -156,11 +157,7 @@ bool ReportPrinter::page_check(int need) {
 }
 
 bool ReportPrinter::print_unchecked(const std::vector<std::string>& group) {
-  if (aborted_) return false;
-  if (abort_ && abort_()) {
-    aborted_ = true;
-    return false;
-  }
+  if (!go_on()) return false;
   emit(group);
   line_ += static_cast<int>(group.size());
   return true;

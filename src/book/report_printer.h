@@ -73,6 +73,8 @@ class ReportPrinter {
   const std::string& stream() const { return stream_; }
 
  private:
+  // The abort check: false once aborted.
+  bool go_on();
   // The abort check, then a new page when the group's need would pass the page limit. False once aborted.
   bool page_check(int need);
   void emit(const std::vector<std::string>& group);
