@@ -23,13 +23,12 @@
 #include "bench/report_bench.h"
 #include "bench/sale_bench.h"
 #include "bench/tax_bench.h"
+#include "bench/timing.h"
 #include "data/data_files.h"
 
 namespace quorix::bench {
 namespace {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 struct Options {
   fs::path data = "/tmp/quorix-bench";
   bool regenerate = false;
@@ -43,17 +42,6 @@ struct Options {
     return wanted.find("," + std::string(group) + ",") != std::string::npos;
   }
 };
-
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;

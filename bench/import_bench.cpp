@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
+
 extern char** environ;
 
 namespace quorix::bench {
@@ -19,8 +21,6 @@ namespace quorix::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 // The program as a child, its output to /dev/null: the seconds from the start to the end, or -1 when it
 // failed.
 double run_program(const std::vector<std::string>& args) {
@@ -41,14 +41,8 @@ double run_program(const std::vector<std::string>& args) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double s = seconds_since(t0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Trades {

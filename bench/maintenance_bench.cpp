@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/generate.h"
+#include "bench/timing.h"
 #include "book/maintenance.h"
 #include "book/open_files.h"
 #include "book/splits.h"
@@ -14,12 +15,6 @@ namespace quorix::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
 bool copy_data_set(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::remove_all(to, ec);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/timing.h"
 #include "book/open_files.h"
 #include "book/purchases.h"
 #include "holdings/buy_form.h"
@@ -15,17 +16,6 @@
 namespace quorix::bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // After the data set's prices, so that a purchase's price meets only the bench's own.
 Date purchase_date(int i) {

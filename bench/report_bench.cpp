@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/timing.h"
 #include "book/open_files.h"
 #include "book/report_jobs.h"
 #include "book/tags.h"
@@ -11,15 +12,7 @@
 
 namespace quorix::bench {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void bench_reports(const std::filesystem::path& data) {
   Book book(data);

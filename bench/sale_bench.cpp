@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/timing.h"
 #include "book/open_files.h"
 #include "book/purchases.h"
 #include "book/sale_preview.h"
@@ -20,17 +21,6 @@ namespace quorix::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The sale writes for good, so each run works on a copy of the six files.
 bool copy_data_set(const fs::path& from, const fs::path& to) {
   std::error_code ec;

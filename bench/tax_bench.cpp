@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "book/open_files.h"
 #include "book/report_jobs.h"
 #include "book/tags.h"
@@ -14,18 +15,6 @@
 namespace quorix::bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The median of `runs` runs of `each`, in ms, printed with the range and the aim.
 template <class Each>

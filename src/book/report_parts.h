@@ -57,19 +57,4 @@ void each_tagged(ReportRun& run, const ReportProgressLine& line, Each&& each) {
   if (rc == Rc::kError) PROGRAM_STOP(run.book, "Security : ", sec.error());
 }
 
-// A security's records of a log (OPN, CLS or DIS, keyed by symbol and date) from `from` to `to` (from 0: all
-// dates), in key order, until each(record) returns false. A failed read stops with the file's `prefix`.
-template <class R, class Each>
-void each_in_range(Book& book, RecordFile<R>& file, const char* prefix, const Str<5>& symbol, Date from,
-                   Date to, Each&& each) {
-  R start{};
-  start.SYMBOL = symbol;
-  start.DATE = from;
-  const Rc rc = file.walk(start, true, [&](const R& r, int64_t) {
-    if (r.SYMBOL != symbol || !in_range(r.DATE, from, to)) return false;
-    return each(r);
-  });
-  if (rc == Rc::kError) PROGRAM_STOP(book, prefix, file.error());
-}
-
 }  // namespace quorix

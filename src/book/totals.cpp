@@ -18,21 +18,6 @@ SecRec security_of(Book& book, const Str<5>& symbol) {
   return f ? f.record : key;
 }
 
-// Each record of the symbol within the range, in key order; a failed read stops with `prefix`.
-template <class R, class Each>
-void each_in_range(Book& book, RecordFile<R>& file, const char* prefix, const Str<5>& symbol, Date from,
-                   Date to, Each&& each) {
-  R start{};
-  start.SYMBOL = symbol;
-  start.DATE = from;
-  const Rc rc = file.walk(start, true, [&](const R& r, int64_t) {
-    if (r.SYMBOL != symbol || !in_range(r.DATE, from, to)) return false;
-    each(r);
-    return true;
-  });
-  if (rc == Rc::kError) PROGRAM_STOP(book, prefix, file.error());
-}
-
 }  // namespace
 
 void OPN_REC_TOT(const Book& book, OpnTot& tot, const OpnRec& lot, Money cost) {

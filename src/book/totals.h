@@ -3,6 +3,8 @@
 // the fix-up run whole passes. Long-term figures are total minus short term.
 #pragma once
 
+#include <type_traits>
+
 #include "book/book.h"
 #include "data/date.h"
 #include "data/decimal.h"
@@ -56,6 +58,27 @@ void DIS_REC_TOT(DisTot& tot, const DisRec& dis, bool taxable);
 // Whether a log record of `date` belongs to the range: a `from` of 0 takes every date.
 constexpr bool in_range(Date date, Date from, Date to) {
   return from == 0 || (date >= from && date <= to);
+}
+
+// A security's records of a log (OPN, CLS or DIS, keyed by symbol and date) from `from` to `to` (from 0: all
+// dates), in key order; an each() that returns a bool stops the walk with false. A failed read stops with
+// the file's `prefix`.
+template <class R, class Each>
+void each_in_range(Book& book, RecordFile<R>& file, const char* prefix, const Str<5>& symbol, Date from,
+                   Date to, Each&& each) {
+  R start{};
+  start.SYMBOL = symbol;
+  start.DATE = from;
+  const Rc rc = file.walk(start, true, [&](const R& r, int64_t) {
+    if (r.SYMBOL != symbol || !in_range(r.DATE, from, to)) return false;
+    if constexpr (std::is_void_v<std::invoke_result_t<Each&, const R&>>) {
+      each(r);
+      return true;
+    } else {
+      return static_cast<bool>(each(r));
+    }
+  });
+  if (rc == Rc::kError) PROGRAM_STOP(book, prefix, file.error());
 }
 
 // One pass over the symbol's records of a log, from the range's first date in key order. The security is
