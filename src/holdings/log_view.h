@@ -113,9 +113,11 @@ class LogView {
     return true;
   }
 
-  // Empties the table and reads the security's records in the range into it.
+  // Empties the table and reads the security's records in the range into it; the list starts again from
+  // its first entry.
   void build() {
     entries_.clear();
+    list_.restart();
     ProgressWindow building(app_.ui, app_.ui.colours(WinKind::kOther, layout_.subject));
     if (layout_.building_col == 0) {
       building.show(layout_.building);

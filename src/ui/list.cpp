@@ -188,6 +188,13 @@ void List::show_last() {
   set_page(std::move(page), last);
 }
 
+void List::restart() {
+  shown_ = false;
+  page_.clear();
+  cur_ = 0;
+  above_.reset();
+}
+
 void List::show_at(EntryId id) {
   auto place = [&](std::vector<EntryId> page) {
     const auto at = std::ranges::find(page, id);
@@ -294,12 +301,18 @@ ListEvent List::run() {
     const Key k = ui_.read_key();
     if (move(k) || !handed(k)) continue;
     const EntryId id = page_[cur_];
+    // A table rebuilt under the list without restart(): its entry is not handed back, whatever was shown.
+    if (!source_.load(id)) {
+      show_first();
+      continue;
+    }
     if (cur_ > 0) {
       above_ = page_[cur_ - 1];
     } else {
       const auto before = source_.backward(id, false, 1);
       above_ = before.empty() ? std::nullopt : std::optional<EntryId>(before.front());
     }
+    // Finding the entry above may have read another record: the one handed back is loaded again.
     source_.load(id);
     return ListEvent{k, id};
   }

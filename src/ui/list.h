@@ -7,7 +7,8 @@
 // highlight's row and is always as full as the source allows, so the last page ends at the last entry.
 // CTRL-PgDn shows the last page with the last entry highlighted, CTRL-PgUp the first with the first. The keys
 // of ListDef::keys (INS, ENTER, CTRL-ENTER, DEL, ESC, CTRL-ESC unless the caller says otherwise, and any
-// F-keys it adds) are handed back with the highlighted entry; other keys are ignored.
+// F-keys it adds) are handed back with the highlighted entry; other keys are ignored. An entry is handed back
+// only when its source still has it: a page that outlived its entries is shown again from the first.
 //
 // The list's reading changes the source's record buffer; every entry handed back is loaded into it again.
 // A list over a record file reads only the page it shows: an entry is known by its record position, a page
@@ -135,6 +136,8 @@ class List {
   void redraw_after_delete();
   void show_first();
   void show_last();
+  // After the caller rebuilt its table: the page held is forgotten, and the next run() shows the first page.
+  void restart();
 
   std::optional<EntryId> current() const;
   int per_page() const { return per_page_; }

@@ -10,6 +10,7 @@
 #include "support/app_fixture.h"
 #include "support/golden.h"
 #include "support/key_script.h"
+#include "ui/menu.h"
 
 namespace quorix {
 namespace {
@@ -42,9 +43,17 @@ class DistrLog : public test::AppFixture {
     app->report_to = dec(31);
     app->ui.screen().set_area_last_written(Area{1, 1, 1});
   }
-  void distr(Date d, const char* type, const char* amt, const char* per_share) {
-    app->DIS = DisRec{"IBM", d, type, *Money::parse(amt), *Price::parse(per_share), {}};
+  void distr(Date d, const char* type, const char* amt, const char* per_share, const char* symbol = "IBM") {
+    app->DIS = DisRec{symbol, d, type, *Money::parse(amt), *Price::parse(per_share), {}};
     ASSERT_EQ(app->data().dis.add(), Rc::kOk);
+  }
+  std::string dates_of(const char* symbol) {
+    std::string dates;
+    app->data().dis.scan([&](const DisRec& r, int64_t) {
+      if (r.SYMBOL == Str<5>(symbol)) dates += fmt_date(r.DATE) + " ";
+      return true;
+    });
+    return dates;
   }
   size_t keys(const test::Script& s) {
     const size_t first = pushed_;
@@ -84,6 +93,37 @@ TEST_F(DistrLog, KeepsItsDistributionsThroughTheForm) {
     return true;
   });
   EXPECT_EQ(dates, "11/10/26 11/20/26 12/08/26 12/15/26 ");
+  EXPECT_TRUE(stops.empty());
+}
+
+// From a security with six distributions in the range (the last highlighted) to IBM with two: the list
+// shows IBM's from the first, and ENTER and DEL act on IBM's own.
+TEST_F(DistrLog, SwitchingToASecurityWithFewerShowsAndActsOnItsOwn) {
+  app->SEC.SYMBOL = "BIG";
+  app->SEC.NAME = "Big Holdings";
+  ASSERT_EQ(app->data().sec.add(), Rc::kOk);
+  for (int day = 1; day <= 6; ++day) distr(dec(day), "DIV", "10.00", "0.1000", "BIG");
+  app->work_symbol = "BIG";
+  keys({kEnter, Key::of(KeyCode::kCtrlPgDn), kEsc, "IBM", kEnter});
+  const size_t shown = keys({kDel, kEnter, kEnter});  // the pause, "Confirm Delete"
+  const size_t after_delete = keys({kEnter, "12/09/26", kCtrlEnter});
+  keys({kEsc, kEsc});
+  DISLOG_TAB(*app, app->work_symbol);
+  EXPECT_EQ(term.keys_left(), 0u);
+  const VirtualTerminal& t = term.shots.at(shown);
+  EXPECT_TRUE(test::shows_rows(t, 8, R"(
+ ║ 12/03/26  DIV       $100.00      $1.0000      ║
+ ║ 12/08/26  FEE       $-12.50      $0.0000      ║
+ ║                                               ║)"));
+  EXPECT_NE(t.row_text(21).find("$87.50      $1.0000"), std::string::npos);
+  const Colour selected = selected_colour(t.colour_at(2, 2));
+  EXPECT_EQ(t.colour_at(8, 4), selected);
+  EXPECT_NE(t.colour_at(9, 4), selected);
+  EXPECT_TRUE(test::shows_rows(term.shots.at(after_delete), 8, R"(
+ ║ 12/08/26  FEE       $-12.50      $0.0000      ║
+ ║                                               ║)"));
+  EXPECT_EQ(dates_of("BIG"), "12/01/26 12/02/26 12/03/26 12/04/26 12/05/26 12/06/26 ");
+  EXPECT_EQ(dates_of("IBM"), "11/20/26 12/09/26 ");
   EXPECT_TRUE(stops.empty());
 }
 

@@ -270,6 +270,31 @@ TEST_F(ListTest, DeleteFromATableAtTheTopOfAPage) {
   EXPECT_EQ(bar_row(selected_colour(h.window.colour())), 6);
 }
 
+// A table rebuilt shorter under the list: restart() shows it from its first entry; without it, a key on an
+// entry past the new end is not handed back, and the page is shown again from the first.
+TEST_F(ListTest, ATableRebuiltShorterIsNeverIndexedPastItsEnd) {
+  for (bool restarted : {true, false}) {
+    SCOPED_TRACE(restarted ? "restarted" : "not restarted");
+    std::vector<std::string> rebuilt = table;
+    TableSource src(rebuilt);
+    Harness h(ui, src, [&](EntryId id) { return rebuilt.at(static_cast<size_t>(id)); });
+    term.push({kCtrlPgDn, kEsc});
+    ASSERT_EQ(h.list.run().entry, 49);
+    rebuilt.resize(4);
+    if (restarted) h.list.restart();
+    term.push(kDel);
+    if (!restarted) term.push(kDel);  // the first is swallowed by the showing again
+    const ListEvent ev = h.list.run();
+    EXPECT_EQ(ev.key, kDel);
+    EXPECT_EQ(ev.entry, 0);
+    EXPECT_EQ(term.keys_left(), 0u);
+    flush();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(term.row_text(6 + i), entry_row(i + 1));
+    EXPECT_EQ(term.row_text(10), row(""));
+    EXPECT_EQ(bar_row(selected_colour(h.window.colour())), 6);
+  }
+}
+
 TEST_F(ListTest, EmptyRangeShowsTheNoticeUntilAKeyOfTheList) {
   RecordSource src(files->opn, lots_of("III"));  // between AAA and IBM: no lots
   int notices = 0;
