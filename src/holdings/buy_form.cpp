@@ -2,6 +2,7 @@
 // the book's (write_purchase); the form gathers the values and keeps one transaction per entry.
 #include "holdings/buy_form.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,8 @@ constexpr const char* kAmountTooLarge = "Amount too large: price x shares is ove
 
 enum FieldNo { kStart, kSymbol, kDate, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
 
+constexpr WindowShape kShape{.rows = 15, .cols = 51};
+
 const char* title(FormAction action) {
   switch (action) {
     case kChange:
@@ -45,9 +48,8 @@ class BuyForm {
         date_(date),
         action_(action),
         given_price_(price),
-        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui)),
-        window_(app.ui.screen(), WindowShape{.rows = 15, .cols = 51},
-                app.ui.colours(WinKind::kForms, Subject::kBuy)),
+        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui, kShape)),
+        window_(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kBuy)),
         form_(app.ui, window_, "BUY") {}
 
   int run() {
@@ -228,8 +230,24 @@ class BuyForm {
 
 }  // namespace
 
-FractionsWindow::FractionsWindow(Ui& ui)
-    : window_(ui.screen(), WindowShape{.rows = 17, .cols = 13},
+namespace {
+
+constexpr WindowShape kFractions{.rows = 17, .cols = 13};
+
+// The form opens on the row after the window's top row and from the column after its right edge (the area
+// the window leaves as last written): the window stands where that leaves the whole form on the screen.
+WindowShape fractions_beside(const Screen& screen, const WindowShape& form) {
+  const Position p = place_window(kFractions, screen.area_last_written());
+  WindowShape shape = kFractions;
+  shape.top = std::max(1, std::min(p.top, kScreenRows - form.rows));
+  shape.left = std::max(1, std::min(p.left, kScreenCols - kFractions.cols - form.cols + 1));
+  return shape;
+}
+
+}  // namespace
+
+FractionsWindow::FractionsWindow(Ui& ui, const WindowShape& form)
+    : window_(ui.screen(), fractions_beside(ui.screen(), form),
               ui.colours(WinKind::kForms, Subject::kOther)) {
   static constexpr const char* kSixteenths[] = {
       "1/16=.0625",  "1/8 =.1250", "3/16=.1875",  "1/4 =.2500", "5/16=.3125",

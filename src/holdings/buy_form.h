@@ -1,5 +1,5 @@
 // The purchase form: a lot recorded, changed or deleted, and a distribution reinvested; and the fractions
-// window that the purchase and sale forms show beside them.
+// window that the purchase, sale, price and reinvestment forms show beside them.
 #pragma once
 
 #include "book/actions.h"
@@ -11,11 +11,12 @@
 
 namespace quorix {
 
-// The sixteenths of a dollar with their decimal values, in a 17 x 13 window beside the form that opens next;
-// it closes with its holder.
+// The sixteenths of a dollar with their decimal values, in a 17 x 13 window beside the form of shape `form`
+// that opens next; it closes with its holder. It opens by the placement rule, moved in only as far as needed
+// for the form to open after its right edge and below its top row, so that neither hides the other.
 class FractionsWindow {
  public:
-  explicit FractionsWindow(Ui& ui);
+  FractionsWindow(Ui& ui, const WindowShape& form);
 
  private:
   Window window_;

@@ -37,6 +37,8 @@ constexpr const char* kDcat = "DCAT";
 
 enum FieldNo { kStart, kSymbol, kDate, kMethod, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
 
+constexpr WindowShape kShape{.rows = 16, .cols = 50};
+
 const char* title(FormAction action) {
   switch (action) {
     case kChange:
@@ -61,9 +63,8 @@ class SellForm {
         symbol_(symbol),
         date_(date),
         action_(action),
-        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui)),
-        window_(app.ui.screen(), WindowShape{.rows = 16, .cols = 50},
-                app.ui.colours(WinKind::kForms, Subject::kSell)),
+        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui, kShape)),
+        window_(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kSell)),
         form_(app.ui, window_, "SELL") {}
 
   int run() {

@@ -18,6 +18,8 @@ namespace {
 
 enum FieldNo { kStart, kDate, kPrice, kEnd, kPause };
 
+constexpr WindowShape kShape{.rows = 12, .cols = 46};
+
 const char* title(int action) {
   switch (action) {
     case kChange:
@@ -38,9 +40,8 @@ class PriceForm {
   PriceForm(App& app, int action)
       : app_(app),
         action_(action),
-        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui)),
-        window_(app.ui.screen(), WindowShape{.rows = 12, .cols = 46},
-                app.ui.colours(WinKind::kForms, Subject::kSecurity)),
+        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui, kShape)),
+        window_(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kSecurity)),
         form_(app.ui, window_, "PRICES") {}
 
   int run(int64_t& position, PriceEntered* out) {

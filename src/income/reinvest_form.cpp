@@ -13,9 +13,9 @@ enum FieldNo { kStart, kAnswer, kPrice, kEnd };
 
 int REINVEST_FOR(App& app, Price& price) {
   if (app.settings.reinvest == 'N') return 0;
-  const FractionsWindow fractions(app.ui);
-  Window window(app.ui.screen(), WindowShape{.rows = 4, .cols = 35},
-                app.ui.colours(WinKind::kForms, Subject::kDistr));
+  constexpr WindowShape kShape{.rows = 4, .cols = 35};
+  const FractionsWindow fractions(app.ui, kShape);
+  Window window(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kDistr));
   window.put_text(2, 3, "Reinvest Distribution");
   window.put_text(2, 25, "?");
   window.put_text(3, 3, "Price :");
