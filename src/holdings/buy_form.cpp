@@ -248,7 +248,7 @@ WindowShape fractions_beside(const Screen& screen, const WindowShape& form) {
 
 FractionsWindow::FractionsWindow(Ui& ui, const WindowShape& form)
     : window_(ui.screen(), fractions_beside(ui.screen(), form),
-              ui.colours(WinKind::kForms, Subject::kOther)) {
+              ui.colours(WinKind::kOther, Subject::kOther)) {
   static constexpr const char* kSixteenths[] = {
       "1/16=.0625",  "1/8 =.1250", "3/16=.1875",  "1/4 =.2500", "5/16=.3125",
       "3/8 =.3750",  "7/16=.4375", "1/2 =.5000",  "9/16=.5625", "5/8 =.6250",

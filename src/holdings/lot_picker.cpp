@@ -19,7 +19,7 @@ constexpr const char* kHelpTopic = "SELL";
 
 // The security's open lots in key order; false after a failed read, which stopped.
 bool read_lots(App& app, const Str<5>& symbol, std::vector<Found<OpnRec>>& lots) {
-  ProgressWindow progress(app.ui, app.ui.colours(WinKind::kForms, Subject::kSell));
+  ProgressWindow progress(app.ui, app.ui.colours(WinKind::kOther, Subject::kBuy));
   progress.show("Building Open Table");
   OpnRec from;
   from.SYMBOL = symbol;
@@ -55,7 +55,7 @@ Shares PICK_OPEN(App& app, std::vector<Pick>& picks) {
   });
 
   HelpTopic help(app.ui, kHelpTopic);
-  Window w(app.ui.screen(), WindowShape{23, 58}, app.ui.colours(WinKind::kTables, Subject::kSell));
+  Window w(app.ui.screen(), WindowShape{23, 58}, app.ui.colours(WinKind::kTables, Subject::kBuy));
   w.put_text(2, 20, "Select Shares to Sell");
   w.put_text(4, 3, "Symbol :");
   w.put_text(4, 11, sec.SYMBOL.str());

@@ -23,7 +23,7 @@ constexpr int kCountCol = 43;
 class CountWindow {
  public:
   CountWindow(App& app, const char* label)
-      : window_(app.ui, app.ui.colours(WinKind::kForms, Subject::kSell)) {
+      : window_(app.ui, app.ui.colours(WinKind::kOther, Subject::kSell)) {
     window_.put(28, label);
   }
   SaleProgress counter() {
@@ -90,7 +90,7 @@ bool SELL_SHARES(App& app, Sale& sale) {
 bool DIS_SELL(App& app, Sale& sale, SaleList list) {
   HelpTopic help(app.ui, "SELL");
   for (;;) {
-    Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kTables, Subject::kSell));
+    Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kOther, Subject::kSell));
     w.put_text(2, 19, "Open Information for Shares Sold on");
     w.put_text(2, 55, fmt_date(sale.date));
     w.put_text(4, 3, "Symbol :");

@@ -33,7 +33,7 @@ bool STOCK_SPLIT(App& app, const Str<5>& symbol, SplitRatio old_shares, SplitRat
 
 void SPLIT_FOR(App& app, int& result) {
   Window w(app.ui.screen(), WindowShape{.rows = 11, .cols = 50},
-           app.ui.colours(WinKind::kForms, Subject::kOther));
+           app.ui.colours(WinKind::kForms, Subject::kSecurity));
   const Str<5> symbol = app.SEC.SYMBOL;
   w.put_text(2, 21, "Stock Split");
   w.double_separator(3);

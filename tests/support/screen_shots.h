@@ -16,8 +16,16 @@ class ShotTerminal : public VirtualTerminal {
     shots.push_back(static_cast<const VirtualTerminal&>(*this));
     return VirtualTerminal::read_key();
   }
+  void flush() override {
+    VirtualTerminal::flush();
+    if (keep_flushes) flushed.push_back(static_cast<const VirtualTerminal&>(*this));
+  }
   // shots[i]: the terminal as it stood when key i of the script was read.
   std::vector<VirtualTerminal> shots;
+  // With keep_flushes, the terminal at every flush too (windows shown while the program works, without
+  // waiting for a key).
+  bool keep_flushes = false;
+  std::vector<VirtualTerminal> flushed;
 };
 
 // `width` cells of a row from `col`, as text.
