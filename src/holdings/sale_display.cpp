@@ -119,15 +119,19 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
       print_sale(app, sale, list);
       continue;  // redrawn whole
     }
-    if (!k.is_fn(3)) break;
-    Sale changed = sale;
-    if (!SALE_PREVIEW(app, changed)) continue;
-    std::optional<SaleList> again = match_as_chosen(app, changed);
-    if (!again) return false;  // the stop prompt has been shown
-    sale = changed;
-    list = *std::move(again);
+    if (k.is_fn(3)) {
+      Sale changed = sale;
+      if (!SALE_PREVIEW(app, changed)) continue;
+      std::optional<SaleList> again = match_as_chosen(app, changed);
+      if (!again) return false;  // the stop prompt has been shown
+      sale = changed;
+      list = *std::move(again);
+      continue;
+    }
+    // Asked with the lots and the gain still on the screen.
+    if (GET_CONFIRM(app, -1, "Confirm Sell Shares") != 1) return false;
+    break;
   }
-  if (GET_CONFIRM(app, -1, "Confirm Sell Shares") != 1) return false;
   CountWindow sold(app, "Shares Sold   :");
   return write_sale(app, sale, list, sold.counter());
 }

@@ -115,12 +115,13 @@ TEST_F(SellForm, ASaleIsMatchedShownAndWrittenWhenConfirmed) {
   keys({kEnter, kEnter, "150", kEnter, "15", kEnter, kEnter, "20", kEnter, "sold"});
   const size_t typed = keys({kEnter});
   const size_t display = keys({kEnter});
-  keys({kEnter});  // "Confirm Sell Shares"
+  const size_t confirm = keys({kEnter});  // "Confirm Sell Shares"
   EXPECT_EQ(sell(kAdd), 0);
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_TRUE(test::shows_screen(term.shots.at(typed), "sell_shares_typed"));
   EXPECT_TRUE(test::shows_screen(term.shots.at(display), "sale_display"));
-  EXPECT_TRUE(shown("Confirm Sell Shares"));
+  // The question is asked over the lots and the gain.
+  EXPECT_TRUE(test::shows_screen(term.shots.at(confirm), "confirm_sale"));
 
   const std::vector<ClsRec> closed = closed_lots();
   ASSERT_EQ(closed.size(), 2u);
