@@ -49,10 +49,9 @@ Shares total_of(const std::vector<Pick>& picks) {
 Shares PICK_OPEN(App& app, std::vector<Pick>& picks) {
   const SecRec sec = app.SEC;
   std::vector<Found<OpnRec>> lots;
+  // Every opening of the picker starts from no pick.
+  picks.clear();
   if (!read_lots(app, sec.SYMBOL, lots)) return Shares{};
-  std::erase_if(picks, [&](const Pick& p) {
-    return std::none_of(lots.begin(), lots.end(), [&](const Found<OpnRec>& l) { return l.pos == p.lot_pos; });
-  });
 
   HelpTopic help(app.ui, kHelpTopic);
   Window w(app.ui.screen(), WindowShape{23, 58}, app.ui.colours(WinKind::kTables, Subject::kBuy));

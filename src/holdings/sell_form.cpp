@@ -140,6 +140,7 @@ class SellForm {
     find_security();
     show_name();
     method_ = app_.SEC.SELL_METHOD;
+    accepted_method_ = method_;
     show_method_desc();
     if (adds()) {
       shares_ = app_.SEC.OPN_SHARES;
@@ -216,6 +217,7 @@ class SellForm {
     if (picked == FormSecurity::Pick::kNone) return Next::stay();
     show_name();
     method_ = app_.SEC.SELL_METHOD;
+    accepted_method_ = method_;
     show_method_desc();
     picks_.clear();
     shares_ = app_.SEC.OPN_SHARES;
@@ -236,6 +238,7 @@ class SellForm {
       if (!CHK_METHOD(app_, s.TYPE, method_)) return keep_method("");
       if (CAT_METHOD(method_)) SHOW_ERROR(app_, kCategoryWarning);
     }
+    accepted_method_ = method_;
     show_method_desc();
     if (action_ == kChange) return Next::next();
     if (method_ == Str<4>(kDcat)) migrate_now();
@@ -247,8 +250,9 @@ class SellForm {
     return Next::go(kPrice);
   }
 
+  // A refused code goes back to the method accepted last in this entry (the security's, until another was).
   Next keep_method(const std::string& message) {
-    method_ = app_.SEC.SELL_METHOD;
+    method_ = accepted_method_;
     show_method_desc();
     return message.empty() ? Next::stay() : Next::refuse(message);
   }
@@ -349,6 +353,7 @@ class SellForm {
   ClsRec as_read_;  // the closed lot as read (kChange, kDelete)
   int64_t cls_pos_ = 0;
   Str<4> method_;
+  Str<4> accepted_method_;  // the method field's value when it was last completed, or the security's
   Shares shares_;
   Price price_;
   Money amount_;

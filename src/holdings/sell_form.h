@@ -34,8 +34,8 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list);
 // method changed. Writes nothing.
 bool SALE_PREVIEW(App& app, Sale& sale);
 
-// The open lots of the security in SEC, to pick the shares to sell from each ("ID"). `picks` holds the
-// picks in picking order (those of lots no longer open are dropped); returns their total.
+// The open lots of the security in SEC, to pick the shares to sell from each ("ID"). `picks` is emptied
+// and receives the picks in picking order; returns their total.
 Shares PICK_OPEN(App& app, std::vector<Pick>& picks);
 
 // The shares to sell from a lot of `open` shares: 0 when answered (`to_sell` then holds the answer), -1 when

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/prices.h"
+#include "book/sell_methods.h"
 #include "data/display_format.h"
 #include "security_data.h"
 #include "support/golden.h"
@@ -402,6 +403,40 @@ TEST_F(SellForm, IdentifiedLotsArePickedOneByOne) {
   EXPECT_EQ(lots[1].SHARES, sh("70"));
   EXPECT_EQ(security().SELL_METHOD, "ID");
   EXPECT_EQ(security().OPN_SHARES, sh("150"));
+}
+
+// A method refused for a stock goes back to the one accepted earlier in the same sale, which the sale then
+// takes; the security's filed method is not what comes back.
+TEST_F(SellForm, ARefusedMethodGoesBackToTheOneTypedBefore) {
+  keys({kEnter, "LIFO", kEnter, kEsc, "SCAT", kEnter});
+  const size_t refused = keys({kEnter});  // the message
+  keys({kEnter, "50", kEnter, "15", kEnter, kEnter, kEnter, kEnter});
+  keys({kEnter, kEnter});  // the display, the confirmation
+  EXPECT_EQ(sell(kAdd), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_NE(term.shots.at(refused).dump().find(kFundOnlyMessage), std::string::npos);
+  EXPECT_NE(term.shots.at(refused + 1).row_text(9).find(":LIFO Last In"), std::string::npos);
+  EXPECT_EQ(security().SELL_METHOD, "LIFO");
+  ASSERT_EQ(closed_lots().size(), 1u);
+  EXPECT_EQ(closed_lots()[0].OPN_DATE, kNewLot);
+}
+
+// The picker opened again starts from no pick: only the picks made in it are sold.
+TEST_F(SellForm, TheLotPickerOpensEmptyEveryTime) {
+  keys({kEnter, "ID", kEnter, kEnter, "20", kEnter, kCtrlEnter});  // 20 of the older lot
+  const size_t reopened = keys({kEsc, kEsc, kEnter});              // back to the method, the picker again
+  keys({kDown, kEnter, "30", kEnter, kCtrlEnter});                 // 30 of the newer lot
+  keys({"15", kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+  EXPECT_EQ(sell(kAdd), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  const VirtualTerminal& picker = term.shots.at(reopened + 3);
+  EXPECT_NE(picker.dump().find("0.0000   01/10/25     100.0000"), std::string::npos) << picker.dump();
+  EXPECT_NE(picker.dump().find("Total Shares to Sell :       0.0000"), std::string::npos);
+  const std::vector<ClsRec> closed = closed_lots();
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].OPN_DATE, kNewLot);
+  EXPECT_EQ(closed[0].SHARES, sh("30"));
+  EXPECT_EQ(security().OPN_SHARES, sh("170"));
 }
 
 // "DCAT": the categories are brought up to date; the question of which comes first is asked after the

@@ -211,6 +211,19 @@ TEST(ShippedHelp, EveryTopicParsesAndTheScreensTopicsAreThere) {
   for (const char* topic : {"MENU", "LOGS", "SETTINGS", "REPORTS", "SECURITY", "SEC_SUMM", "KEYS"}) {
     EXPECT_TRUE(names.count(topic)) << topic;
   }
+  // A topic names the keys of its screens' key lines.
+  const struct {
+    const char* topic;
+    std::vector<std::string> keys;
+  } key_lines[] = {{"SELL", {"F2", "F3", "Preview"}}};
+  for (const auto& t : key_lines) {
+    const std::optional<HelpSection> s = find_help(sections, t.topic);
+    ASSERT_TRUE(s) << t.topic;
+    std::string all;
+    for (const std::string& line : s->lines) all += line + "\n";
+    for (const std::string& key : t.keys)
+      EXPECT_NE(all.find(key), std::string::npos) << t.topic << ": " << key;
+  }
 }
 
 }  // namespace
