@@ -80,6 +80,19 @@ std::ostream& operator<<(std::ostream& os, const CategoryMove& m) {
   return os << "{" << m.shares.to_string() << ", " << m.amt.to_string() << ", " << m.comm.to_string() << "}";
 }
 
+CategoryMove pool_holds(const SecRec& sec, bool short_term) {
+  const CategoryMove all{sec.OPN_SHARES, sec.OPN_AMT, sec.OPN_COMM};
+  if (!is_dcat(sec)) return all;
+  const CategoryMove st{sec.ST_OPN_SHARE, sec.ST_OPN_AMT, sec.ST_OPN_COMM};
+  if (short_term) return st;
+  return CategoryMove{all.shares - st.shares, all.amt - st.amt, all.comm - st.comm};
+}
+
+CategoryMove leaving_pool(const SecRec& sec, bool short_term, const CategoryMove& moved) {
+  const CategoryMove held = pool_holds(sec, short_term);
+  return moved.shares == held.shares ? held : moved;
+}
+
 CategoryMove lot_move(const SecRec& sec, const OpnRec& lot, bool leaves_short_term) {
   CategoryMove m{lot.SHARES, lot.AMT, Money(lot.COMM)};
   const bool sold = leaves_short_term ? DCAT_ST_GFLG(sec) : DCAT_LT_GFLG(sec);

@@ -44,6 +44,13 @@ struct CategoryMove {
 };
 std::ostream& operator<<(std::ostream& os, const CategoryMove& m);  // "{shares, amount, commission}"
 
+// What a pool of the security holds: for "DCAT" its short-term category (short_term) or the long-term rest;
+// for every other method its open totals, one pool.
+CategoryMove pool_holds(const SecRec& sec, bool short_term);
+// What lots leaving a pool carry: `moved` as valued, but exactly what the pool holds when they are all its
+// shares, so that no rounding difference of the lots stays behind in a pool without shares.
+CategoryMove leaving_pool(const SecRec& sec, bool short_term, const CategoryMove& moved);
+
 // What one lot carries when it leaves a category: its shares and commission, and its own amount, or its
 // shares at the category's average cost (rounded to 0.01) once that category has had sales.
 CategoryMove lot_move(const SecRec& sec, const OpnRec& lot, bool leaves_short_term);

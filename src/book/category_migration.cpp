@@ -9,8 +9,8 @@ namespace {
 constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kOpenStop = "Open : ";
 
-// Sums what the security's lots bought within `lots` carry out of their category, in key order. False when
-// a read failed.
+// Sums what the security's lots bought within `lots` carry out of their category, in key order; all the
+// category's shares carry all it holds. False when a read failed.
 bool sum_moves(Book& book, const SecRec& sec, const LotRange& lots, bool leaves_short_term,
                CategoryMove& moved) {
   moved = CategoryMove{};
@@ -24,7 +24,10 @@ bool sum_moves(Book& book, const SecRec& sec, const LotRange& lots, bool leaves_
     moved += lot_move(sec, lot, leaves_short_term);
     return true;
   });
-  if (rc == Rc::kOk) return true;
+  if (rc == Rc::kOk) {
+    moved = leaving_pool(sec, leaves_short_term, moved);
+    return true;
+  }
   PROGRAM_STOP(book, kOpenStop, opn.error());
   return false;
 }

@@ -102,6 +102,17 @@ std::optional<int> delete_records(Book& book, RecordFile<R>& file, const char* p
 }  // namespace
 
 bool fix_totals(Book& book, SecRec& sec) {
+  // The amounts of pools that had sales cannot be told from the lots: they are kept, under "DCAT" with the
+  // categories brought up to today, as the migration would.
+  const bool from_lots = lots_tell_open_amount(sec);
+  if (!from_lots && is_dcat(sec)) {
+    if (sec.MIG_DATE == 0) {
+      sec.ST_OPN_SHARE = sec.OPN_SHARES;
+      sec.ST_OPN_AMT = sec.OPN_AMT;
+      sec.ST_OPN_COMM = sec.OPN_COMM;
+    }
+    if (!categories_as_of(book, sec, book.today())) return false;
+  }
   RecordFile<OpnRec>& opn = book.data().opn;
   OpnRec from;
   from.SYMBOL = sec.SYMBOL;
@@ -121,18 +132,26 @@ bool fix_totals(Book& book, SecRec& sec) {
     shares += lot.SHARES;
     if (SHORT_TERM(book, lot.DATE, today) == 1) st_shares += lot.SHARES;
   }
-  // The cost prices come from the amounts as filed over the shares as counted.
+  // Otherwise the lots' costs: their own amounts, or their shares at the averages of the amounts as kept
+  // over the shares as counted, so a wrong share total does not carry into them.
   SecRec basis = sec;
   basis.OPN_SHARES = shares;
   basis.ST_OPN_SHARE = st_shares;
   Money amt, comm, st_amt, st_comm;
   for (const OpnRec& lot : lots) {
-    const Money lot_amt = GETOPN_AMT(book, basis, lot);
+    const Money lot_amt = from_lots ? lot.AMT : GETOPN_AMT(book, basis, lot);
     amt += lot_amt;
     comm += Money(lot.COMM);
     if (SHORT_TERM(book, lot.DATE, today) == 1) {
       st_amt += lot_amt;
       st_comm += Money(lot.COMM);
+    }
+  }
+  if (!from_lots) {  // a pool without shares holds nothing
+    amt = shares.is_zero() ? Money{} : sec.OPN_AMT;
+    if (is_dcat(sec)) {
+      st_amt = st_shares.is_zero() ? Money{} : sec.ST_OPN_AMT;
+      if (shares == st_shares) amt = st_amt;
     }
   }
   sec.OPN_SHARES = shares;

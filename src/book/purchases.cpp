@@ -3,6 +3,7 @@
 #include "book/categories.h"
 #include "book/checks.h"
 #include "book/prices.h"
+#include "book/sell_methods.h"
 
 namespace quorix {
 
@@ -105,17 +106,26 @@ Money GETOPN_AMT(Book& book) {
   return GETOPN_AMT(book, book.SEC, book.OPN);
 }
 
+bool in_short_term_pool(const Book& book, const SecRec& sec, const OpnRec& lot) {
+  return is_dcat(sec) && short_term_now(book, lot);
+}
+
+bool lots_tell_open_amount(const SecRec& sec) {
+  return !CAT_METHOD(sec.SELL_METHOD) || sec.DCAT_SEL_FLG == 0;
+}
+
 void SUB_OPEN(const Book& book, SecRec& sec, const OpnRec& lot) {
-  sec.OPN_AMT -= GETOPN_AMT(book, sec, lot);
-  sec.OPN_SHARES -= lot.SHARES;
-  sec.OPN_COMM -= Money(lot.COMM);
+  const bool st = in_short_term_pool(book, sec, lot);
+  const Money cost = sec.DCAT_SEL_FLG == 0 ? lot.AMT : GETOPN_AMT(book, sec, lot);
+  const CategoryMove out = leaving_pool(sec, st, CategoryMove{lot.SHARES, cost, Money(lot.COMM)});
+  sec.OPN_AMT -= out.amt;
+  sec.OPN_SHARES -= out.shares;
+  sec.OPN_COMM -= out.comm;
   if (sec.OPN_SHARES.is_zero()) {
     sec.OPN_AMT = Money{};
     sec.OPN_COMM = Money{};
   }
-  if (is_dcat(sec) && short_term_now(book, lot)) {
-    take_from_short_term(sec, CategoryMove{lot.SHARES, lot.AMT, Money(lot.COMM)});
-  }
+  if (st) take_from_short_term(sec, out);
 }
 
 void SUB_OPEN(Book& book) {
@@ -126,8 +136,24 @@ void add_open(const Book& book, SecRec& sec, const OpnRec& lot) {
   sec.OPN_SHARES += lot.SHARES;
   sec.OPN_AMT += lot.AMT;
   sec.OPN_COMM += Money(lot.COMM);
-  if (is_dcat(sec) && short_term_now(book, lot)) {
+  if (in_short_term_pool(book, sec, lot)) {
     add_to_short_term(sec, CategoryMove{lot.SHARES, lot.AMT, Money(lot.COMM)});
+  }
+}
+
+void change_open(const Book& book, SecRec& sec, const OpnRec& was, const OpnRec& now) {
+  const CategoryMove change{now.SHARES - was.SHARES, now.AMT - was.AMT, Money(now.COMM) - Money(was.COMM)};
+  sec.OPN_SHARES += change.shares;
+  sec.OPN_AMT += change.amt;
+  sec.OPN_COMM += change.comm;
+  const bool was_st = in_short_term_pool(book, sec, was);
+  if (was_st) add_to_short_term(sec, change);
+  if (was_st == in_short_term_pool(book, sec, now)) return;
+  const CategoryMove moved = leaving_pool(sec, was_st, lot_move(sec, now, was_st));
+  if (was_st) {
+    take_from_short_term(sec, moved);
+  } else {
+    add_to_short_term(sec, moved);
   }
 }
 
@@ -145,8 +171,13 @@ bool write_purchase(Book& book, const Purchase& p) {
   if (!sec)
     return stop(book, kSecurityStop, sec.rc == Rc::kError ? file.error() : "no security " + key.SYMBOL.str());
   const bool written = write_group(book, kOpenStop, [&] {
-    if (p.action == kChange || p.action == kDelete) SUB_OPEN(book, sec.record, p.as_read);
-    if (p.action != kDelete) add_open(book, sec.record, p.lot);
+    if (p.action == kChange) {
+      change_open(book, sec.record, p.as_read, p.lot);
+    } else if (p.action == kDelete) {
+      SUB_OPEN(book, sec.record, p.as_read);
+    } else {
+      add_open(book, sec.record, p.lot);
+    }
     if (!write_lot(book, p) || !keep_price_history(book, p)) return false;
     return file.put(sec.pos, sec.record) == Rc::kOk || stop(book, kSecurityStop, file.error());
   });

@@ -26,12 +26,28 @@ Money GETOPN_AMT(const Book& book, const SecRec& sec, const OpnRec& lot);
 Price GETOPN_PRICE(Book& book);
 Money GETOPN_AMT(Book& book);
 
-// Takes the lot out of its security's totals (its cost amount, shares and commission); when no share is left
-// the amount and commission become exactly 0. A short-term "DCAT" lot leaves the short-term totals too.
+// How a lot enters and leaves its pool. The open totals are one pool; under "DCAT" two, the short-term
+// category (the lots short term as of today) and the long-term rest. Every write of a lot goes through
+// these three, so that a fund's costs add up to the cent over its whole life: the costs of its closed lots
+// plus its open amount are what was paid for it.
+// - A lot enters at its own amount and commission (a purchase, a reinvestment, shares added back).
+// - A lot leaves at its own amount while the security has had no sales, and at its cost under the method
+//   (GETOPN_AMT) after; the last shares of a pool take exactly what it holds. Before any sale each pool is
+//   the sum of its lots' own amounts, so a lot deleted and entered again leaves the totals where they were.
+// - A changed lot stays in its pool, which takes the differences of its shares, amount and commission: a
+//   change that keeps them leaves the totals unchanged to the cent. When a new date puts a "DCAT" lot in
+//   the other category, it moves there as the migration moves lots.
+// A sale that takes every share of a pool likewise takes exactly what the pool holds (sales.h).
 void SUB_OPEN(const Book& book, SecRec& sec, const OpnRec& lot);
 void SUB_OPEN(Book& book);  // the lot in OPN, the security in SEC
-// Adds a new or changed lot to them.
 void add_open(const Book& book, SecRec& sec, const OpnRec& lot);
+void change_open(const Book& book, SecRec& sec, const OpnRec& was, const OpnRec& now);
+
+// Whether the lot is in the short-term pool of a "DCAT" security.
+bool in_short_term_pool(const Book& book, const SecRec& sec, const OpnRec& lot);
+// Whether the security's lots tell its open amount: every method's but an average-cost one's after its
+// first sale, when the pool no longer holds the lots' own amounts.
+bool lots_tell_open_amount(const SecRec& sec);
 
 // Amount = price x shares, rounded to 0.01; nullopt when it would not fit an amount.
 std::optional<Money> purchase_amount(Shares shares, Price price);

@@ -147,6 +147,24 @@ bool keep_price_history(Book& book, const ClsRec& as_read, const ClsRec& now, bo
                     position) != kPriceWriteFailed;
 }
 
+// A sale that takes every share of a pool takes exactly what the pool holds: the last lot taken from it
+// carries the rounding differences of the others' costs (under an average-cost method each lot's cost is
+// rounded to the cent on its own).
+void settle_pool(const SecRec& sec, bool short_term, const std::vector<bool>& short_term_pool,
+                 std::vector<SaleEntry>& entries) {
+  Shares taken;
+  Money cost;
+  SaleEntry* last = nullptr;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (short_term_pool[i] != short_term) continue;
+    taken += entries[i].shares;
+    cost += entries[i].cost;
+    last = &entries[i];
+  }
+  const CategoryMove held = pool_holds(sec, short_term);
+  if (last != nullptr && taken == held.shares) last->cost += held.amt - cost;
+}
+
 Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   SecRec key;
   key.SYMBOL = symbol;
@@ -173,6 +191,7 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
   const SecRec& s = list.security;
   std::vector<Offer> offers;
   if (!offers_in_order(book, sale, s, offers)) return std::nullopt;
+  std::vector<bool> short_term_pool;  // of each entry: "DCAT"'s short-term category
 
   Shares shares = sale.shares;
   Money amount = sale.amount;
@@ -197,24 +216,32 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
       e.cost = round2(e.cost_price.to_double() * e.shares.to_double());
       e.own_cost = round2(lot.PRICE.to_double() * e.shares.to_double());
     }
-    SaleTotals& t = list.totals;
-    t.taken += e.shares;
-    t.cost += e.cost;
-    t.purchase_comm += Money(e.purchase_comm);
-    if (is_dcat(s) && SHORT_TERM(book, lot.DATE, book.today()) == 1) {
-      t.st_shares += e.shares;
-      t.st_cost += e.cost;
-      t.st_comm += Money(e.purchase_comm);
-    }
     commission = Comm{};
     shares -= e.shares;
     amount -= e.amount;
     list.entries.push_back(e);
-    if (progress) progress(t.taken);
+    short_term_pool.push_back(in_short_term_pool(book, s, lot));
+    if (progress) progress(sale.shares - shares);
   }
   if (!shares.is_zero()) {
     PROGRAM_STOP(book, "", "Internal Error");
     return std::nullopt;
+  }
+  if (CAT_METHOD(sale.method)) {
+    settle_pool(s, false, short_term_pool, list.entries);
+    if (is_dcat(s)) settle_pool(s, true, short_term_pool, list.entries);
+  }
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const SaleEntry& e = list.entries[i];
+    SaleTotals& t = list.totals;
+    t.taken += e.shares;
+    t.cost += e.cost;
+    t.purchase_comm += Money(e.purchase_comm);
+    if (short_term_pool[i]) {
+      t.st_shares += e.shares;
+      t.st_cost += e.cost;
+      t.st_comm += Money(e.purchase_comm);
+    }
   }
   std::stable_sort(list.entries.begin(), list.entries.end(),
                    [](const SaleEntry& a, const SaleEntry& b) { return a.purchase_date < b.purchase_date; });

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "book/maintenance.h"
-#include "book/sell_methods.h"
+#include "book/purchases.h"
 #include "cli/values.h"
 
 namespace quorix::cli {
@@ -62,9 +62,7 @@ CheckReport check_book(Book& book) {
     secs.emplace(s.SYMBOL, s);
     return true;
   });
-  std::map<Str<5>, int> lots;
   d.opn.scan([&](const OpnRec& l, int64_t) {
-    ++lots[l.SYMBOL];
     if (!secs.contains(l.SYMBOL)) {
       report.problems.push_back("an open lot of " + l.SYMBOL.str() + " bought on " + iso_date(l.DATE) +
                                 " has no security");
@@ -87,11 +85,9 @@ CheckReport check_book(Book& book) {
     }
     compare(report, filed, "the open shares", filed.OPN_SHARES.to_string(), summed.OPN_SHARES.to_string());
     compare(report, filed, "the open commission", filed.OPN_COMM.to_string(), summed.OPN_COMM.to_string());
-    // Under an average-cost method each lot's cost is rounded to the cent on its own, so their sum may stand
-    // a cent per lot from the running total.
-    const int64_t slack = CAT_METHOD(filed.SELL_METHOD) ? lots[symbol] : 0;
-    const int64_t off = filed.OPN_AMT.units() - summed.OPN_AMT.units();
-    if (off > slack || -off > slack) {
+    // After an average-cost fund's first sale its pool no longer holds the lots' own amounts; nothing in
+    // the records tells what it should hold.
+    if (lots_tell_open_amount(filed)) {
       compare(report, filed, "the open amount", filed.OPN_AMT.to_string(), summed.OPN_AMT.to_string());
     }
   }

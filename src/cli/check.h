@@ -1,5 +1,6 @@
-// The check of a data folder: every file readable, each security's open totals equal to the sums over its
-// open lots, and no lot whose security is missing. Nothing is written.
+// The check of a data folder from its records alone: every file readable, each security's open shares and
+// commission equal to the sums over its open lots, and its open amount too where the lots tell it (not for
+// an average-cost fund after its first sale), and no lot whose security is missing. Nothing is written.
 #pragma once
 
 #include <string>

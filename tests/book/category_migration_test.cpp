@@ -253,6 +253,21 @@ TEST_F(PeriodChangeTest, MovedLotsAreValuedAtTheAverageOfTheCategoryTheyLeave) {
   EXPECT_EQ(short_term_totals(read("FUND")), (CategoryMove{sh("2"), m("20.67"), m("0.20")}));
 }
 
+// Every long-term lot brought back carries exactly the category's amount, not their costs rounded one by
+// one (2 x 9.5050 = 9.51 + 9.51 of 19.01), so no cent stays in a category without shares.
+TEST_F(PeriodChangeTest, EveryLotOfACategoryMovedCarriesExactlyWhatItHeld) {
+  store_lots({500, 400, 100});
+  set_stored("FUND", [](SecRec& s) {
+    s.OPN_AMT = m("31.01");
+    s.ST_OPN_AMT = m("12.00");
+    s.DCAT_SEL_FLG = 3;
+  });
+  ASSERT_TRUE(recategorise(*book, 365, 730));
+  const SecRec stored = read("FUND");
+  EXPECT_EQ(short_term_totals(stored), (CategoryMove{sh("3"), m("31.01"), m("0.30")}));
+  EXPECT_EQ(stored.OPN_AMT, m("31.01"));
+}
+
 TEST_F(PeriodChangeTest, APeriodOfZeroEmptiesTheShortTermCategoryAndBackAgain) {
   store_lots({400, 365, 0});
   set_stored("FUND", [](SecRec& s) { s.ST_OPN_AMT = m("20.01"); });

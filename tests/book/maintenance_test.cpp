@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "book/purchases.h"
+#include "book/sales.h"
 #include "book/tags.h"
 #include "support/book_fixture.h"
 
@@ -64,12 +66,12 @@ class Maintenance : public test::BookFixture {
 TEST_F(Maintenance, FixTotalsSumsTheOpenLots) {
   const struct {
     const char* method;
-    const char* filed_amt;  // the average methods' amounts come from the filed amount
+    const char* filed_amt;
     const char* want;
   } cases[] = {
       {"FIFO", "1.00", "150.0000 1600.00 15.00 / 50.0000 600.00 5.00"},
-      // 1600.00 / 150 = 10.6667 a share: 1066.67 + 533.34.
-      {"SCAT", "1600.00", "150.0000 1600.01 15.00 / 50.0000 533.34 5.00"},
+      // No sales: the lots' own amounts, not their shares at 1.00 / 150 a share.
+      {"SCAT", "1.00", "150.0000 1600.00 15.00 / 50.0000 600.00 5.00"},
       // No sales in either category: the lots' own amounts.
       {"DCAT", "1.00", "150.0000 1600.00 15.00 / 50.0000 600.00 5.00"},
   };
@@ -94,6 +96,70 @@ TEST_F(Maintenance, FixTotalsSumsTheOpenLots) {
     EXPECT_EQ(sec.MIG_DATE, std::string(c.method) == "DCAT" ? today : today - 100);
     EXPECT_TRUE(stops.empty());
   }
+}
+
+// A fund that nobody edited is fixed up to the totals it has. After a sale its pool no longer holds the
+// lots' own amounts and is kept: with 10 shares bought for 515.00, 30 for 1,548.70 and 5 for 100.00, SCAT
+// sells 3 and keeps 2,019.45 for 42 shares (at 48.0821 lot by lot 2,019.44); DCAT sells 4 long-term shares
+// and keeps 1,857.33 for its 36 (at 51.5925, 1,857.34).
+TEST_F(Maintenance, TheFixUpOfAFundNobodyEditedReproducesItsTotals) {
+  const Date today = book->today();
+  const struct {
+    const char* method;
+    const char* sold;
+    const char* pool;  // after the sale; under "DCAT" the long-term category
+  } cases[] = {{"SCAT", "3", "2019.45"}, {"DCAT", "4", "1857.33"}};
+  for (const auto& c : cases) {
+    const char* method = c.method;
+    SCOPED_TRACE(method);
+    add_security(method, method);
+    SecRec key;
+    key.SYMBOL = method;
+    Found<SecRec> f = book->data().sec.find(key);
+    f.record.MIG_DATE = today;
+    ASSERT_EQ(book->data().sec.put(f.pos, f.record), Rc::kOk);
+    const struct {
+      int days_before;
+      const char* shares;
+      const char* amt;
+    } bought[] = {{500, "10", "515.00"}, {400, "30", "1548.70"}, {100, "5", "100.00"}};
+    for (const auto& b : bought) {
+      Purchase p;
+      p.lot.SYMBOL = method;
+      p.lot.DATE = today - b.days_before;
+      p.lot.SHARES = sh(b.shares);
+      p.lot.AMT = m(b.amt);
+      p.lot.PRICE = round4(p.lot.AMT.to_double() / p.lot.SHARES.to_double());
+      p.lot.COMM = Comm(m("1.00"));
+      ASSERT_TRUE(write_purchase(*book, p));
+    }
+    // Only "DCAT" keeps short-term totals; the fix-up shows those of any method.
+    const bool dcat = std::string(method) == "DCAT";
+    const auto kept = [&](const SecRec& s) {
+      return dcat ? totals(s) : totals(s).substr(0, totals(s).find(" /"));
+    };
+    const SecRec unsold = filed(method);
+    SecRec fixed = unsold;
+    ASSERT_TRUE(fix_totals(*book, fixed));
+    EXPECT_EQ(kept(fixed), kept(unsold));
+
+    Sale sale;
+    sale.method = method;
+    sale.symbol = method;
+    sale.date = today;
+    sale.shares = sh(c.sold);
+    sale.price = Price::whole(60);
+    sale.amount = round2(sale.shares.to_double() * 60);
+    const std::optional<SaleList> list = match_sale(*book, sale);
+    ASSERT_TRUE(list && write_sale(*book, sale, *list));
+    const SecRec sold = filed(method);
+    EXPECT_EQ(sold.OPN_AMT - (dcat ? sold.ST_OPN_AMT : Money{}), m(c.pool));
+    fixed = sold;
+    ASSERT_TRUE(fix_totals(*book, fixed));
+    EXPECT_EQ(kept(fixed), kept(sold));
+    EXPECT_EQ(fixed.MIG_DATE, sold.MIG_DATE);
+  }
+  EXPECT_TRUE(stops.empty());
 }
 
 TEST_F(Maintenance, FixTotalsOfASecurityWithoutLotsAreZero) {

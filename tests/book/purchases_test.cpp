@@ -9,6 +9,7 @@
 #include "book/categories.h"
 #include "book/checks.h"
 #include "book/prices.h"
+#include "book/sales.h"
 #include "support/book_fixture.h"
 
 namespace quorix {
@@ -73,6 +74,10 @@ class Purchases : public test::BookFixture {
       return true;
     });
     return out;
+  }
+  static std::string totals(const SecRec& s) {
+    return s.OPN_SHARES.to_string() + " " + s.OPN_AMT.to_string() + " " + s.OPN_COMM.to_string() + " / " +
+           s.ST_OPN_SHARE.to_string() + " " + s.ST_OPN_AMT.to_string() + " " + s.ST_OPN_COMM.to_string();
   }
   int64_t prices() {
     int64_t n = 0;
@@ -145,14 +150,116 @@ TEST_F(Purchases, AddChangeAndDeleteKeepTheTotalsAndThePriceHistory) {
   EXPECT_TRUE(stops.empty());
 }
 
-// The last lot out takes the rounding remainder with it: under "SCAT" a lot leaves at the average.
+// How lots leave and enter an average-cost pool, on a fund of three lots: A 160 shares bought 400 days ago
+// for 1,930.00 (long term), B 50 shares 30 days ago for 650.00 and C 30 shares 20 days ago for 333.33
+// (short term), before any sale and after one. Changing only the notes of a lot leaves every total as it
+// was; before any sale a lot deleted and entered again leaves them where they were; a lot moved into the
+// long-term category by a new date keeps the fund's totals; and every lot deleted leaves nothing behind.
+TEST_F(Purchases, LotsLeaveAndEnterAPoolByOneRule) {
+  const struct {
+    const char* method;
+    const char* sale_shares;  // nullptr: no sale; else sold first (SCAT: oldest first)
+    bool short_term_first;
+    const char* after_sale;     // the totals after the sale
+    const char* st_after_move;  // "DCAT": the short-term amount once B is long term
+  } cases[] = {
+      {"SCAT", nullptr, false, "240.0000 2913.33 6.00 / 0.0000 0.00 0.00", nullptr},
+      // 2,913.33 / 240 = 12.1389 a share: 10 shares cost 121.39.
+      {"SCAT", "10", false, "230.0000 2791.94 5.00 / 0.0000 0.00 0.00", nullptr},
+      {"DCAT", nullptr, false, "240.0000 2913.33 6.00 / 80.0000 983.33 5.00", "333.33"},
+      // The long-term average 12.0625: 120.63.
+      {"DCAT", "10", false, "230.0000 2792.70 5.00 / 80.0000 983.33 5.00", "333.33"},
+      // The short-term average 983.33 / 80 = 12.2916: 122.92; B leaves at 860.41 / 70 = 12.2916 x 40.
+      {"DCAT", "10", true, "230.0000 2790.41 3.00 / 70.0000 860.41 2.00", "368.75"},
+      // Short term first, 90 shares: the whole short-term category and 10 long-term shares.
+      {"DCAT", "90", true, "150.0000 1809.37 0.00 / 0.0000 0.00 0.00", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string symbol = std::to_string(&c - cases);
+    SCOPED_TRACE(symbol + " " + c.method);
+    add_security(symbol.c_str(), c.method);
+    const OpnRec a = lot(symbol.c_str(), today - 400, "160", "12.0625", "1930.00", "1.00");
+    const OpnRec b = lot(symbol.c_str(), today - 30, "50", "13.0000", "650.00", "3.00");
+    ASSERT_TRUE(buy(a));
+    ASSERT_TRUE(buy(b));
+    ASSERT_TRUE(buy(lot(symbol.c_str(), today - 20, "30", "11.1111", "333.33", "2.00")));
+    if (c.sale_shares != nullptr) {
+      Sale sale;
+      sale.method = c.method;
+      sale.symbol = symbol;
+      sale.date = today;
+      sale.shares = sh(c.sale_shares);
+      sale.price = p("20.0000");
+      sale.amount = round2(sale.shares.to_double() * 20);
+      sale.short_term_first = c.short_term_first;
+      const std::optional<SaleList> list = match_sale(*book, sale);
+      ASSERT_TRUE(list && write_sale(*book, sale, *list));
+    }
+    const std::string before = totals(security(symbol.c_str()));
+    EXPECT_EQ(before, c.after_sale);
+
+    for (const Found<OpnRec>& held : lots(symbol.c_str())) {
+      OpnRec noted = held.record;
+      noted.NOTES = "a note";
+      ASSERT_TRUE(write_purchase(*book, Purchase{kChange, noted, held.record, held.pos}));
+      EXPECT_EQ(totals(security(symbol.c_str())), before) << "the notes of the lot of " << held.record.DATE;
+    }
+    if (c.sale_shares == nullptr) {
+      const Found<OpnRec> held = lots(symbol.c_str()).at(1);
+      ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held.record, held.record, held.pos}));
+      EXPECT_NE(totals(security(symbol.c_str())), before);
+      ASSERT_TRUE(buy(held.record));
+      EXPECT_EQ(totals(security(symbol.c_str())), before) << "deleted and entered again";
+    }
+    if (c.st_after_move != nullptr) {
+      const Found<OpnRec> held = lots(symbol.c_str()).at(1);
+      ASSERT_EQ(held.record.DATE, b.DATE);
+      OpnRec moved = held.record;
+      moved.DATE = today - 500;
+      ASSERT_TRUE(write_purchase(*book, Purchase{kChange, moved, held.record, held.pos}));
+      const SecRec s = security(symbol.c_str());
+      EXPECT_EQ(totals(s).substr(0, before.find(" /")), before.substr(0, before.find(" /")));
+      EXPECT_EQ(s.ST_OPN_SHARE, sh("30"));
+      EXPECT_EQ(s.ST_OPN_AMT, m(c.st_after_move));
+      EXPECT_EQ(s.ST_OPN_COMM, m("2.00"));
+    }
+    for (const Found<OpnRec>& held : lots(symbol.c_str())) {
+      ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held.record, held.record, held.pos}));
+      const SecRec s = security(symbol.c_str());
+      if (s.ST_OPN_SHARE.is_zero()) {
+        EXPECT_EQ(s.ST_OPN_AMT, Money{}) << "a short-term category without shares";
+      }
+      if (s.OPN_SHARES == s.ST_OPN_SHARE) {
+        EXPECT_EQ(s.OPN_AMT, s.ST_OPN_AMT) << "nothing long term";
+      }
+    }
+    EXPECT_EQ(totals(security(symbol.c_str())), "0.0000 0.00 0.00 / 0.0000 0.00 0.00");
+  }
+  EXPECT_TRUE(stops.empty());
+}
+
+// A fund of 210 shares and 2,580.00: a 50-share lot bought for 650.00 whose notes are changed stays in the
+// pool at its own amount, not at the average of 12.2857 (which made the fund 2,615.71).
+TEST_F(Purchases, ChangingOnlyTheNotesKeepsTheFundsCost) {
+  add_security("S", "SCAT");
+  ASSERT_TRUE(buy(lot("S", today - 90, "160", "12.0625", "1930.00")));
+  ASSERT_TRUE(buy(lot("S", today - 60, "50", "13.0000", "650.00")));
+  const Found<OpnRec> held = lots("S").at(1);
+  OpnRec noted = held.record;
+  noted.NOTES = "other account";
+  ASSERT_TRUE(write_purchase(*book, Purchase{kChange, noted, held.record, held.pos}));
+  EXPECT_EQ(security("S").OPN_AMT, m("2580.00"));
+  EXPECT_EQ(security("S").OPN_SHARES, sh("210"));
+}
+
+// Before any sale a lot leaves at its own amount, and the last one out leaves exactly zero.
 TEST_F(Purchases, TheLastLotOutLeavesExactlyZero) {
   add_security("S", "SCAT");
   ASSERT_TRUE(buy(lot("S", today - 5, "3", "1.0000", "10.00")));
   ASSERT_TRUE(buy(lot("S", today - 4, "3", "1.0000", "10.01")));
   std::vector<Found<OpnRec>> held = lots("S");
   ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held[0].record, held[0].record, held[0].pos}));
-  EXPECT_EQ(security("S").OPN_AMT, m("10.00"));  // 20.01 - 3 x 3.3350 (10.01)
+  EXPECT_EQ(security("S").OPN_AMT, m("10.01"));  // not 20.01 - 3 x 3.3350
   held = lots("S");
   ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held[0].record, held[0].record, held[0].pos}));
   EXPECT_EQ(security("S").OPN_AMT, Money{});
@@ -191,8 +298,8 @@ TEST_F(Purchases, AmountOfAPurchase) {
   EXPECT_EQ(purchase_amount(sh("1000000"), p("10.0000")), std::nullopt);  // over 9,999,999.99
 }
 
-// Random adds, changes and deletes: the totals stay the sums of the lots (under "SCAT" the amount is the
-// pool, which the lots leave at their average, within a cent a lot).
+// Random adds, changes and deletes before any sale: the totals stay the sums of the lots, to the cent under
+// every method.
 TEST_F(Purchases, TheTotalsFollowTheLotsThroughHundredsOfChanges) {
   std::mt19937 rng(20261220);
   for (const char* method : {"FIFO", "SCAT", "DCAT"}) {
@@ -227,11 +334,7 @@ TEST_F(Purchases, TheTotalsFollowTheLotsThroughHundredsOfChanges) {
       }
       ASSERT_EQ(s.OPN_SHARES, shares) << step;
       ASSERT_EQ(s.OPN_COMM, comm) << step;
-      if (std::string(method) == "SCAT") {
-        ASSERT_LE(std::abs(s.OPN_AMT.units() - amt.units()), static_cast<int64_t>(step + 1)) << step;
-      } else {
-        ASSERT_EQ(s.OPN_AMT, amt) << step;
-      }
+      ASSERT_EQ(s.OPN_AMT, amt) << step;
       if (std::string(method) == "DCAT") {
         ASSERT_EQ(s.ST_OPN_SHARE, st_shares) << step;
         ASSERT_EQ(s.ST_OPN_AMT, st_amt) << step;

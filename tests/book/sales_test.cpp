@@ -216,6 +216,39 @@ TEST_F(Sales, EveryMethodAsScenarios) {
        {{600, "20", "200.00", "0.00"}, {500, "50", "500.00", "5.00"}},
        {"70", "700.00", "5.00"},
        3},
+      // 10 shares for 515.00 and 30 for 1,548.70: 2,063.70 at 51.5925 a share, which rounded lot by lot
+      // costs 515.93 + 1,547.78. A sale of every share of a pool takes exactly what it holds; the last
+      // lot taken carries the difference.
+      {"SCAT sold out: exactly the pool",
+       "SCAT",
+       {{100, "10", "51.5000", "515.00", "0"}, {50, "30", "51.6233", "1548.70", "0"}},
+       {"40", "60.0000", "2400.00", "0"},
+       {{100, "10", "600.00", "0.00", "515.93", "0.00", "Y"},
+        {50, "30", "1800.00", "0.00", "1547.77", "0.00", "Y"}},
+       {},
+       {"0", "0.00", "0.00"}},
+      {"DCAT short term first, emptying the short-term category: exactly its amount",
+       "DCAT",
+       {{500, "100", "21.0000", "2100.00", "0"},
+        {100, "10", "51.5000", "515.00", "0"},
+        {50, "30", "51.6233", "1548.70", "0"}},
+       {"40", "60.0000", "2400.00", "0", true},
+       {{100, "10", "600.00", "0.00", "515.93", "0.00", "Y"},
+        {50, "30", "1800.00", "0.00", "1547.77", "0.00", "Y"}},
+       {{500, "100", "2100.00", "0.00"}},
+       {"100", "2100.00", "0.00"},  // the long-term category keeps its 21.0000 a share
+       1},
+      {"DCAT long term first, emptying the long-term category: exactly its amount",
+       "DCAT",
+       {{600, "10", "51.5000", "515.00", "0"},
+        {500, "30", "51.6233", "1548.70", "0"},
+        {100, "5", "20.0000", "100.00", "0"}},
+       {"40", "60.0000", "2400.00", "0"},
+       {{600, "10", "600.00", "0.00", "515.93", "0.00", "N"},
+        {500, "30", "1800.00", "0.00", "1547.77", "0.00", "N"}},
+       {{100, "5", "100.00", "0.00"}},
+       {"5", "100.00", "0.00"},
+       2},
       {"DCAT long term first",
        "DCAT",
        {{600, "50", "10.0000", "500.00", "5.00"}, {100, "20", "12.0000", "240.00", "2.40"}},
@@ -264,6 +297,9 @@ TEST_F(Sales, EveryMethodAsScenarios) {
     EXPECT_EQ(s.OPN_AMT, m(sc.totals.amt));
     EXPECT_EQ(s.OPN_COMM, m(sc.totals.comm));
     EXPECT_EQ(s.SELL_METHOD, sc.method);
+    if (s.ST_OPN_SHARE.is_zero()) {
+      EXPECT_EQ(s.ST_OPN_AMT, Money{}) << "a short-term category without shares";
+    }
     if (sc.sold_flags >= 0) {
       EXPECT_EQ(s.DCAT_SEL_FLG, sc.sold_flags);
     }
@@ -341,13 +377,15 @@ TEST_F(Sales, AClosedLotChangedOrDeleted) {
   EXPECT_TRUE(stops.empty());
 }
 
-// Random buys and sells under every method: a sale's closed amounts add up to the amount entered, and the
-// security's shares and commissions (and, but for the average-cost methods, amounts) are those of its lots.
+// Random buys and sells under every method: a sale's closed amounts add up to the amount entered, the
+// security's shares and commissions (and, but for the average-cost methods, amounts) are those of its lots,
+// and the closed lots' costs with the open amount are exactly what was paid.
 TEST_F(Sales, AnySequenceOfBuysAndSellsKeepsTheTotals) {
   std::mt19937 rng(1220);
   for (const char* method : {"FIFO", "LIFO", "MAX", "MIN", "SCAT", "DCAT"}) {
     SCOPED_TRACE(method);
     add_security(method, method);
+    Money paid, paid_comm;  // for every lot bought
     for (int step = 0; step < 60; ++step) {
       const Shares open = security(method).OPN_SHARES;
       if (open.is_zero() || rng() % 3 != 0) {
@@ -361,13 +399,19 @@ TEST_F(Sales, AnySequenceOfBuysAndSellsKeepsTheTotals) {
         p.lot.AMT = *purchase_amount(p.lot.SHARES, p.lot.PRICE);
         p.lot.COMM = Comm(Money::from_units(static_cast<int64_t>(rng() % 1000)));
         ASSERT_TRUE(write_purchase(*book, p));
+        paid += p.lot.AMT;
+        paid_comm += Money(p.lot.COMM);
         continue;
       }
       Sale sale;
       sale.method = method;
       sale.symbol = method;
       sale.date = today;
-      sale.shares = Shares::from_units(1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(open.units())));
+      // Now and then every share.
+      sale.shares =
+          rng() % 4 == 0
+              ? open
+              : Shares::from_units(1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(open.units())));
       sale.price = pr("17.7777");
       sale.amount = round2(sale.shares.to_double() * sale.price.to_double()) + Money::from_units(rng() % 7);
       sale.commission = Money::from_units(static_cast<int64_t>(rng() % 2000));
@@ -398,6 +442,14 @@ TEST_F(Sales, AnySequenceOfBuysAndSellsKeepsTheTotals) {
       if (!CAT_METHOD(Str<4>(method))) {
         ASSERT_EQ(s.OPN_AMT, lot_amt) << step;
       }
+      // What was paid is in the closed lots' costs or still open, to the cent.
+      Money closed_cost, closed_comm;
+      for (const Found<ClsRec>& c : all(book->data().cls, method)) {
+        closed_cost += c.record.OPN_AMT;
+        closed_comm += Money(c.record.OPN_COMM);
+      }
+      ASSERT_EQ(closed_cost + s.OPN_AMT, paid) << step;
+      ASSERT_EQ(closed_comm + s.OPN_COMM, paid_comm) << step;
     }
   }
   EXPECT_TRUE(stops.empty());

@@ -121,6 +121,35 @@ TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
   EXPECT_EQ(r.out.find("FUND:"), std::string::npos) << "the fund's totals were right";
 }
 
+// An average-cost fund's pool is its lots' own amounts to the cent until its first sale; after it nothing in
+// the records tells what the pool should hold.
+TEST_F(Commands, CheckComparesAFundsPoolWithItsLotsUntilItsFirstSale) {
+  const Ran added = import_text(
+      "kind,symbol,date,shares,price,amount,commission,notes,name,type,method,broker,ira,lots\n"
+      "security,NEW,,,,,,,New Fund,GRSF,SCAT,\"Main Street, Inc.\",N,\n"
+      "buy,NEW,2024-02-01,3,3.335,,,,,,,,,\n"
+      "buy,NEW,2024-03-01,3,3.3333,,,,,,,,,\n");
+  ASSERT_EQ(added.code, 0) << added.err;
+  {
+    Book book(dir.path());
+    open_data(book);
+    for (const auto& [symbol, off] : {std::pair{"NEW", 1}, {"FUND", 100}}) {
+      SecRec key;
+      key.SYMBOL = symbol;
+      Found<SecRec> fund = book.data().sec.find(key);
+      fund.record.OPN_AMT += Money::from_units(off);
+      ASSERT_EQ(book.data().sec.put(fund.pos, fund.record), Rc::kOk);
+    }
+    CLOSE_FILES(book);
+  }
+  const Ran r = run({"check"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("PROBLEM: NEW: the open amount is 20.02, the open lots add up to 20.01"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("FUND:"), std::string::npos) << r.out;
+}
+
 TEST_F(Commands, CheckRefusesAFileThatIsNotOurs) {
   write_file(dir / OpnRec::kFile, std::string(4096, 'x'));
   const Ran r = run({"check"});
