@@ -165,6 +165,11 @@ bool ReportPrinter::print_unchecked(const std::vector<std::string>& group) {
 
 void ReportPrinter::finish() {
   if (aborted_) return;
+  print({"", SET_LINE(book_, 3)});
+}
+
+void ReportPrinter::finish_unchecked() {
+  if (aborted_) return;
   emit({"", SET_LINE(book_, 3)});
   line_ += 2;
 }

@@ -64,8 +64,11 @@ class ReportPrinter {
   bool print_line(const std::string& line, int need = 1);
   // A group without the page check (a report that has none).
   bool print_unchecked(const std::vector<std::string>& group);
-  // The closing group (an empty line and SET_LINE(3)), unless the report was aborted.
+  // The closing group (an empty line and SET_LINE(3)) through the page check like any group, unless the
+  // report was aborted.
   void finish();
+  // The closing group without the page check (a report that has none).
+  void finish_unchecked();
 
   bool aborted() const { return aborted_; }
   int page() const { return page_; }           // the number the next header gets
