@@ -278,13 +278,48 @@ TEST_F(FileOutputTest, UnwritableFileKeepsItsText) {
   }
 }
 
-TEST_F(FileOutputTest, MissingFolderStops) {
+// A name that cannot be written stops with it and the system's reason under either append setting (a folder
+// once ended the program when its old text was to be read); the printed text stays in QUORIX.TMP.
+TEST_F(FileOutputTest, FolderOrMissingFolderStops) {
   book.stop = [this](const std::string& m) { stops.push_back(m); };
-  send_report(book, SET_DEV("FILE"), "x\n\r\r");
-  EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>("NODIR/OUT.TXT"), 'N'));
-  ASSERT_EQ(stops.size(), 1u);
-  EXPECT_EQ(stops[0], Str<30>("NODIR/OUT.TXT").padded() + " : No such file or directory");
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));  // the text is not lost
+  std::filesystem::create_directory(dir.path() / "SUBDIR");
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {{"SUBDIR", "Is a directory"}, {"NODIR/OUT.TXT", "No such file or directory"}};
+  for (const auto& c : cases) {
+    for (char append : {'Y', 'N'}) {
+      stops.clear();
+      send_report(book, SET_DEV("FILE"), "x\n\r\r");
+      EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(c.name), append));
+      EXPECT_EQ(stops, std::vector<std::string>{Str<30>(c.name).padded() + " : " + c.why}) << append;
+      EXPECT_TRUE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));  // the text is not lost
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "SUBDIR"));
+}
+
+// None of the folder's own files is ever written, also through a link; a link to a file of the user's is
+// followed and its file replaced.
+TEST_F(FileOutputTest, OwnFilesRefusedLinksFollowed) {
+  book.stop = [this](const std::string& m) { stops.push_back(m); };
+  write_all(dir.path() / "OPEN.DAT", "records");
+  std::filesystem::create_symlink("OPEN.DAT", dir.path() / "LINK.TXT");
+  for (const char* name : {"OPEN.DAT", "LINK.TXT", "QUORIX.TX"}) {
+    stops.clear();
+    send_report(book, SET_DEV("FILE"), "x\n\r\r");
+    EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(name), 'Y'));
+    EXPECT_EQ(stops, std::vector<std::string>{std::string(name) + " is one of the data folder's own files"});
+  }
+  EXPECT_EQ(read_all(dir.path() / "OPEN.DAT"), "records");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "QUORIX.TX"));
+
+  std::filesystem::create_symlink("OUT.TXT", dir.path() / "TO_OUT.TXT");
+  write_all(target(), "old\r\n");
+  send_report(book, SET_DEV("FILE"), "new\n\r\r");
+  EXPECT_TRUE(PRT_FILE_END(book, "FILE", Str<30>("TO_OUT.TXT"), 'Y'));
+  EXPECT_EQ(read_all(target()), "old\r\nnew\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "TO_OUT.TXT"));
 }
 
 class SpoolerTest : public ReportPrinterTest {
