@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,11 +214,17 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kCommandHelp.at(cl.command);
     return kExitOk;
   }
-  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
-  if (cl.command == "export") return export_command(cl, out, err, clock);
-  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
-  if (cl.command == "report") return report_command(cl, out, err, clock);
-  return check_command(cl, out, err, clock);
+  // A command ends with a message and a status, whatever it meets (memory, a library's own failure).
+  try {
+    if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
+    if (cl.command == "export") return export_command(cl, out, err, clock);
+    if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
+    if (cl.command == "report") return report_command(cl, out, err, clock);
+    return check_command(cl, out, err, clock);
+  } catch (const std::exception& e) {
+    err << "quorix " << cl.command << ": " << e.what() << "\n";
+    return kExitBadData;
+  }
 }
 
 }  // namespace quorix::cli
