@@ -10,9 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <sstream>
 
 #include "book/output_files.h"
@@ -300,10 +298,8 @@ std::string spool_text(const std::string& text) {
 std::string send_report(Book& book, const std::string& device, const std::string& stream) {
   if (device == kPrinterDevice) return spool_text(stream);
   const std::filesystem::path path = report_file_path(book, device);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << stream;
-  out.close();
-  if (!out) return cat({path.string(), " : cannot be written"});
+  if (const std::string why = replace_file(path, "", stream); !why.empty())
+    return cat({path.string(), " : cannot be written: ", why});
   return "";
 }
 
