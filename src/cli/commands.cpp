@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/export.h"
 #include "cli/import.h"
+#include "cli/output.h"
 #include "cli/preview.h"
 #include "cli/report.h"
 #include "cli/session.h"
@@ -145,26 +147,16 @@ int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
         << " (securities, brokers, open-lots, closed-lots, distributions, prices)\n";
     return kExitBadCommand;
   }
+  const std::string who = "quorix export: ";
+  if (output_refused(cl, who, err)) return kExitBadData;
   OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
   std::ostringstream csv;
   if (const std::string error = export_csv(*opened.book(), kind, csv); !error.empty()) {
-    err << "quorix export: " << error << "\n";
+    err << who << error << "\n";
     return kExitBadData;
   }
-  if (!cl.options.contains("--output")) {
-    out << csv.str();
-    return kExitOk;
-  }
-  const fs::path to = cl.options.at("--output");
-  std::ofstream file(to, std::ios::binary | std::ios::trunc);
-  file << csv.str();
-  file.close();
-  if (!file) {
-    err << "quorix export: cannot write " << to.string() << "\n";
-    return kExitBadData;
-  }
-  return kExitOk;
+  return write_output(cl, who, csv.str(), out, err);
 }
 
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
@@ -222,11 +214,17 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kCommandHelp.at(cl.command);
     return kExitOk;
   }
-  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
-  if (cl.command == "export") return export_command(cl, out, err, clock);
-  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
-  if (cl.command == "report") return report_command(cl, out, err, clock);
-  return check_command(cl, out, err, clock);
+  // A command ends with a message and a status, whatever it meets (memory, a library's own failure).
+  try {
+    if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
+    if (cl.command == "export") return export_command(cl, out, err, clock);
+    if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
+    if (cl.command == "report") return report_command(cl, out, err, clock);
+    return check_command(cl, out, err, clock);
+  } catch (const std::exception& e) {
+    err << "quorix " << cl.command << ": " << e.what() << "\n";
+    return kExitBadData;
+  }
 }
 
 }  // namespace quorix::cli

@@ -1,13 +1,13 @@
 #include "cli/report.h"
 
 #include <array>
-#include <fstream>
 #include <optional>
 #include <set>
 
 #include "book/report_jobs.h"
 #include "book/sales.h"
 #include "book/tags.h"
+#include "cli/output.h"
 #include "cli/values.h"
 
 namespace quorix::cli {
@@ -210,6 +210,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     sale = sale_options(cl, cl.positional.at(1), err, status);
     if (!sale) return status;
   }
+  if (output_refused(cl, who, err)) return kExitBadData;
   OpenedBook opened(cl, false, err, clock);
   Book* book = opened.book();
   if (!book) return kExitBadData;
@@ -248,19 +249,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     err << who << r.text << "\n";
     return r.status;
   }
-  if (!cl.has("--output")) {
-    out << text;
-    return kExitOk;
-  }
-  const std::string& to = cl.options.at("--output");
-  std::ofstream file(to, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << who << "cannot write " << to << "\n";
-    return kExitBadData;
-  }
-  return kExitOk;
+  return write_output(cl, who, text, out, err);
 }
 
 }  // namespace quorix::cli

@@ -13,16 +13,17 @@
 #include <iterator>
 
 #include "data/file_probe.h"
+#include "data/folder_files.h"
 
 namespace quorix {
 namespace fs = std::filesystem;
 
 namespace {
 // Left by a run that met a damaged page: the next start reads every page of every file.
-constexpr const char* kCheckMarker = "QUORIX.CHK";
+constexpr const char* kCheckMarker = kCheckMarkerFile;
 // The leftover journals every page was read after, by name, size and change time: once checked they no
 // longer mean that a run ended uncleanly.
-constexpr const char* kCheckedJournals = "QUORIX.JNL";
+constexpr const char* kCheckedJournals = kCheckedJournalsFile;
 
 std::string journal_line(const fs::path& journal) {
   struct stat st {};
@@ -33,7 +34,7 @@ std::string journal_line(const fs::path& journal) {
 
 // Held by the copy of the program that has the folder, from before its first file is read until its files
 // are closed: two copies starting at once settle here, one at a time, before either touches a data file.
-constexpr const char* kFolderLock = "QUORIX.LCK";
+constexpr const char* kFolderLock = kFolderLockFile;
 
 // True when another copy holds the folder lock; the file is never created here.
 bool lock_held_elsewhere(const fs::path& dir) {
