@@ -291,7 +291,7 @@ std::string spool_text(const std::string& text) {
 }
 
 std::string send_report(Book& book, const std::string& device, const std::string& stream) {
-  if (device == kPrinterDevice) return spool_text(stream);
+  if (device == kPrinterDevice) return book.outside.spool(stream);
   const std::filesystem::path path = in_folder(book, device);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << stream;
