@@ -20,7 +20,8 @@ struct CommandResult {
 
 struct Outside {
   // argv run in the folder, waited for (the shell).
-  std::function<CommandResult(const std::vector<std::string>& argv, const std::filesystem::path& dir)> program;
+  std::function<CommandResult(const std::vector<std::string>& argv, const std::filesystem::path& dir)>
+      program;
   // A command line through /bin/sh -c in the folder, waited for (the backup command).
   std::function<CommandResult(const std::string& command, const std::filesystem::path& dir)> shell_command;
   // The text of a report handed to the spooler: "" when it took it, else the message.

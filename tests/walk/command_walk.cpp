@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "book/open_files.h"
-#include "cli/session.h"
 #include "cli/commands.h"
+#include "cli/session.h"
 #include "support/temp_dir.h"
 #include "walk/walk.h"
 
@@ -17,8 +17,28 @@ constexpr const char* kHeader =
     "kind,symbol,date,shares,price,amount,commission,notes,name,type,method,broker,account,ira,"
     "distribution_type,per_share,reinvest_price,old_shares,new_shares,lots,short_term_first";
 enum Col {
-  kKind, kSymbol, kDate, kShares, kPrice, kAmount, kComm, kNotes, kName, kType, kMethod, kBroker, kAccount,
-  kIra, kDistType, kPerShare, kReinvest, kOld, kNew, kLots, kStFirst, kColCount
+  kKind,
+  kSymbol,
+  kDate,
+  kShares,
+  kPrice,
+  kAmount,
+  kComm,
+  kNotes,
+  kName,
+  kType,
+  kMethod,
+  kBroker,
+  kAccount,
+  kIra,
+  kDistType,
+  kPerShare,
+  kReinvest,
+  kOld,
+  kNew,
+  kLots,
+  kStFirst,
+  kColCount
 };
 
 // The dates of a walk mostly come in order, as trades are entered: purchases up to 2025, sales and the rest
@@ -54,7 +74,7 @@ std::vector<std::string> good_line(Dice& dice, std::vector<std::string>& symbols
       f[kDate] = trade_date(dice, false);
       f[kShares] = random_number(dice, 90, dice.below(3));
       if (f[kShares] == "0") f[kShares] = "1";
-      f[kPrice] = random_number(dice, 40, dice.below(5)) ;
+      f[kPrice] = random_number(dice, 40, dice.below(5));
       if (dice.chance(30)) f[kComm] = random_number(dice, 9, 2);
       if (dice.chance(10)) f[kAmount] = random_number(dice, 900, 2);
       break;
@@ -67,7 +87,8 @@ std::vector<std::string> good_line(Dice& dice, std::vector<std::string>& symbols
       f[kPrice] = random_number(dice, 40, 2);
       if (dice.chance(30)) f[kComm] = random_number(dice, 9, 2);
       if (dice.chance(30)) f[kStFirst] = dice.chance(50) ? "Y" : "N";
-      if (dice.chance(15)) f[kMethod] = dice.pick(std::vector<std::string>{"FIFO", "LIFO", "MAX", "MIN", "SCAT", "DCAT"});
+      if (dice.chance(15))
+        f[kMethod] = dice.pick(std::vector<std::string>{"FIFO", "LIFO", "MAX", "MIN", "SCAT", "DCAT"});
       break;
     case 6:
       f[kKind] = "distribution";
@@ -90,7 +111,8 @@ std::vector<std::string> good_line(Dice& dice, std::vector<std::string>& symbols
       symbols.push_back(s);
       f[kName] = "Walk " + s;
       const bool fund = dice.chance(50);
-      f[kType] = fund ? dice.pick(std::vector<std::string>{"F", "SF", "BF", "MMF"}) : dice.pick(std::vector<std::string>{"S", "LCS", "B"});
+      f[kType] = fund ? dice.pick(std::vector<std::string>{"F", "SF", "BF", "MMF"})
+                      : dice.pick(std::vector<std::string>{"S", "LCS", "B"});
       f[kMethod] = fund ? dice.pick(std::vector<std::string>{"SCAT", "DCAT", "FIFO"})
                         : dice.pick(std::vector<std::string>{"FIFO", "LIFO", "MAX", "MIN", "ID"});
       f[kBroker] = dice.chance(50) ? "First Broker" : "Second Broker";
@@ -114,14 +136,25 @@ std::vector<std::string> good_line(Dice& dice, std::vector<std::string>& symbols
 }
 
 void mutate(Dice& dice, std::vector<std::string>& f) {
-  static const std::vector<std::string> junk = {"-1", "0", "abc", "1e9", "99999999999", "13/45/2024", "2024-02-30",
-                                                "", "ZZZZ", "1,5", "\"", "12.345678", "Y", "DCAT", "2099-12-31"};
+  static const std::vector<std::string> junk = {"-1",         "0",          "abc", "1e9",  "99999999999",
+                                                "13/45/2024", "2024-02-30", "",    "ZZZZ", "1,5",
+                                                "\"",         "12.345678",  "Y",   "DCAT", "2099-12-31"};
   switch (dice.below(5)) {
-    case 0: f[static_cast<size_t>(dice.between(1, kColCount - 1))] = dice.pick(junk); break;
-    case 1: f[static_cast<size_t>(dice.between(1, kColCount - 1))] = ""; break;
-    case 2: f[static_cast<size_t>(dice.between(1, kColCount - 1))] = long_text(dice); break;
-    case 3: f.push_back(dice.pick(junk)); break;
-    default: f.pop_back(); break;
+    case 0:
+      f[static_cast<size_t>(dice.between(1, kColCount - 1))] = dice.pick(junk);
+      break;
+    case 1:
+      f[static_cast<size_t>(dice.between(1, kColCount - 1))] = "";
+      break;
+    case 2:
+      f[static_cast<size_t>(dice.between(1, kColCount - 1))] = long_text(dice);
+      break;
+    case 3:
+      f.push_back(dice.pick(junk));
+      break;
+    default:
+      f.pop_back();
+      break;
   }
 }
 
@@ -147,11 +180,11 @@ std::vector<Command> random_commands(uint64_t seed, size_t count) {
     } else if (what == 7) {
       c.args = {"check"};
     } else if (what == 8) {
-      c.args = {"export", dice.pick(std::vector<std::string>{"securities", "brokers", "open-lots", "closed-lots",
-                                                             "distributions", "prices"})};
+      c.args = {"export", dice.pick(std::vector<std::string>{"securities", "brokers", "open-lots",
+                                                             "closed-lots", "distributions", "prices"})};
     } else {
-      c.args = {"preview-sale", dice.pick(symbols), "--date", trade_date(dice, true), "--shares",
-                random_number(dice, 50, 1), "--amount", random_number(dice, 900, 2)};
+      c.args = {"preview-sale", dice.pick(symbols),         "--date",   trade_date(dice, true),
+                "--shares",     random_number(dice, 50, 1), "--amount", random_number(dice, 900, 2)};
     }
     out.push_back(std::move(c));
   }

@@ -15,23 +15,60 @@ void type(std::vector<Key>& out, std::string_view text) {
 
 // What the user does next, by weight.
 enum class Move {
-  kMenuDigit, kOtherDigit, kLetter, kExit, kEnter, kEsc, kCtrlEnter, kCtrlEsc, kTab, kShiftTab, kArrow,
-  kHomeEnd, kPage, kCtrlMove, kIns, kDel, kBackspace, kF1, kF2, kF3, kOtherF, kModifiedF, kF10, kBreak,
-  kSymbol, kUnknownSymbol, kDate, kBadDate, kNumber, kBadNumber, kLongText, kSpace,
+  kMenuDigit,
+  kOtherDigit,
+  kLetter,
+  kExit,
+  kEnter,
+  kEsc,
+  kCtrlEnter,
+  kCtrlEsc,
+  kTab,
+  kShiftTab,
+  kArrow,
+  kHomeEnd,
+  kPage,
+  kCtrlMove,
+  kIns,
+  kDel,
+  kBackspace,
+  kF1,
+  kF2,
+  kF3,
+  kOtherF,
+  kModifiedF,
+  kF10,
+  kBreak,
+  kSymbol,
+  kUnknownSymbol,
+  kDate,
+  kBadDate,
+  kNumber,
+  kBadNumber,
+  kLongText,
+  kSpace,
 };
 struct Weighted {
   Move move;
   int weight;
 };
 constexpr Weighted kMoves[] = {
-    {Move::kMenuDigit, 120}, {Move::kOtherDigit, 20}, {Move::kLetter, 60},     {Move::kExit, 6},
-    {Move::kEnter, 140},     {Move::kEsc, 60},        {Move::kCtrlEnter, 30},  {Move::kCtrlEsc, 25},
-    {Move::kTab, 30},        {Move::kShiftTab, 8},    {Move::kArrow, 60},      {Move::kHomeEnd, 8},
-    {Move::kPage, 20},       {Move::kCtrlMove, 6},    {Move::kIns, 30},        {Move::kDel, 30},
-    {Move::kBackspace, 15},  {Move::kF1, 4},          {Move::kF2, 20},         {Move::kF3, 15},
-    {Move::kOtherF, 15},     {Move::kModifiedF, 4},   {Move::kF10, 6},         {Move::kBreak, 2},
-    {Move::kSymbol, 60},     {Move::kUnknownSymbol, 15}, {Move::kDate, 50},    {Move::kBadDate, 10},
-    {Move::kNumber, 60},     {Move::kBadNumber, 10},  {Move::kLongText, 4},    {Move::kSpace, 8},
+    {Move::kMenuDigit, 120}, {Move::kOtherDigit, 20},
+    {Move::kLetter, 60},     {Move::kExit, 6},
+    {Move::kEnter, 140},     {Move::kEsc, 60},
+    {Move::kCtrlEnter, 30},  {Move::kCtrlEsc, 25},
+    {Move::kTab, 30},        {Move::kShiftTab, 8},
+    {Move::kArrow, 60},      {Move::kHomeEnd, 8},
+    {Move::kPage, 20},       {Move::kCtrlMove, 6},
+    {Move::kIns, 30},        {Move::kDel, 30},
+    {Move::kBackspace, 15},  {Move::kF1, 4},
+    {Move::kF2, 20},         {Move::kF3, 15},
+    {Move::kOtherF, 15},     {Move::kModifiedF, 4},
+    {Move::kF10, 6},         {Move::kBreak, 2},
+    {Move::kSymbol, 60},     {Move::kUnknownSymbol, 15},
+    {Move::kDate, 50},       {Move::kBadDate, 10},
+    {Move::kNumber, 60},     {Move::kBadNumber, 10},
+    {Move::kLongText, 4},    {Move::kSpace, 8},
 };
 
 Move roll(Dice& dice) {
@@ -58,38 +95,102 @@ void add_move(Dice& dice, std::vector<Key>& out) {
   static const std::vector<std::string> unknown = {"ZZZ", "QX", "ACM", "A", "FUNDS", "X1", "ac", "Z"};
   static const std::vector<KeyMod> mods = {KeyMod::kShift, KeyMod::kCtrl, KeyMod::kAlt};
   switch (roll(dice)) {
-    case Move::kMenuDigit: out.push_back(Key::character(static_cast<char32_t>('1' + dice.below(6)))); break;
-    case Move::kOtherDigit: out.push_back(Key::character(dice.pick(std::vector<char32_t>{'0', '7', '8', '9'}))); break;
-    case Move::kLetter: type(out, dice.pick(letters)); break;
-    case Move::kExit: out.push_back(Key::character(dice.chance(50) ? U'E' : U'e')); break;
-    case Move::kEnter: out.push_back(Key::of(KeyCode::kEnter)); break;
-    case Move::kEsc: out.push_back(Key::of(KeyCode::kEsc)); break;
-    case Move::kCtrlEnter: out.push_back(Key::of(KeyCode::kCtrlEnter)); break;
-    case Move::kCtrlEsc: out.push_back(Key::of(KeyCode::kCtrlEsc)); break;
-    case Move::kTab: out.push_back(Key::of(KeyCode::kTab)); break;
-    case Move::kShiftTab: out.push_back(Key::of(KeyCode::kShiftTab)); break;
-    case Move::kArrow: out.push_back(Key::of(dice.pick(arrows))); break;
-    case Move::kHomeEnd: out.push_back(Key::of(dice.chance(50) ? KeyCode::kHome : KeyCode::kEnd)); break;
-    case Move::kPage: out.push_back(Key::of(dice.chance(50) ? KeyCode::kPgUp : KeyCode::kPgDn)); break;
-    case Move::kCtrlMove: out.push_back(Key::of(dice.pick(ctrl_moves))); break;
-    case Move::kIns: out.push_back(Key::of(KeyCode::kIns)); break;
-    case Move::kDel: out.push_back(Key::of(KeyCode::kDel)); break;
-    case Move::kBackspace: out.push_back(Key::of(KeyCode::kBackspace)); break;
-    case Move::kF1: out.push_back(Key::function(1)); break;
-    case Move::kF2: out.push_back(Key::function(2)); break;
-    case Move::kF3: out.push_back(Key::function(3)); break;
-    case Move::kOtherF: out.push_back(Key::function(dice.between(4, 9))); break;
-    case Move::kModifiedF: out.push_back(Key::function(dice.between(1, 10), dice.pick(mods))); break;
-    case Move::kF10: out.push_back(Key::function(10)); break;
-    case Move::kBreak: out.push_back(Key::of(KeyCode::kBreak)); break;
-    case Move::kSymbol: type(out, dice.pick(kSeededSymbols)); break;
-    case Move::kUnknownSymbol: type(out, dice.pick(unknown)); break;
-    case Move::kDate: type(out, random_date(dice, false)); break;
-    case Move::kBadDate: type(out, bad_date(dice)); break;
-    case Move::kNumber: type(out, random_number(dice, dice.chance(30) ? 2000 : 120, dice.between(0, 4))); break;
-    case Move::kBadNumber: type(out, bad_number(dice)); break;
-    case Move::kLongText: type(out, long_text(dice)); break;
-    case Move::kSpace: out.push_back(Key::character(U' ')); break;
+    case Move::kMenuDigit:
+      out.push_back(Key::character(static_cast<char32_t>('1' + dice.below(6))));
+      break;
+    case Move::kOtherDigit:
+      out.push_back(Key::character(dice.pick(std::vector<char32_t>{'0', '7', '8', '9'})));
+      break;
+    case Move::kLetter:
+      type(out, dice.pick(letters));
+      break;
+    case Move::kExit:
+      out.push_back(Key::character(dice.chance(50) ? U'E' : U'e'));
+      break;
+    case Move::kEnter:
+      out.push_back(Key::of(KeyCode::kEnter));
+      break;
+    case Move::kEsc:
+      out.push_back(Key::of(KeyCode::kEsc));
+      break;
+    case Move::kCtrlEnter:
+      out.push_back(Key::of(KeyCode::kCtrlEnter));
+      break;
+    case Move::kCtrlEsc:
+      out.push_back(Key::of(KeyCode::kCtrlEsc));
+      break;
+    case Move::kTab:
+      out.push_back(Key::of(KeyCode::kTab));
+      break;
+    case Move::kShiftTab:
+      out.push_back(Key::of(KeyCode::kShiftTab));
+      break;
+    case Move::kArrow:
+      out.push_back(Key::of(dice.pick(arrows)));
+      break;
+    case Move::kHomeEnd:
+      out.push_back(Key::of(dice.chance(50) ? KeyCode::kHome : KeyCode::kEnd));
+      break;
+    case Move::kPage:
+      out.push_back(Key::of(dice.chance(50) ? KeyCode::kPgUp : KeyCode::kPgDn));
+      break;
+    case Move::kCtrlMove:
+      out.push_back(Key::of(dice.pick(ctrl_moves)));
+      break;
+    case Move::kIns:
+      out.push_back(Key::of(KeyCode::kIns));
+      break;
+    case Move::kDel:
+      out.push_back(Key::of(KeyCode::kDel));
+      break;
+    case Move::kBackspace:
+      out.push_back(Key::of(KeyCode::kBackspace));
+      break;
+    case Move::kF1:
+      out.push_back(Key::function(1));
+      break;
+    case Move::kF2:
+      out.push_back(Key::function(2));
+      break;
+    case Move::kF3:
+      out.push_back(Key::function(3));
+      break;
+    case Move::kOtherF:
+      out.push_back(Key::function(dice.between(4, 9)));
+      break;
+    case Move::kModifiedF:
+      out.push_back(Key::function(dice.between(1, 10), dice.pick(mods)));
+      break;
+    case Move::kF10:
+      out.push_back(Key::function(10));
+      break;
+    case Move::kBreak:
+      out.push_back(Key::of(KeyCode::kBreak));
+      break;
+    case Move::kSymbol:
+      type(out, dice.pick(kSeededSymbols));
+      break;
+    case Move::kUnknownSymbol:
+      type(out, dice.pick(unknown));
+      break;
+    case Move::kDate:
+      type(out, random_date(dice, false));
+      break;
+    case Move::kBadDate:
+      type(out, bad_date(dice));
+      break;
+    case Move::kNumber:
+      type(out, random_number(dice, dice.chance(30) ? 2000 : 120, dice.between(0, 4)));
+      break;
+    case Move::kBadNumber:
+      type(out, bad_number(dice));
+      break;
+    case Move::kLongText:
+      type(out, long_text(dice));
+      break;
+    case Move::kSpace:
+      out.push_back(Key::character(U' '));
+      break;
   }
 }
 
@@ -124,8 +225,8 @@ std::string random_date(Dice& dice, bool iso) {
 }
 
 std::string bad_date(Dice& dice) {
-  static const std::vector<std::string> bad = {"13/01/25", "02/30/25", "00/00/00", "12/32/26",
-                                               "1/1",      "99",       "02/29/25", "2025-13-01",
+  static const std::vector<std::string> bad = {"13/01/25", "02/30/25", "00/00/00",   "12/32/26",
+                                               "1/1",      "99",       "02/29/25",   "2025-13-01",
                                                "12-20-26", "ab/cd/ef", "01/01/1800", "12/31/2100"};
   return dice.pick(bad);
 }
@@ -140,8 +241,8 @@ std::string random_number(Dice& dice, int max_whole, int decimals) {
 }
 
 std::string bad_number(Dice& dice) {
-  static const std::vector<std::string> bad = {"0",        "-5",    "1.23456", "99999999", "abc",
-                                               "1.2.3",    "1e5",   "-0.01",   "0.00001",  "12,5",
+  static const std::vector<std::string> bad = {"0",          "-5",  "1.23456", "99999999", "abc",
+                                               "1.2.3",      "1e5", "-0.01",   "0.00001",  "12,5",
                                                "9999999.99", "$10", "+3",      " 7"};
   return dice.pick(bad);
 }

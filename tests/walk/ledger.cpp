@@ -7,6 +7,7 @@
 #include "book/sell_methods.h"
 #include "cli/check.h"
 #include "data/display_format.h"
+#include "data/settings.h"
 
 namespace quorix::walk {
 
@@ -55,7 +56,9 @@ std::optional<Fault> differs(const char* invariant, const SecRec& s, const char*
 
 Snapshot take_snapshot(Book& book) {
   Snapshot s;
-  s.hold_days = book.settings.hold_days;
+  // The period as saved: the settings form changes the book's copy while the user types and brings the
+  // categories along only when the form is accepted.
+  s.hold_days = load_settings(book.dir).settings.hold_days;
   DataFiles& d = book.data();
   for (const std::string& e : {read_all(d.sec, s.sec), read_all(d.opn, s.opn), read_all(d.cls, s.cls),
                                read_all(d.dis, s.dis), read_all(d.prc, s.prc)}) {
@@ -98,10 +101,12 @@ std::optional<Fault> state_fault(Book& book, const Snapshot& s) {
   for (const auto& [pos, c] : s.cls) {
     if (auto f = orphan(c.SYMBOL, "a closed lot", c.DATE)) return f;
     if (c.SHARES.units() < 0)
-      return fault("no negative shares", "a closed lot of " + c.SYMBOL.str() + " holds " + c.SHARES.to_string());
+      return fault("no negative shares",
+                   "a closed lot of " + c.SYMBOL.str() + " holds " + c.SHARES.to_string());
     if (c.DATE < c.OPN_DATE)
       return fault("no sale before its purchase", "a closed lot of " + c.SYMBOL.str() + " sold " +
-                                                      fmt_date(c.DATE) + " was bought " + fmt_date(c.OPN_DATE));
+                                                      fmt_date(c.DATE) + " was bought " +
+                                                      fmt_date(c.OPN_DATE));
   }
   for (const auto& [pos, d] : s.dis) {
     if (auto f = orphan(d.SYMBOL, "a distribution", d.DATE)) return f;
@@ -122,8 +127,9 @@ std::optional<Fault> state_fault(Book& book, const Snapshot& s) {
       if (auto f = differs(kTotals, x, "the open amount", x.OPN_AMT.units(), t.amt, true)) return f;
     }
     if (t.shares == 0 && (!x.OPN_AMT.is_zero() || !x.OPN_COMM.is_zero()))
-      return fault("an empty holding costs nothing",
-                   symbol.str() + " holds no shares at " + x.OPN_AMT.to_string() + " and " + x.OPN_COMM.to_string());
+      return fault(
+          "an empty holding costs nothing",
+          symbol.str() + " holds no shares at " + x.OPN_AMT.to_string() + " and " + x.OPN_COMM.to_string());
     if (!is_dcat(x) || x.MIG_DATE == 0) continue;
     const char* kCategory = "the short-term category equals its lots";
     if (auto f = differs(kCategory, x, "the short-term shares", x.ST_OPN_SHARE.units(), t.st_shares, false))
@@ -131,22 +137,27 @@ std::optional<Fault> state_fault(Book& book, const Snapshot& s) {
     if (auto f = differs(kCategory, x, "the short-term commission", x.ST_OPN_COMM.units(), t.st_comm, true))
       return f;
     if (x.DCAT_SEL_FLG == 0) {
-      if (auto f = differs(kCategory, x, "the short-term amount", x.ST_OPN_AMT.units(), t.st_amt, true)) return f;
+      if (auto f = differs(kCategory, x, "the short-term amount", x.ST_OPN_AMT.units(), t.st_amt, true))
+        return f;
     }
     if (t.st_shares == 0 && !x.ST_OPN_AMT.is_zero())
       return fault("an empty holding costs nothing",
                    symbol.str() + ": the short-term category holds no shares at " + x.ST_OPN_AMT.to_string());
     if (t.shares - t.st_shares == 0 && x.OPN_AMT.units() != x.ST_OPN_AMT.units())
-      return fault("an empty holding costs nothing",
-                   symbol.str() + ": the long-term category holds no shares at " +
-                       cents(x.OPN_AMT.units() - x.ST_OPN_AMT.units()));
+      return fault("an empty holding costs nothing", symbol.str() +
+                                                         ": the long-term category holds no shares at " +
+                                                         cents(x.OPN_AMT.units() - x.ST_OPN_AMT.units()));
   }
 
-  // The program's own check, with failures kept from the screen.
+  // The program's own check, with failures kept from the screen and the settings as saved (a form may be
+  // changing the book's copy).
   StopHandler screen_stop = book.stop;
   std::string stopped;
   book.stop = [&stopped](const std::string& m) { stopped = m; };
+  const int16_t typed_hold = book.settings.hold_days;
+  book.settings.hold_days = static_cast<int16_t>(s.hold_days);
   const cli::CheckReport report = cli::check_book(book);
+  book.settings.hold_days = typed_hold;
   book.stop = screen_stop;
   if (!report.problems.empty()) return fault("quorix check passes", report.problems.front());
   if (!stopped.empty()) return fault("quorix check passes", stopped);
@@ -228,6 +239,24 @@ std::optional<Fault> Ledger::cost_step(const Snapshot& before, const Snapshot& n
     for (const auto& [p, c] : cls0)
       if (!cls1.contains(p)) closed_gone.push_back(c);
     bool untold = false;
+    // A sale in the same step as a purchase (one import) may take from the new lot: the cost it took was
+    // paid in this step too. Told apart by the purchase date; a pool's average cost hides the lot's own.
+    std::set<Date> dates_before, dates_new;
+    for (const auto& [p, lot] : opn0) dates_before.insert(lot->DATE);
+    for (const auto& [p, lot] : opn1)
+      if (!opn0.contains(p)) dates_new.insert(lot->DATE);
+    if (sale) {
+      for (const auto& [p, c] : cls1) {
+        if (cls0.contains(p)) continue;
+        if (dates_before.contains(c->OPN_DATE)) {
+          untold = untold || dates_new.contains(c->OPN_DATE);  // an old lot and a new one of that date
+          continue;
+        }
+        untold = untold || CAT_METHOD(sec.SELL_METHOD) == 1;
+        moved.amt += c->OPN_AMT.units();
+        moved.comm += c->OPN_COMM.units();
+      }
+    }
     for (const auto& [p, lot] : opn1) {
       const auto it = opn0.find(p);
       if (it == opn0.end()) {
@@ -268,25 +297,27 @@ std::optional<Fault> Ledger::cost_step(const Snapshot& before, const Snapshot& n
     if (held.amt != expected.amt || held.comm != expected.comm) {
       return fault("costs of closed lots + open cost = everything paid",
                    symbol + " (" + sec.SELL_METHOD.str() + "): the closed lots cost " +
-                       cents(held.amt - sec.OPN_AMT.units()) + " and the open cost is " + sec.OPN_AMT.to_string() +
-                       " (commissions " + cents(held.comm) + "), everything paid is " + cents(expected.amt) +
-                       " (commissions " + cents(expected.comm) + ")");
+                       cents(held.amt - sec.OPN_AMT.units()) + " and the open cost is " +
+                       sec.OPN_AMT.to_string() + " (commissions " + cents(held.comm) +
+                       "), everything paid is " + cents(expected.amt) + " (commissions " +
+                       cents(expected.comm) + ")");
     }
     // A sale from a DCAT pool takes from each category exactly the cost it gives the closed lots.
-    if (sale && is_dcat(sec) && is_dcat(sec0) && sec.MIG_DATE == sec0.MIG_DATE && sec.MIG_DATE != 0 &&
-        before.hold_days == now.hold_days) {
+    if (sale && dates_new.empty() && is_dcat(sec) && is_dcat(sec0) && sec.MIG_DATE == sec0.MIG_DATE &&
+        sec.MIG_DATE != 0 && before.hold_days == now.hold_days) {
       int64_t taken_st = 0, taken_lt = 0;
       for (const auto& [p, c] : cls1) {
         if (cls0.contains(p)) continue;
         (short_term(c->OPN_DATE, sec.MIG_DATE, now.hold_days) ? taken_st : taken_lt) += c->OPN_AMT.units();
       }
       const int64_t st_left = sec0.ST_OPN_AMT.units() - sec.ST_OPN_AMT.units();
-      const int64_t lt_left = (sec0.OPN_AMT.units() - sec0.ST_OPN_AMT.units()) -
-                              (sec.OPN_AMT.units() - sec.ST_OPN_AMT.units());
+      const int64_t lt_left =
+          (sec0.OPN_AMT.units() - sec0.ST_OPN_AMT.units()) - (sec.OPN_AMT.units() - sec.ST_OPN_AMT.units());
       if (st_left != taken_st || lt_left != taken_lt) {
         return fault("a sale takes from each category the cost it books",
-                     symbol + ": the closed lots took " + cents(taken_st) + " short term and " + cents(taken_lt) +
-                         " long term; the categories gave " + cents(st_left) + " and " + cents(lt_left));
+                     symbol + ": the closed lots took " + cents(taken_st) + " short term and " +
+                         cents(taken_lt) + " long term; the categories gave " + cents(st_left) + " and " +
+                         cents(lt_left));
       }
     }
   }

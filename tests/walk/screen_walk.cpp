@@ -36,7 +36,19 @@ std::string trimmed(std::string s) {
 }
 
 bool looks_like_date(const std::string& s) {
-  return s.size() == 8 && s[2] == '/' && s[5] == '/';
+  if (s.size() != 8) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i == 2 || i == 5 ? s[i] != '/' : s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
+// A window drawn over the list covers its rows: only rows whose texts are plain are read.
+bool plain(const std::string& s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
 }
 
 // A log or the price history in front: each row it shows must be a record of the security it names.
@@ -44,8 +56,8 @@ struct ListShape {
   const char* title;
   int first_row;  // window rows of the entries
   int last_row;
-  int date_col;   // window columns
-  int key_col;    // what tells the record apart besides its date
+  int date_col;  // window columns
+  int key_col;   // what tells the record apart besides its date
   int key_width;
 };
 constexpr ListShape kOpenLog{"Open Shares Log", 8, 20, 3, 12, 12};
@@ -70,14 +82,15 @@ std::optional<Fault> rows_fault(const VirtualTerminal& t, const Snapshot& s, con
     const std::string symbol_row = cells(t, top + 3, left, kScreenCols - left + 1);
     const size_t sym = symbol_row.find("Symbol :");
     if (sym == std::string::npos) continue;
-    const Str<5> symbol(trimmed(cells(t, top + 3, left + static_cast<int>(from_utf8(symbol_row.substr(0, sym)).size()) + 8, 5)));
+    const Str<5> symbol(trimmed(
+        cells(t, top + 3, left + static_cast<int>(from_utf8(symbol_row.substr(0, sym)).size()) + 8, 5)));
     if (symbol.empty()) continue;
     const std::set<std::string> known = rows_of(symbol);
     for (int w = shape.first_row; w <= shape.last_row; ++w) {
       const std::string date = cells(t, top + w - 1, left + shape.date_col - 1, 8);
       if (!looks_like_date(date)) continue;
       const std::string key = trimmed(cells(t, top + w - 1, left + shape.key_col - 1, shape.key_width));
-      if (key.empty() && std::string_view(shape.title) == kPriceHistory.title) continue;
+      if (!plain(key) || (key.empty() && std::string_view(shape.title) == kPriceHistory.title)) continue;
       if (!known.contains(date + "|" + key)) {
         return Fault{"a list shows only the rows of the security it names",
                      std::string(shape.title) + " of " + symbol.str() + " shows " + date + " " + key +
@@ -97,7 +110,8 @@ std::optional<Fault> screen_fault(const VirtualTerminal& t, const Snapshot& s) {
         return Fault{"no record-level failure", trimmed(t.row_text(r))};
     }
   }
-  if (screen.find("Internal Error") != std::string::npos) return Fault{"no internal error", "Internal Error shown"};
+  if (screen.find("Internal Error") != std::string::npos)
+    return Fault{"no internal error", "Internal Error shown"};
   if (t.cursor_visible()) return std::nullopt;  // typing: the rows may still be the last symbol's
   const auto by = [&s](auto member_rows) {
     return [&s, member_rows](const Str<5>& symbol) {
@@ -106,24 +120,31 @@ std::optional<Fault> screen_fault(const VirtualTerminal& t, const Snapshot& s) {
       return out;
     };
   };
-  if (auto f = rows_fault(t, s, kOpenLog, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
-        for (const auto& [p, l] : x.opn)
-          if (l.SYMBOL == sym) o.insert(fmt_date(l.DATE) + "|" + trimmed(fmt_shares(l.SHARES)));
-      })))
+  if (auto f =
+          rows_fault(t, s, kOpenLog, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
+                       for (const auto& [p, l] : x.opn)
+                         if (l.SYMBOL == sym)
+                           o.insert(fmt_date(l.DATE) + "|" + trimmed(fmt_shares(l.SHARES)));
+                     })))
     return f;
-  if (auto f = rows_fault(t, s, kClosedLog, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
-        for (const auto& [p, c] : x.cls)
-          if (c.SYMBOL == sym) o.insert(fmt_date(c.DATE) + "|" + trimmed(fmt_shares(c.SHARES)));
-      })))
+  if (auto f =
+          rows_fault(t, s, kClosedLog, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
+                       for (const auto& [p, c] : x.cls)
+                         if (c.SYMBOL == sym)
+                           o.insert(fmt_date(c.DATE) + "|" + trimmed(fmt_shares(c.SHARES)));
+                     })))
     return f;
-  if (auto f = rows_fault(t, s, kDistrLog, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
-        for (const auto& [p, d] : x.dis)
-          if (d.SYMBOL == sym) o.insert(fmt_date(d.DATE) + "|" + d.TYPE.str());
-      })))
+  if (auto f =
+          rows_fault(t, s, kDistrLog, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
+                       for (const auto& [p, d] : x.dis)
+                         if (d.SYMBOL == sym) o.insert(fmt_date(d.DATE) + "|" + d.TYPE.str());
+                     })))
     return f;
-  return rows_fault(t, s, kPriceHistory, by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
+  return rows_fault(t, s, kPriceHistory,
+                    by([](const Snapshot& x, const Str<5>& sym, std::set<std::string>& o) {
                       for (const auto& [p, pr] : x.prc)
-                        if (pr.SYMBOL == sym) o.insert(fmt_date(pr.PRICE_DATE) + "|" + trimmed(fmt_price(pr.PRICE)));
+                        if (pr.SYMBOL == sym)
+                          o.insert(fmt_date(pr.PRICE_DATE) + "|" + trimmed(fmt_price(pr.PRICE)));
                     }));
 }
 
@@ -156,9 +177,10 @@ class WalkTerminal : public VirtualTerminal {
 
   // Once the walk's keys are used up: out of every screen, then "E" on the main menu.
   Key leave_key() {
-    if (++leaving_ > 400) throw Broken{Fault{"the program can be left", "400 keys of ESC and E did not end it"}};
-    const bool main_menu = !cursor_visible() && dump().find("1) Activity") != std::string::npos &&
-                           app && app->ui.help_topic() == "MENU";
+    if (++leaving_ > 400)
+      throw Broken{Fault{"the program can be left", "400 keys of ESC and E did not end it"}};
+    const bool main_menu = !cursor_visible() && dump().find("1) Activity") != std::string::npos && app &&
+                           app->ui.help_topic() == "MENU";
     if (main_menu && leaving_ % 2 == 0) return Key::character(U'E');
     static const Key cycle[] = {Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kEsc), Key::character(U'N'),
                                 Key::of(KeyCode::kEsc)};

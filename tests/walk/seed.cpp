@@ -65,13 +65,15 @@ constexpr const char* kSeed =
 void seed_folder(const std::filesystem::path& dir) {
   Book book(dir);
   book.clock = walk_today;
-  if (const std::string e = cli::open_book(book); !e.empty()) throw std::runtime_error("the walks' folder: " + e);
+  if (const std::string e = cli::open_book(book); !e.empty())
+    throw std::runtime_error("the walks' folder: " + e);
   cli::migrate_for_writing(book);
   const cli::ImportSummary s = cli::import_csv(book, kSeed);
   const bool split = s.ok && split_security(book, Str<5>("CRAN"), SplitRatio::whole(1), SplitRatio::whole(2));
   CLOSE_FILES(book);
   if (!s.ok || !s.bad.empty()) {
-    throw std::runtime_error("the walks' folder was refused: " + (s.bad.empty() ? "" : describe(s.bad.front())));
+    throw std::runtime_error("the walks' folder was refused: " +
+                             (s.bad.empty() ? "" : describe(s.bad.front())));
   }
   if (!split) throw std::runtime_error("the walks' folder: the split failed: " + book.last_stop);
 }

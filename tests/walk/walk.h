@@ -22,8 +22,8 @@ inline Date walk_today() {
   return make_date(2026, 12, 20);
 }
 
-// The folder every walk starts from: two brokers; stocks under FIFO, LIFO, MAX, MIN and ID and funds under SCAT
-// (two) and DCAT, with lots on both sides of the holding period, sales under each kind of method,
+// The folder every walk starts from: two brokers; stocks under FIFO, LIFO, MAX, MIN and ID and funds under
+// SCAT (two) and DCAT, with lots on both sides of the holding period, sales under each kind of method,
 // distributions (one reinvested), prices and a split after a sale.
 void seed_folder(const std::filesystem::path& dir);
 inline const std::vector<std::string> kSeededSymbols = {"ACME", "BOLT", "CRAN", "DYNA",
@@ -32,10 +32,10 @@ inline const std::vector<std::string> kSeededSymbols = {"ACME", "BOLT", "CRAN", 
 // What a walk found: the first invariant broken (none when all held) and how far it got.
 struct WalkResult {
   std::optional<Fault> fault;
-  size_t steps_done = 0;              // keys the program read (or commands run) before the fault
-  int checks = 0;                     // states the invariants were checked on
-  int starts = 0;                     // times the program was started
-  std::vector<std::string> outside;   // the calls the stand-ins recorded (shell, backup, spooler)
+  size_t steps_done = 0;             // keys the program read (or commands run) before the fault
+  int checks = 0;                    // states the invariants were checked on
+  int starts = 0;                    // times the program was started
+  std::vector<std::string> outside;  // the calls the stand-ins recorded (shell, backup, spooler)
 };
 
 // --- The screens ---
@@ -88,7 +88,8 @@ std::vector<T> shrink(std::vector<T> steps, const std::string& invariant,
   for (size_t chunk = steps.size() / 2; chunk >= 1; chunk /= 2) {
     for (size_t at = 0; at + chunk <= steps.size();) {
       std::vector<T> cut(steps);
-      cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(at), cut.begin() + static_cast<std::ptrdiff_t>(at + chunk));
+      cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(at),
+                cut.begin() + static_cast<std::ptrdiff_t>(at + chunk));
       size_t d = 0;
       if (fails(cut, d)) {
         steps = std::move(cut);

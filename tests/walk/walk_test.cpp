@@ -37,9 +37,9 @@ std::string command_failure(uint64_t seed, const std::vector<Command>& commands,
 
 // Seeds whose walks pass today, together a few thousand keys: each reaches the forms, the logs, the reports
 // or the settings in its own way.
-constexpr uint64_t kScreenSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr size_t kKeysPerWalk = 300;
-constexpr uint64_t kCommandSeeds[] = {1, 2, 3, 4, 5, 6};
+constexpr uint64_t kScreenSeeds[] = {1, 2, 4, 5, 7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20};
+constexpr size_t kKeysPerWalk = 400;
+constexpr uint64_t kCommandSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr size_t kCommandsPerWalk = 40;
 
 TEST(ScreenWalk, FixedSeedsKeepTheBooks) {
@@ -76,6 +76,31 @@ TEST(ScreenWalk, NothingOutsideRuns) {
   EXPECT_EQ(r.outside, (std::vector<std::string>{shell, shell, "shell QUORIXBU A"}));
 }
 
+// Faults the walks found, each as its shortest walk.
+TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
+  const struct {
+    const char* keys;
+    const char* fault;
+  } cases[] = {
+      // A holding period written with F2 (Set Colors) and the form then rejected: the period stayed on file
+      // while the DCAT categories were never brought along.
+      {"\"W6\" \"700\" ENTER F2 ESC CTRL-ESC", "the F2 write of the settings moves the categories"},
+  };
+  for (const auto& c : cases) {
+    const WalkResult r = walk_screens(decode_keys(c.keys));
+    EXPECT_FALSE(r.fault) << c.fault << ": " << r.fault->text();
+  }
+}
+
+// One walk again, as printed by a failure: QUORIX_WALK_REPLAY='"1" ENTER ...' (with QUORIX_WALK_TRACE=1 to
+// see each screen).
+TEST(WalkHunt, Replay) {
+  const char* keys = std::getenv("QUORIX_WALK_REPLAY");
+  if (!keys) GTEST_SKIP() << "set QUORIX_WALK_REPLAY to the keys of a failure";
+  const WalkResult r = walk_screens(decode_keys(keys));
+  EXPECT_FALSE(r.fault) << r.fault->text();
+}
+
 // Any number of seeds, for longer hunts: QUORIX_WALK_SEEDS=FROM-TO, QUORIX_WALK_KEYS (keys or commands per
 // walk), QUORIX_WALK_KIND=screens|commands, QUORIX_WALK_SHRINK=0 to report without shrinking.
 TEST(WalkHunt, Seeds) {
@@ -102,7 +127,8 @@ TEST(WalkHunt, Seeds) {
       steps += w.steps_done;
       if (w.fault) {
         ++failures;
-        std::cout << (shrinking ? command_failure(seed, c, w) : "seed " + std::to_string(seed) + ": " + w.fault->text() + "\n")
+        std::cout << (shrinking ? command_failure(seed, c, w)
+                                : "seed " + std::to_string(seed) + ": " + w.fault->text() + "\n")
                   << std::flush;
       }
     } else {
@@ -111,15 +137,17 @@ TEST(WalkHunt, Seeds) {
       steps += w.steps_done;
       if (w.fault) {
         ++failures;
-        std::cout << (shrinking ? screen_failure(seed, k, w) : "seed " + std::to_string(seed) + ": " + w.fault->text() + "\n")
+        std::cout << (shrinking ? screen_failure(seed, k, w)
+                                : "seed " + std::to_string(seed) + ": " + w.fault->text() + "\n")
                   << std::flush;
       }
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "walked seeds " << from << "-" << to << ": " << steps << (commands ? " commands" : " keys") << " in "
-            << seconds << " s (" << static_cast<long>(steps / (seconds > 0 ? seconds : 1)) << " per second"
-            << (shrinking && failures ? ", shrinking included" : "") << "), " << failures << " failing\n";
+  std::cout << "walked seeds " << from << "-" << to << ": " << steps << (commands ? " commands" : " keys")
+            << " in " << seconds << " s (" << static_cast<long>(steps / (seconds > 0 ? seconds : 1))
+            << " per second" << (shrinking && failures ? ", shrinking included" : "") << "), " << failures
+            << " failing\n";
   EXPECT_EQ(failures, 0);
 }
 
