@@ -56,7 +56,7 @@ void run_outside(App& app, const std::function<void()>& body) {
 void DOS_SHELL(App& app) {
   const std::string shell = user_shell();
   CommandResult result;
-  run_outside(app, [&] { result = run_program({shell}, app.dir); });
+  run_outside(app, [&] { result = app.outside.program({shell}, app.dir); });
   // How the shell's last command ended is the user's business; only a shell that never started is news.
   if (result.start_error != 0)
     SHOW_ERROR(app, command_failure(result, "the shell " + std::filesystem::path(shell).filename().string()));
@@ -70,7 +70,7 @@ void BACK_UP(App& app) {
   }
   if (GET_CONFIRM(app, -1, kBackupQuestion) != 1) return;
   CommandResult result;
-  run_outside(app, [&] { result = run_shell_command(command, app.dir); });
+  run_outside(app, [&] { result = app.outside.shell_command(command, app.dir); });
   if (std::string failure = command_failure(result, "the Backup Command"); !failure.empty()) {
     SHOW_ERROR(app, failure);
   }

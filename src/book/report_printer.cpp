@@ -296,7 +296,7 @@ std::string spool_text(const std::string& text) {
 }
 
 std::string send_report(Book& book, const std::string& device, const std::string& stream) {
-  if (device == kPrinterDevice) return spool_text(stream);
+  if (device == kPrinterDevice) return book.outside.spool(stream);
   const std::filesystem::path path = report_file_path(book, device);
   if (const std::string why = replace_file(path, "", stream); !why.empty())
     return cat({path.string(), " : cannot be written: ", why});
