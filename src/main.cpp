@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   // Any argument makes it a command, which never needs a terminal.
   if (argc > 1) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return cli::run_command(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    return cli::run_command(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {},
+                            isatty(STDOUT_FILENO) == 1);
   }
   // The folder may have been removed (or made unreadable) after the shell entered it.
   std::error_code ec;
