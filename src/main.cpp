@@ -39,6 +39,14 @@ int main(int argc, char** argv) {
                  "on the terminal.\n");
     return 1;
   }
+  // A terminal that cannot place the cursor would get the screen as lines of text and then wait for a key.
+  if (const std::string why = terminal_unusable(); !why.empty()) {
+    std::fprintf(stderr,
+                 "QUORIX is a full-screen program: %s. Run it in a terminal that can place the cursor, "
+                 "with TERM naming it.\n",
+                 why.c_str());
+    return 1;
+  }
   if (folder_in_use(dir)) {
     std::fprintf(stderr,
                  "QUORIX is already running in this folder (%s); only one copy can use it at a time.\n",
