@@ -87,7 +87,7 @@ Verdict check_entry_text(const std::string& field, std::string_view text, size_t
     }
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return refuse_entry(field, std::string("holds ") + code + ", a character that does not take one column");
+    return refuse_entry(field, std::string("holds ") + code + ", which is not one column wide");
   }
   if (chars.size() > width) return refuse_entry(field, too_long(width));
   return std::nullopt;

@@ -122,9 +122,9 @@ TEST(EntryTextCheck, TakesWhatTheFieldTakes) {
       {"\xC2\x85next", 20, "holds the control character \\u0085"},
       {"caf\xE9", 20, "is not UTF-8 text: \"caf\\xE9\""},
       {"\xED\xA0\x80", 20, "is not UTF-8 text: \"\\xED\\xA0\\x80\""},
-      {"\xE4\xB8\xAD", 20, "holds U+4E2D, a character that does not take one column"},
-      {"e\xCC\x81", 20, "holds U+0301, a character that does not take one column"},
-      {"zero\xE2\x80\x8Bwidth", 20, "holds U+200B, a character that does not take one column"},
+      {"\xE4\xB8\xAD", 20, "holds U+4E2D, which is not one column wide"},
+      {"e\xCC\x81", 20, "holds U+0301, which is not one column wide"},
+      {"zero\xE2\x80\x8Bwidth", 20, "holds U+200B, which is not one column wide"},
   };
   for (const auto& c : cases) {
     const Verdict v = check_entry_text("notes", c.text, c.width);
