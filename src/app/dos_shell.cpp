@@ -5,6 +5,7 @@
 
 #include "app/setup.h"
 #include "app/upgrade.h"
+#include "book/checks.h"
 #include "book/external.h"
 #include "shell/prompts.h"
 #include "ui/window.h"
@@ -30,6 +31,15 @@ class HandOver {
  private:
   Ui& ui_;
 };
+
+// The question, under a window that shows what will run: the command comes from SETTINGS.DAT, which the
+// settings form may never have shown.
+bool confirm_backup(App& app, const std::string& command) {
+  Window shown(app.ui.screen(), WindowShape{.rows = 3, .cols = 80, .top = 20, .left = 1},
+               app.ui.colours(WinKind::kForms, Subject::kOther));
+  shown.put_text(2, 3, std::string(kBackupField) + ": " + command);
+  return GET_CONFIRM(app, -1, kBackupQuestion) == 1;
+}
 
 }  // namespace
 
@@ -68,7 +78,12 @@ void BACK_UP(App& app) {
     SHOW_ERROR(app, kNoBackupCommand);
     return;
   }
-  if (GET_CONFIRM(app, -1, kBackupQuestion) != 1) return;
+  // A command that no settings form could have typed cannot be shown as it would run.
+  if (const Verdict odd = check_entry_text(kBackupField, command, decltype(Settings::backup_cmd)::kWidth)) {
+    SHOW_ERROR(app, std::string(kBackupField) + " " + odd->message);
+    return;
+  }
+  if (!confirm_backup(app, command)) return;
   CommandResult result;
   run_outside(app, [&] { result = app.outside.shell_command(command, app.dir); });
   if (std::string failure = command_failure(result, "the Backup Command"); !failure.empty()) {

@@ -8,6 +8,7 @@
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/data_files.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -53,14 +54,14 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     } else if (cl.command.empty() && !args[i].starts_with("-")) {
       cl.command = args[i];
     } else if (cl.command.empty()) {
-      throw Usage("unknown option " + args[i]);
+      throw Usage("unknown option " + quoted_input(args[i]));
     } else {
       rest.push_back(args[i]);
     }
   }
   if (cl.command.empty()) throw Usage("no command given");
   const auto known = kOptions.find(cl.command);
-  if (known == kOptions.end()) throw Usage("unknown command " + cl.command);
+  if (known == kOptions.end()) throw Usage("unknown command " + quoted_input(cl.command));
   for (size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
     if (a == "--help" || a == "-h") {
@@ -79,7 +80,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       value = a.substr(eq + 1);
     }
     const auto opt = known->second.find(name);
-    if (opt == known->second.end()) throw Usage("unknown option " + name);
+    if (opt == known->second.end()) throw Usage("unknown option " + quoted_input(name));
     if (opt->second && !inline_value) {
       if (i + 1 >= rest.size()) throw Usage(name + " needs a value");
       value = rest[++i];

@@ -21,6 +21,7 @@
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/data_files.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -83,8 +84,9 @@ const std::map<std::string, std::string> kCommandHelp = {
      "                                             sell method; nothing is written\n"},
     {"check",
      "Usage: quorix check [--data DIR]\n"
-     "Reads every file, compares each security's open totals with the sums over its open lots and\n"
-     "looks for lots whose security is missing. Exit status 1 when anything is off. Nothing is written.\n"},
+     "Reads every file, compares each security's open totals with the sums over its open lots,\n"
+     "looks for lots whose security is missing and for texts that no form could have typed (control\n"
+     "characters, bytes that are not UTF-8). Exit status 1 when anything is off. Nothing is written.\n"},
 };
 
 // Redrawn in place about a hundred times over a large file.
@@ -138,12 +140,13 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   return s.bad.empty() ? kExitOk : kExitBadData;
 }
 
-int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock,
+                   bool out_is_terminal) {
   const std::string& kind = cl.positional.at(0);
   bool known = false;
   for (const std::string& k : export_kinds()) known = known || k == kind;
   if (!known) {
-    err << "quorix export: unknown kind " << kind
+    err << "quorix export: unknown kind " << quoted_input(kind)
         << " (securities, brokers, open-lots, closed-lots, distributions, prices)\n";
     return kExitBadCommand;
   }
@@ -152,7 +155,8 @@ int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
   std::ostringstream csv;
-  if (const std::string error = export_csv(*opened.book(), kind, csv); !error.empty()) {
+  const bool terminal = out_is_terminal && !cl.options.contains("--output");
+  if (const std::string error = export_csv(*opened.book(), kind, csv, terminal); !error.empty()) {
     err << who << error << "\n";
     return kExitBadData;
   }
@@ -186,7 +190,7 @@ int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err, c
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool progress_on_err, const Clock& clock) {
+                bool progress_on_err, const Clock& clock, bool out_is_terminal) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return kExitOk;
@@ -217,9 +221,9 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
   // A command ends with a message and a status, whatever it meets (memory, a library's own failure).
   try {
     if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
-    if (cl.command == "export") return export_command(cl, out, err, clock);
+    if (cl.command == "export") return export_command(cl, out, err, clock, out_is_terminal);
     if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
-    if (cl.command == "report") return report_command(cl, out, err, clock);
+    if (cl.command == "report") return report_command(cl, out, err, clock, out_is_terminal);
     return check_command(cl, out, err, clock);
   } catch (const std::exception& e) {
     err << "quorix " << cl.command << ": " << e.what() << "\n";

@@ -4,6 +4,7 @@
 
 #include "book/brokers.h"
 #include "book/categories.h"
+#include "book/checks.h"
 #include "book/distributions.h"
 #include "book/price_entry.h"
 #include "book/prices.h"
@@ -19,6 +20,8 @@
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/database.h"
+#include "data/entry_text.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -65,6 +68,11 @@ const KindColumns kKinds[] = {
     {"split", {"symbol", "old_shares", "new_shares"}},
 };
 
+// The columns whose form fields turn letters into capitals as they are typed.
+bool capitals(const std::string& column) {
+  return column == "symbol" || column == "type" || column == "method" || column == "distribution_type";
+}
+
 // A line refused: the column at fault (none for the line as a whole) and why.
 struct Refused {
   std::string column;
@@ -88,11 +96,13 @@ class Line {
   }
   bool given(const std::string& column) const { return !cell(column).empty(); }
 
+  // As the form's field would hold it: its capitals made, then refused unless the field could take it.
   template <size_t N>
   Str<N> text(const std::string& column, bool required = false) const {
-    const Str<N> s(cell(column));
+    const std::string t = capitals(column) ? entry_capitals(cell(column)) : cell(column);
+    if (const Verdict v = check_entry_text(column, t, N)) refuse(v->field, v->message);
+    const Str<N> s(t);
     if (required && s.empty()) refuse(column, "must be given");
-    if (!s.fits()) refuse(column, "longer than " + std::to_string(N) + " characters");
     return s;
   }
 
@@ -242,14 +252,13 @@ std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
     at = end + 1;
     if (item.empty()) continue;
     const size_t colon = item.find(':');
-    if (colon == std::string_view::npos)
-      refuse("lots", "\"" + std::string(item) + "\" is not purchase-date:shares");
+    if (colon == std::string_view::npos) refuse("lots", quoted_input(item) + " is not purchase-date:shares");
     const DateValue d = parse_cli_date(trim(item.substr(0, colon)));
-    if (!d.error.empty()) refuse("lots", std::string(item) + ": " + d.error);
+    if (!d.error.empty()) refuse("lots", quoted_input(item) + ": " + d.error);
     std::string error;
     const std::optional<Shares> shares = parse_amount<Shares>(trim(item.substr(colon + 1)), error);
-    if (!shares) refuse("lots", std::string(item) + ": " + error);
-    if (shares->is_zero()) refuse("lots", std::string(item) + ": no shares");
+    if (!shares) refuse("lots", quoted_input(item) + ": " + error);
+    if (shares->is_zero()) refuse("lots", quoted_input(item) + ": no shares");
     OpnRec from;
     from.SYMBOL = symbol;
     from.DATE = d.date;
@@ -388,7 +397,8 @@ const KindColumns& kind_of(const Line& line) {
     return k;
   }
   if (kind.empty()) refuse("kind", "must be given");
-  refuse("kind", "unknown kind \"" + kind + "\" (security, broker, buy, sell, distribution, price, split)");
+  refuse("kind",
+         "unknown kind " + quoted_input(kind) + " (security, broker, buy, sell, distribution, price, split)");
 }
 
 void import_line(Book& book, const Line& line, ImportSummary& summary, int n) {
@@ -455,7 +465,7 @@ std::string describe(const BadLine& bad) {
   s += std::to_string(bad.line);
   if (!bad.column.empty()) {
     s += ", column ";
-    s += bad.column;
+    s += visible_text(bad.column);
   }
   s += ": ";
   s += bad.reason;

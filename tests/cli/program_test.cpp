@@ -61,7 +61,7 @@ TEST_F(Program, HelpAndVersionNeedNoFolder) {
 TEST_F(Program, AWrongCommandLineExitsWithTwoOnStandardError) {
   const Exited unknown = run({"reprot"});
   EXPECT_EQ(unknown.code, 2);
-  EXPECT_NE(unknown.err.find("unknown command reprot"), std::string::npos);
+  EXPECT_NE(unknown.err.find("unknown command \"reprot\""), std::string::npos);
   EXPECT_TRUE(unknown.out.empty());
   EXPECT_EQ(run({"report"}).code, 2);
   EXPECT_EQ(run({"check", "--fast"}).code, 2);

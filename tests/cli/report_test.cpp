@@ -36,11 +36,11 @@ TEST_F(ReportCommand, RefusesWhatItCannotPrint) {
     int code;
     const char* says;
   } cases[] = {
-      {{"report", "ledger"}, 2, "unknown report ledger"},
+      {{"report", "ledger"}, 2, "unknown report \"ledger\""},
       {{"report", "portfolio", "--year", "2025"}, 2, "takes no --year"},
       {{"report", "closed-detail", "--from", "2025-01-01"}, 2, "--from and --to go together"},
       {{"report", "closed-detail", "--from", "2025-02-30", "--to", "2025-12-31"}, 1, "--from"},
-      {{"report", "closed-detail", "--symbols", "ACME,NONE"}, 1, "no security NONE"},
+      {{"report", "closed-detail", "--symbols", "ACME,NONE"}, 1, "no security \"NONE\""},
       {{"report", "schedule-d", "--year", "25"}, 1, "--year"},
       {{"report", "sell", "ACME", "--shares", "1", "--amount", "30"}, 2, "--date must be given"},
       {{"report", "sell", "ACME", "--date", "2026-01-02", "--shares", "99", "--amount", "30"},
