@@ -5,9 +5,9 @@
 #include "book/calc.h"
 #include "book/categories.h"
 #include "book/checks.h"
-#include "book/prices.h"
 #include "book/purchases.h"
 #include "book/sell_methods.h"
+#include "book/trade_prices.h"
 
 namespace quorix {
 
@@ -147,22 +147,13 @@ void take_sale_from_totals(SecRec& sec, const SaleTotals& t) {
   if (t.taken > t.st_shares) DCAT_LT_SFLG(sec);
 }
 
-// The price history of a closed lot changed or deleted: its price on its old date is changed or deleted when
-// the history holds one there, else the lot's price is recorded.
-bool keep_price_history(Book& book, const ClsRec& as_read, const ClsRec& now, bool deleting) {
-  PrcRec key;
-  key.SYMBOL = as_read.SYMBOL;
-  key.PRICE_DATE = as_read.DATE;
-  const Found<PrcRec> held = book.data().prc.find(key);
-  if (held.rc == Rc::kError) return stop(book, kPricePrefix, book.data().prc.error());
-  int action = kRecordPrice;
-  if (held) {
-    book.PRC = held.record;
-    action = deleting ? kDeletePrice : kChangePrice;
-  }
-  int64_t position = 0;
-  return PRICE_HIST(book, action, now.SYMBOL, now.DATE, now.PRICE, book.settings.history_interval,
-                    position) != kPriceWriteFailed;
+// The price history of a closed lot changed or deleted: the sale's price on its old day goes or moves only
+// when a trade stored it and no other trade keeps it (trade_prices.h).
+bool keep_price_history(Book& book, const ClsRec& as_read, const std::optional<ClsRec>& now) {
+  const TradePrice was{as_read.SYMBOL, as_read.DATE, as_read.PRICE};
+  std::optional<TradePrice> moved;
+  if (now) moved = TradePrice{now->SYMBOL, now->DATE, now->PRICE};
+  return keep_trade_price(book, PriceSource::kSale, was, moved);
 }
 
 Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
@@ -287,11 +278,8 @@ bool write_sale(Book& book, const Sale& sale, const SaleList& list, const SalePr
       if (progress) progress(sold);
     }
     take_sale_from_totals(sec, list.totals);
-    int64_t position = 0;
-    if (PRICE_HIST(book, kRecordPrice, sale.symbol, sale.date, sale.price, book.settings.history_interval,
-                   position) == kPriceWriteFailed) {
+    if (!record_trade_price(book, PriceSource::kSale, TradePrice{sale.symbol, sale.date, sale.price}))
       return false;
-    }
     return secs.put(list.sec_pos, sec) == Rc::kOk || stop(book, kSecurityStop, secs.error());
   });
   if (written) book.SEC = sec;
@@ -317,7 +305,7 @@ bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const Cls
   RecordFile<ClsRec>& cls = book.data().cls;
   const bool written = write_group(book, kCloseStop, [&] {
     if (cls.put(pos, c) != Rc::kOk) return stop(book, kCloseStop, cls.error());
-    return keep_price_history(book, as_read, c, false);
+    return keep_price_history(book, as_read, c);
   });
   if (written) book.CLS = c;
   return written;
@@ -341,7 +329,7 @@ bool delete_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, bool add_
       add_open(book, sec.record, book.OPN);
     }
     if (cls.erase(pos) != Rc::kOk) return stop(book, kCloseStop, cls.error());
-    if (!keep_price_history(book, as_read, as_read, true)) return false;
+    if (!keep_price_history(book, as_read, std::nullopt)) return false;
     return book.data().sec.put(sec.pos, sec.record) == Rc::kOk ||
            stop(book, kSecurityStop, book.data().sec.error());
   });

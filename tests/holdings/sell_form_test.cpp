@@ -431,6 +431,8 @@ TEST_F(SellForm, ADeleteAddsTheSharesBackOnlyWhenAsked) {
     EXPECT_EQ(closed_lots().size(), c.closed_left) << c.answer;
     EXPECT_EQ(security().OPN_SHARES, sh(c.open_shares)) << c.answer;
   }
+  // The sale's price went with its last closed lot; the price typed on 12/18 stays.
+  EXPECT_EQ(find_price(*app, "ABC", kSaleDate, kOnOrAfter).record.PRICE_DATE, make_date(2026, 12, 18));
   // The 100 shares of the older lot came back; the 50 of the newer one did not.
   const std::vector<OpnRec> lots = open_lots();
   ASSERT_EQ(lots.size(), 2u);
