@@ -10,7 +10,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
 constexpr const char* kCategorySold = "Can't change sell method from category method.";
 
 struct Candidate {
@@ -72,8 +71,12 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
   std::vector<PreviewRow> rows;
   const Found<SecRec> filed = current_security(book, sale.symbol);
   if (!filed) return rows;
-  if (sale.shares > filed.record.OPN_SHARES) {
-    refusal = kTooManyShares;
+  // No row picks lots: each takes them in its method's order from those open on the sale date.
+  Sale in_order = sale;
+  in_order.method = kCandidates[0].method;
+  in_order.picks.clear();
+  if (const Verdict v = check_sale_shares(book, in_order)) {
+    refusal = v->message;
     return rows;
   }
   const SecRec& current = filed.record;

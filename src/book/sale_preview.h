@@ -26,7 +26,7 @@ struct PreviewRow {
 // first); a category method as it would apply when chosen now (its categories as a migration to today would
 // leave them, no sales yet). A method the sale form would refuse is listed with the refusal and no figures.
 // Empty after a stop (a read failure), or with `refusal` set when the sale itself cannot be made (more
-// shares than are open: the sale form's message).
+// shares than are open on its date: the sale form's message).
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal);
 
 // The sale matched under its method as the preview showed it: a category method chosen now with its

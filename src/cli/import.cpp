@@ -30,7 +30,6 @@ namespace {
 // The forms' own messages, so that a refused line reads as the form would have said it.
 constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
 constexpr const char* kFromCategory = "Can't change sell method from category method.";
 constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
 constexpr const char* kImportStop = "Import : ";
@@ -303,16 +302,15 @@ void import_sell(Book& book, const Line& line) {
     }
   }
   const bool id = s.method == Str<4>("ID");
-  Shares open = sec.OPN_SHARES;
+  Shares picked;
   if (id) {
     s.picks = picks_of(book, line, s.symbol);
-    open = Shares{};
-    for (const Pick& p : s.picks) open += p.shares;
+    for (const Pick& p : s.picks) picked += p.shares;
   } else if (line.given("lots")) {
     refuse("lots", "lots are named only for the method ID");
   }
-  s.shares = id && !line.given("shares") ? open : line.required<Shares>("shares");
-  if (s.shares > open) refuse("shares", kTooManyShares);
+  s.shares = id && !line.given("shares") ? picked : line.required<Shares>("shares");
+  if (const Verdict v = check_sale_shares(book, s)) refuse(v->field, v->message);
   if (s.method == Str<4>("DCAT")) {
     s.short_term_first = line.yes_no("short_term_first", true);
   } else if (line.given("short_term_first")) {

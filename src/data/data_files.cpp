@@ -175,6 +175,8 @@ OpenStatus DataFiles::open(FileId id) {
   if (file(id).is_open()) return {};
   // Opening anything would let SQLite take the moved journals for finished ones and tear the files apart.
   if (!moved_.empty()) return OpenStatus{OpenResult::kError, moved_};
+  // A file of an earlier version first gains the fields added since.
+  if (OpenStatus up = upgrade_file(path(id), file(id).schema()); up.result != OpenResult::kOpened) return up;
   OpenStatus st = probe_file(path(id), file(id).schema(), full_check_);
   if (st.result != OpenResult::kOpened) return st;
   return join(id);

@@ -29,7 +29,8 @@ struct OpenStatus {
 };
 
 inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
-inline constexpr int kSchemaVersion = 1;
+// 2: the price history keeps what stored each price (PrcRec::STORED_BY).
+inline constexpr int kSchemaVersion = 2;
 
 // The record buffers the files read into and write from; they live in the App and outlast the files.
 struct RecordBuffers {

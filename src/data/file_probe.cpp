@@ -181,6 +181,41 @@ OpenStatus probe_file(const fs::path& path, const Schema& schema, bool full_chec
   return {};
 }
 
+OpenStatus upgrade_file(const fs::path& path, const Schema& schema) {
+  bool added_later = false;
+  for (const Column& col : schema.columns) added_later = added_later || col.since > 1;
+  if (!added_later) return {};
+  // What cannot be written here is probe_file's to report.
+  std::error_code ec;
+  const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 ||
+      ::access(path.c_str(), R_OK | W_OK) != 0 || ::access(dir.c_str(), W_OK | X_OK) != 0) {
+    return {};
+  }
+  Conn c;
+  int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc != SQLITE_OK) return {};
+  sqlite3_busy_timeout(c.db, 0);
+  query_int(c.db, "SELECT count(*) FROM main.sqlite_schema", &rc);
+  if (rc != SQLITE_OK || query_int(c.db, "PRAGMA main.application_id", &rc) != kApplicationId) return {};
+  const long long version = query_int(c.db, "PRAGMA main.user_version", &rc);
+  if (rc != SQLITE_OK || version >= kSchemaVersion) return {};
+  if (column_names(c.db, "PRAGMA main.table_info(" + quote_ident(schema.table) + ")") !=
+      schema.table_columns(static_cast<int>(version))) {
+    return {};
+  }
+  std::string sql = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN; ";
+  for (const Column& col : schema.columns) {
+    if (col.since > version) sql += schema.add_column_sql("main", col) + "; ";
+  }
+  sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
+  rc = exec_sql(c.db, sql);
+  if (rc == SQLITE_OK) return {};
+  OpenStatus failed = sqlite_status(c.db, rc, schema.file);  // taken first: the rollback clears the message
+  exec_sql(c.db, "ROLLBACK");
+  return failed;
+}
+
 OpenStatus create_file(const fs::path& path, const Schema& schema) {
   std::error_code ec;
   if (fs::exists(path, ec)) return error_status(schema.file + " already exists");

@@ -13,6 +13,11 @@ namespace quorix {
 // damaged index (kRebuild) from damaged records (kError).
 OpenStatus probe_file(const std::filesystem::path& path, const Schema& schema, bool full_check);
 
+// Brings a file of an earlier schema version up to this one: the fields added since join its table, blank
+// in every record, and the file takes the current version, all in one transaction. Any other file (missing,
+// not ours, damaged, already current) is left as it is for probe_file to tell.
+OpenStatus upgrade_file(const std::filesystem::path& path, const Schema& schema);
+
 // Writes a new empty file: built under a temporary name and renamed into place, so a crash never leaves a
 // half-made file under the real name.
 OpenStatus create_file(const std::filesystem::path& path, const Schema& schema);

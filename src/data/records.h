@@ -11,10 +11,12 @@
 
 namespace quorix {
 
-// One field as the record files see it: its column name and whether it belongs to the key.
+// One field as the record files see it: its column name, whether it belongs to the key, and the schema
+// version that added it (a file of an earlier version gains it, blank, when it opens).
 struct FieldTag {
   const char* name;
   bool key;
+  int since = 1;
 };
 
 struct SecRec {
@@ -144,6 +146,9 @@ struct PrcRec {
   Str<5> SYMBOL;
   Date PRICE_DATE = 0;
   Price PRICE;
+  // What stored the price: blank the user (typed, or stored before the history kept this), "B" a
+  // purchase, "S" a sale. Only a price a trade stored may go with the trade.
+  Str<1> STORED_BY{};
 
   static constexpr const char* kFile = "PRC_HST.DAT";
   static constexpr const char* kTable = "price";
@@ -153,6 +158,7 @@ struct PrcRec {
     f(FieldTag{"SYMBOL", true}, r.SYMBOL);
     f(FieldTag{"PRICE_DATE", true}, r.PRICE_DATE);
     f(FieldTag{"PRICE", false}, r.PRICE);
+    f(FieldTag{"STORED_BY", false, 2}, r.STORED_BY);
   }
 };
 

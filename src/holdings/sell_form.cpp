@@ -31,7 +31,6 @@ constexpr const char* kFromCategory = "Can't change sell method from category me
 constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr const char* kMethodFixed = "Can't change sell method.";
 constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";
-constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
 constexpr const char* kId = "ID";
 constexpr const char* kDcat = "DCAT";
 
@@ -48,12 +47,6 @@ const char* title(FormAction action) {
     default:
       return "Sell Shares";
   }
-}
-
-Shares total_of(const std::vector<Pick>& picks) {
-  Shares total;
-  for (const Pick& p : picks) total += p.shares;
-  return total;
 }
 
 class SellForm {
@@ -243,7 +236,7 @@ class SellForm {
     if (action_ == kChange) return Next::next();
     if (method_ == Str<4>(kDcat)) migrate_now();
     if (method_ != Str<4>(kId)) return Next::next();
-    const Shares picked = PICK_OPEN(app_, picks_);
+    const Shares picked = PICK_OPEN(app_, picks_, date_);
     reread_security();
     if (picked.is_zero()) return Next::refuse();
     shares_ = picked;
@@ -294,11 +287,11 @@ class SellForm {
       shares_ = as_read_.SHARES;
       return Next::refuse(kSharesFixed);
     }
-    // "ID" sells what was picked, no more.
-    const Shares open = method_ == Str<4>(kId) ? total_of(picks_) : app_.SEC.OPN_SHARES;
-    if (shares_ > open) {
-      shares_ = open;
-      return Next::refuse(kTooManyShares);
+    // No more than the shares held on the sale date ("ID": than were picked from them).
+    const Sale made = sale();
+    if (const Verdict v = check_sale_shares(app_, made)) {
+      if (v->field == "shares") shares_ = shares_open_on(app_, made).value_or(Shares{});
+      return Next::refuse(v->message);
     }
     if (method_ == Str<4>(kDcat)) {
       int st_first = 0;

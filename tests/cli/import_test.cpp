@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "book/open_files.h"
 #include "cli/csv.h"
+#include "cli/values.h"
 #include "cli_fixture.h"
 
 namespace quorix::test {
@@ -89,6 +90,17 @@ TEST_F(Import, EveryKindIsWrittenAsItsFormWritesIt) {
                                             "PICK " + std::to_string(make_date(2024, 2, 5)) + " 6.0000"}));
 }
 
+// A sale dated between the two purchases takes from the January lot alone, even last in first out.
+TEST_F(Import, ABackDatedSaleTakesOnlyTheLotsHeldOnItsDate) {
+  const Ran r = import_text("kind,symbol,date,shares,price,method\nsell,ACME,2024-02-01,4,25,LIFO\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lots;
+  for (const OpnRec& l : open_lots()) {
+    if (l.SYMBOL == Str<5>("ACME")) lots.push_back(cli::iso_date(l.DATE) + " " + l.SHARES.to_string());
+  }
+  EXPECT_EQ(lots, (std::vector<std::string>{"2024-01-05 6.0000", "2024-03-01 5.0000"}));
+}
+
 TEST_F(Import, SkipBadWritesTheGoodLinesAndListsTheBad) {
   const Ran r = import_text(
       "kind,symbol,date,price\n"
@@ -132,6 +144,12 @@ const Refusal kRefusals[] = {
      "line 2, column shares: not used by a price line"},
     {"BadAfterGood", "kind,symbol,date,shares,price\nbuy,ACME,2024-04-01,1,1\nsell,ACME,2024-05-01,100,1\n",
      "line 3, column shares: Can't sell more than the number of open shares."},
+    {"SoldBeforeBought", "kind,symbol,date,shares,price\nsell,ACME,2024-01-01,1,1\n",
+     "line 2, column shares: Can't sell more than the number of open shares."},
+    {"MoreThanHeldOnTheSaleDate", "kind,symbol,date,shares,price\nsell,ACME,2024-02-01,11,1\n",
+     "line 2, column shares: Can't sell more than the number of open shares."},
+    {"IdLotBoughtAfterTheSale", "kind,symbol,date,price,lots\nsell,PICK,2024-01-20,1,2024-02-05:1\n",
+     "line 2, column lots: Can't sell more than the number of open shares."},
     {"FundMethodForStock", "kind,symbol,date,shares,price,method\nsell,ACME,2024-05-01,1,1,SCAT\n",
      "line 2, column method: This sell method is only valid for Mutual Funds."},
     {"UnknownMethod", "kind,symbol,date,shares,price,method\nsell,ACME,2024-05-01,1,1,BEST\n",

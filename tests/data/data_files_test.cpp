@@ -227,6 +227,67 @@ TEST_F(DataFilesTest, EveryPageIsReadOnceAfterAnUncleanEndNotAtEveryStart) {
   EXPECT_FALSE(opens_with_full_check());
 }
 
+// A price history written before it kept what stored each price: it gains the field, blank (typed) in every
+// record, and the current version; one that claims the current version without the field, or a newer one,
+// is refused and left as it was.
+TEST_F(DataFilesTest, AFileOfAnEarlierVersionGainsTheFieldsAddedSince) {
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    for (int d = 1; d <= 3; ++d) {
+      buf.PRC = PrcRec{"A", d, Price::whole(d), "B"};
+      ASSERT_EQ(f->prc.add(), Rc::kOk);
+    }
+  }
+  const fs::path prc = dir / "PRC_HST.DAT";
+  const auto version = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(prc.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int v = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+  };
+  sql(prc, "ALTER TABLE price DROP COLUMN STORED_BY; PRAGMA user_version=1");
+  {
+    auto f = make();
+    const OpenStatus st = open_or_create_all(*f);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    std::string read;
+    f->prc.set_start();
+    while (f->prc.next() == Rc::kOk) {
+      read += std::to_string(f->prc.position()) + ":" + buf.PRC.PRICE.to_string() + ":" +
+              buf.PRC.STORED_BY.str() + "|";
+    }
+    EXPECT_EQ(read, "1:1.0000:|2:2.0000:|3:3.0000:|");
+  }
+  EXPECT_EQ(version(), kSchemaVersion);
+
+  const struct {
+    std::string change;
+    const char* error;
+  } refused[] = {
+      {"PRAGMA user_version=99", "PRC_HST.DAT was written by a newer version of QUORIX"},
+      {"PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; ALTER TABLE price DROP COLUMN STORED_BY",
+       "PRC_HST.DAT is damaged: its table of records is missing or altered"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.change);
+    sql(prc, c.change);
+    const std::string bytes = read_file(prc);
+    auto f = make();
+    ASSERT_EQ(f->open(FileId::kSec).result, OpenResult::kOpened);
+    const OpenStatus st = f->open(FileId::kPrc);
+    EXPECT_EQ(st.result, OpenResult::kError);
+    EXPECT_EQ(st.error, c.error);
+    f.reset();
+    EXPECT_EQ(read_file(prc), bytes);
+  }
+}
+
 TEST_F(DataFilesTest, FilesThatAreNotOursAreReportedAndLeftUntouched) {
   populate(10);
   std::string good = read_file(dir / "OPEN.DAT");
