@@ -1,10 +1,13 @@
 #include "cli/commands.h"
 
+#include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -103,21 +106,23 @@ std::function<void(size_t, size_t)> progress_bar(std::ostream& err) {
 
 int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress,
                    const Clock& clock) {
-  const fs::path file = cl.positional.at(0);
-  const std::optional<std::string> text = read_whole(file);
-  if (!text) {
-    err << "quorix import: cannot read " << file.string() << "\n";
+  // Read whole before the folder is opened, so that a slow or endless input never holds the folder.
+  const InputFile input = read_input(cl.positional.at(0));
+  if (!input.text) {
+    err << "quorix import: " << input.error << "\n";
     return kExitBadData;
   }
+  const std::string& text = *input.text;
   OpenedBook opened(cl, true, err, clock);
   if (!opened.book()) return kExitBadData;
   ImportOptions options;
   options.skip_bad = cl.options.contains("--skip-bad");
   // A bar only where someone watches it, and only when the wait is long enough to want one.
   constexpr size_t kLargeFile = 1 << 20;
-  if (progress && text->size() >= kLargeFile) options.progress = progress_bar(err);
-  const ImportSummary s = import_csv(*opened.book(), *text, options);
+  if (progress && text.size() >= kLargeFile) options.progress = progress_bar(err);
+  const ImportSummary s = import_csv(*opened.book(), text, options);
   for (const BadLine& bad : s.bad) err << "quorix import: " << describe(bad) << "\n";
+  if (!s.failure.empty()) err << "quorix import: " << s.failure << "\n";
   if (!s.ok) {
     err << "quorix import: nothing was written\n";
     return kExitBadData;
@@ -191,6 +196,15 @@ int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err, c
   return report.problems.empty() ? kExitOk : kExitBadData;
 }
 
+int run(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress_on_err,
+        const Clock& clock) {
+  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
+  if (cl.command == "export") return export_command(cl, out, err, clock);
+  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
+  if (cl.command == "report") return report_command(cl, out, err, clock);
+  return check_command(cl, out, err, clock);
+}
+
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -222,11 +236,21 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kCommandHelp.at(cl.command);
     return kExitOk;
   }
-  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
-  if (cl.command == "export") return export_command(cl, out, err, clock);
-  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
-  if (cl.command == "report") return report_command(cl, out, err, clock);
-  return check_command(cl, out, err, clock);
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and is told, instead of the signal
+  // ending the command without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every command ends with a message and a status, never by an exception; the files are closed on the way.
+  const std::string who = "quorix " + cl.command + ": ";
+  try {
+    return run(cl, out, err, progress_on_err, clock);
+  } catch (const std::bad_alloc&) {
+    err << who << "not enough memory\n";
+  } catch (const std::exception& e) {
+    err << who << e.what() << "\n";
+  } catch (...) {
+    err << who << "stopped by an unexpected error\n";
+  }
+  return kExitBadData;
 }
 
 }  // namespace quorix::cli

@@ -19,6 +19,7 @@
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/database.h"
+#include "data/transaction.h"
 
 namespace quorix::cli {
 
@@ -243,13 +244,13 @@ std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
     if (item.empty()) continue;
     const size_t colon = item.find(':');
     if (colon == std::string_view::npos)
-      refuse("lots", "\"" + std::string(item) + "\" is not purchase-date:shares");
+      refuse("lots", "\"" + input_prefix(item) + "\" is not purchase-date:shares");
     const DateValue d = parse_cli_date(trim(item.substr(0, colon)));
-    if (!d.error.empty()) refuse("lots", std::string(item) + ": " + d.error);
+    if (!d.error.empty()) refuse("lots", input_prefix(item) + ": " + d.error);
     std::string error;
     const std::optional<Shares> shares = parse_amount<Shares>(trim(item.substr(colon + 1)), error);
-    if (!shares) refuse("lots", std::string(item) + ": " + error);
-    if (shares->is_zero()) refuse("lots", std::string(item) + ": no shares");
+    if (!shares) refuse("lots", input_prefix(item) + ": " + error);
+    if (shares->is_zero()) refuse("lots", input_prefix(item) + ": no shares");
     OpnRec from;
     from.SYMBOL = symbol;
     from.DATE = d.date;
@@ -388,7 +389,8 @@ const KindColumns& kind_of(const Line& line) {
     return k;
   }
   if (kind.empty()) refuse("kind", "must be given");
-  refuse("kind", "unknown kind \"" + kind + "\" (security, broker, buy, sell, distribution, price, split)");
+  refuse("kind", "unknown kind \"" + input_prefix(kind) +
+                     "\" (security, broker, buy, sell, distribution, price, split)");
 }
 
 void import_line(Book& book, const Line& line, ImportSummary& summary, int n) {
@@ -410,39 +412,46 @@ class Outer {
     book.last_stop.clear();
     if (logged_) {
       TX_LOG(book);
-      ok_ = book.last_stop.empty();
+      error_ = book.last_stop;
     } else {
-      const int rc = book.data().db().begin();
-      ok_ = rc == SQLITE_OK;
-      if (!ok_) book.last_stop = sqlite3_errstr(rc);
+      error_ = begin_tx(book.data()).error;
     }
   }
   ~Outer() {
-    if (ok_ && !done_) logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
+    if (!ok() || done_) return;
+    logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
   }
   Outer(const Outer&) = delete;
   Outer& operator=(const Outer&) = delete;
-  bool ok() const { return ok_; }
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
   // Empty when kept; else the reason, and nothing was kept.
   std::string commit() {
     done_ = true;
-    book_.last_stop.clear();
-    if (logged_) {
-      COMMIT_TX(book_);
-      return book_.last_stop;
+    if (!logged_) return commit_tx(book_.data()).error;
+    // The log's commit has nothing to do once SQLite has rolled the transaction back by itself.
+    Database& db = book_.data().db();
+    if (!db.in_transaction()) {
+      ROLLBACK_TX(book_);
+      return db.fault().empty() ? "the transaction was rolled back" : db.fault();
     }
-    const int rc = book_.data().db().commit();
-    if (rc == SQLITE_OK) return {};
-    book_.data().db().rollback();
-    return sqlite3_errstr(rc);
+    return commit_logged_tx(book_.data()).error;
   }
 
  private:
   Book& book_;
   bool logged_;
-  bool ok_ = false;
+  std::string error_;
   bool done_ = false;
 };
+
+// Nothing of the import stays: what it had written is dropped from the summary.
+ImportSummary& nothing_written(ImportSummary& summary) {
+  summary.written = 0;
+  summary.written_by_kind.clear();
+  summary.notes.clear();
+  return summary;
+}
 
 }  // namespace
 
@@ -451,13 +460,13 @@ const std::vector<std::string>& import_columns() {
 }
 
 std::string describe(const BadLine& bad) {
-  std::string s = "line ";
-  s += std::to_string(bad.line);
+  std::string s;
+  if (bad.line > 0) s = "line " + std::to_string(bad.line);
   if (!bad.column.empty()) {
-    s += ", column ";
+    s += s.empty() ? "column " : ", column ";
     s += bad.column;
   }
-  s += ": ";
+  if (!s.empty()) s += ": ";
   s += bad.reason;
   return s;
 }
@@ -466,7 +475,7 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
   ImportSummary summary;
   const CsvParsed csv = parse_csv(text);
   if (!csv.error.empty()) {
-    summary.bad.push_back({0, "", csv.error});
+    summary.bad.push_back({csv.error_line, "", csv.error});
     return summary;
   }
   if (csv.records.empty()) {
@@ -481,7 +490,7 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     bool known = false;
     for (const std::string& c : kColumns) known = known || c == name;
     if (!known) {
-      summary.bad.push_back({header.line, name, "unknown column"});
+      summary.bad.push_back({header.line, input_prefix(name), "unknown column"});
       return summary;
     }
     if (!columns.emplace(name, i).second) {
@@ -496,14 +505,16 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
 
   // One transaction around every line (the logged one when logging is on): a bad line or a failed commit
   // rolls it back, and the files are left byte for byte as they were.
+  Database& db = book.data().db();
+  db.clear_fault();
   Outer all(book);
   if (!all.ok()) {
-    summary.bad.push_back({0, "", "the files cannot be written: " + book.last_stop});
+    summary.failure = "the files cannot be written: " + all.error();
     return summary;
   }
   book.last_stop.clear();
   if (!migrate_for_writing(book)) {
-    summary.bad.push_back({0, "", book.last_stop});
+    summary.failure = book.last_stop;
     return summary;
   }
   const size_t total = csv.records.size() - 1;
@@ -511,31 +522,39 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     const CsvRecord& rec = csv.records[r];
     ++summary.read;
     book.last_stop.clear();
-    const Line line(book, rec, columns);
-    // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
-    Bulk one(book.data().db());
+    std::optional<Refused> refused;
     try {
+      if (rec.fields.size() != header.fields.size()) {
+        refuse("", std::to_string(rec.fields.size()) + " fields, but the header names " +
+                       std::to_string(header.fields.size()) + " columns");
+      }
+      const Line line(book, rec, columns);
+      // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
+      Bulk one(db);
       if (!one.ok()) refuse("", one.commit());
       import_line(book, line, summary, rec.line);
       if (std::string error = one.commit(); !error.empty()) refuse("", error);
       ++summary.written;
       ++summary.written_by_kind[line.cell("kind")];
     } catch (const Refused& r2) {
-      summary.bad.push_back({rec.line, r2.column, r2.reason});
-      if (!options.skip_bad) {
-        summary.written = 0;
-        summary.written_by_kind.clear();
-        summary.notes.clear();
-        return summary;
-      }
+      refused = r2;
+    }
+    // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
+    // import ends here, whatever --skip-bad says, and keeps nothing.
+    if (!db.fault().empty() || !db.in_transaction()) {
+      summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
+                        " (at line " + std::to_string(rec.line) + ")";
+      return nothing_written(summary);
+    }
+    if (refused) {
+      summary.bad.push_back({rec.line, refused->column, refused->reason});
+      if (!options.skip_bad) return nothing_written(summary);
     }
     if (options.progress) options.progress(r, total);
   }
   if (std::string error = all.commit(); !error.empty()) {
-    summary.bad.push_back({0, "", "the files cannot be written: " + error});
-    summary.written = 0;
-    summary.written_by_kind.clear();
-    return summary;
+    summary.failure = error;
+    return nothing_written(summary);
   }
   summary.ok = true;
   return summary;

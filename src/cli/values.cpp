@@ -58,4 +58,12 @@ std::string iso_date(Date d) {
   return buf;
 }
 
+std::string input_prefix(std::string_view text) {
+  constexpr size_t kShown = 40;
+  if (text.size() <= kShown) return std::string(text);
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 }  // namespace quorix::cli

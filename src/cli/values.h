@@ -35,4 +35,8 @@ std::optional<D> parse_amount(std::string_view text, std::string& error) {
 
 std::string_view trim(std::string_view s);
 
+// Input as a message quotes it: whole when short, else its first few characters and "...", so that a huge
+// field never floods the messages.
+std::string input_prefix(std::string_view text);
+
 }  // namespace quorix::cli
