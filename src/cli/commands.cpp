@@ -119,8 +119,15 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   options.skip_bad = cl.options.contains("--skip-bad");
   // A bar only where someone watches it, and only when the wait is long enough to want one.
   constexpr size_t kLargeFile = 1 << 20;
-  if (progress && text.size() >= kLargeFile) options.progress = progress_bar(err);
+  bool halfway = false;  // a bar drawn and not finished: the messages begin on a line of their own
+  if (progress && text.size() >= kLargeFile) {
+    options.progress = [bar = progress_bar(err), &halfway](size_t done, size_t total) mutable {
+      halfway = done < total;
+      bar(done, total);
+    };
+  }
   const ImportSummary s = import_csv(*opened.book(), text, options);
+  if (halfway) err << "\n";
   for (const BadLine& bad : s.bad) err << "quorix import: " << describe(bad) << "\n";
   if (!s.failure.empty()) err << "quorix import: " << s.failure << "\n";
   if (!s.ok) {

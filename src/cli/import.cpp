@@ -503,8 +503,9 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     return summary;
   }
 
-  // One transaction around every line (the logged one when logging is on): a bad line or a failed commit
-  // rolls it back, and the files are left byte for byte as they were.
+  // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
+  // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
+  // journal a disk error left, at their next open).
   Database& db = book.data().db();
   db.clear_fault();
   Outer all(book);
