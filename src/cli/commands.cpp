@@ -1,11 +1,13 @@
 #include "cli/commands.h"
 
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -107,21 +109,30 @@ std::function<void(size_t, size_t)> progress_bar(std::ostream& err) {
 
 int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress,
                    const Clock& clock) {
-  const fs::path file = cl.positional.at(0);
-  const std::optional<std::string> text = read_whole(file);
-  if (!text) {
-    err << "quorix import: cannot read " << file.string() << "\n";
+  // Read whole before the folder is opened, so that a slow or endless input never holds the folder.
+  const InputFile input = read_input(cl.positional.at(0));
+  if (!input.text) {
+    err << "quorix import: " << input.error << "\n";
     return kExitBadData;
   }
+  const std::string& text = *input.text;
   OpenedBook opened(cl, true, err, clock);
   if (!opened.book()) return kExitBadData;
   ImportOptions options;
   options.skip_bad = cl.options.contains("--skip-bad");
   // A bar only where someone watches it, and only when the wait is long enough to want one.
   constexpr size_t kLargeFile = 1 << 20;
-  if (progress && text->size() >= kLargeFile) options.progress = progress_bar(err);
-  const ImportSummary s = import_csv(*opened.book(), *text, options);
+  bool halfway = false;  // a bar drawn and not finished: the messages begin on a line of their own
+  if (progress && text.size() >= kLargeFile) {
+    options.progress = [bar = progress_bar(err), &halfway](size_t done, size_t total) mutable {
+      halfway = done < total;
+      bar(done, total);
+    };
+  }
+  const ImportSummary s = import_csv(*opened.book(), text, options);
+  if (halfway) err << "\n";
   for (const BadLine& bad : s.bad) err << "quorix import: " << describe(bad) << "\n";
+  if (!s.failure.empty()) err << "quorix import: " << s.failure << "\n";
   if (!s.ok) {
     err << "quorix import: nothing was written\n";
     return kExitBadData;
@@ -187,6 +198,15 @@ int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err, c
   return report.problems.empty() ? kExitOk : kExitBadData;
 }
 
+int run(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress_on_err, const Clock& clock,
+        bool out_is_terminal) {
+  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
+  if (cl.command == "export") return export_command(cl, out, err, clock, out_is_terminal);
+  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
+  if (cl.command == "report") return report_command(cl, out, err, clock, out_is_terminal);
+  return check_command(cl, out, err, clock);
+}
+
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -218,17 +238,21 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kCommandHelp.at(cl.command);
     return kExitOk;
   }
-  // A command ends with a message and a status, whatever it meets (memory, a library's own failure).
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and is told, instead of the signal
+  // ending the command without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every command ends with a message and a status, never by an exception; the files are closed on the way.
+  const std::string who = "quorix " + cl.command + ": ";
   try {
-    if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
-    if (cl.command == "export") return export_command(cl, out, err, clock, out_is_terminal);
-    if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
-    if (cl.command == "report") return report_command(cl, out, err, clock, out_is_terminal);
-    return check_command(cl, out, err, clock);
+    return run(cl, out, err, progress_on_err, clock, out_is_terminal);
+  } catch (const std::bad_alloc&) {
+    err << who << "not enough memory\n";
   } catch (const std::exception& e) {
-    err << "quorix " << cl.command << ": " << e.what() << "\n";
-    return kExitBadData;
+    err << who << e.what() << "\n";
+  } catch (...) {
+    err << who << "stopped by an unexpected error\n";
   }
+  return kExitBadData;
 }
 
 }  // namespace quorix::cli

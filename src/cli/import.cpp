@@ -21,6 +21,7 @@
 #include "cli/values.h"
 #include "data/database.h"
 #include "data/entry_text.h"
+#include "data/transaction.h"
 #include "data/visible_text.h"
 
 namespace quorix::cli {
@@ -418,39 +419,46 @@ class Outer {
     book.last_stop.clear();
     if (logged_) {
       TX_LOG(book);
-      ok_ = book.last_stop.empty();
+      error_ = book.last_stop;
     } else {
-      const int rc = book.data().db().begin();
-      ok_ = rc == SQLITE_OK;
-      if (!ok_) book.last_stop = sqlite3_errstr(rc);
+      error_ = begin_tx(book.data()).error;
     }
   }
   ~Outer() {
-    if (ok_ && !done_) logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
+    if (!ok() || done_) return;
+    logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
   }
   Outer(const Outer&) = delete;
   Outer& operator=(const Outer&) = delete;
-  bool ok() const { return ok_; }
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
   // Empty when kept; else the reason, and nothing was kept.
   std::string commit() {
     done_ = true;
-    book_.last_stop.clear();
-    if (logged_) {
-      COMMIT_TX(book_);
-      return book_.last_stop;
+    if (!logged_) return commit_tx(book_.data()).error;
+    // The log's commit has nothing to do once SQLite has rolled the transaction back by itself.
+    Database& db = book_.data().db();
+    if (!db.in_transaction()) {
+      ROLLBACK_TX(book_);
+      return db.fault().empty() ? "the transaction was rolled back" : db.fault();
     }
-    const int rc = book_.data().db().commit();
-    if (rc == SQLITE_OK) return {};
-    book_.data().db().rollback();
-    return sqlite3_errstr(rc);
+    return commit_logged_tx(book_.data()).error;
   }
 
  private:
   Book& book_;
   bool logged_;
-  bool ok_ = false;
+  std::string error_;
   bool done_ = false;
 };
+
+// Nothing of the import stays: what it had written is dropped from the summary.
+ImportSummary& nothing_written(ImportSummary& summary) {
+  summary.written = 0;
+  summary.written_by_kind.clear();
+  summary.notes.clear();
+  return summary;
+}
 
 }  // namespace
 
@@ -459,13 +467,13 @@ const std::vector<std::string>& import_columns() {
 }
 
 std::string describe(const BadLine& bad) {
-  std::string s = "line ";
-  s += std::to_string(bad.line);
+  std::string s;
+  if (bad.line > 0) s = "line " + std::to_string(bad.line);
   if (!bad.column.empty()) {
-    s += ", column ";
+    s += s.empty() ? "column " : ", column ";
     s += visible_text(bad.column);
   }
-  s += ": ";
+  if (!s.empty()) s += ": ";
   s += bad.reason;
   return s;
 }
@@ -474,7 +482,7 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
   ImportSummary summary;
   const CsvParsed csv = parse_csv(text);
   if (!csv.error.empty()) {
-    summary.bad.push_back({0, "", csv.error});
+    summary.bad.push_back({csv.error_line, "", csv.error});
     return summary;
   }
   if (csv.records.empty()) {
@@ -489,6 +497,8 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     bool known = false;
     for (const std::string& c : kColumns) known = known || c == name;
     if (!known) {
+      // The column is shown made visible (describe); a huge one only by its start.
+      if (name.size() > 40) name = name.substr(0, 40) + "...";
       summary.bad.push_back({header.line, name, "unknown column"});
       return summary;
     }
@@ -502,16 +512,19 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     return summary;
   }
 
-  // One transaction around every line (the logged one when logging is on): a bad line or a failed commit
-  // rolls it back, and the files are left byte for byte as they were.
+  // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
+  // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
+  // journal a disk error left, at their next open).
+  Database& db = book.data().db();
+  db.clear_fault();
   Outer all(book);
   if (!all.ok()) {
-    summary.bad.push_back({0, "", "the files cannot be written: " + book.last_stop});
+    summary.failure = "the files cannot be written: " + all.error();
     return summary;
   }
   book.last_stop.clear();
   if (!migrate_for_writing(book)) {
-    summary.bad.push_back({0, "", book.last_stop});
+    summary.failure = book.last_stop;
     return summary;
   }
   const size_t total = csv.records.size() - 1;
@@ -519,31 +532,39 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     const CsvRecord& rec = csv.records[r];
     ++summary.read;
     book.last_stop.clear();
-    const Line line(book, rec, columns);
-    // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
-    Bulk one(book.data().db());
+    std::optional<Refused> refused;
     try {
+      if (rec.fields.size() != header.fields.size()) {
+        refuse("", std::to_string(rec.fields.size()) + " fields, but the header names " +
+                       std::to_string(header.fields.size()) + " columns");
+      }
+      const Line line(book, rec, columns);
+      // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
+      Bulk one(db);
       if (!one.ok()) refuse("", one.commit());
       import_line(book, line, summary, rec.line);
       if (std::string error = one.commit(); !error.empty()) refuse("", error);
       ++summary.written;
       ++summary.written_by_kind[line.cell("kind")];
     } catch (const Refused& r2) {
-      summary.bad.push_back({rec.line, r2.column, r2.reason});
-      if (!options.skip_bad) {
-        summary.written = 0;
-        summary.written_by_kind.clear();
-        summary.notes.clear();
-        return summary;
-      }
+      refused = r2;
+    }
+    // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
+    // import ends here, whatever --skip-bad says, and keeps nothing.
+    if (!db.fault().empty() || !db.in_transaction()) {
+      summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
+                        " (at line " + std::to_string(rec.line) + ")";
+      return nothing_written(summary);
+    }
+    if (refused) {
+      summary.bad.push_back({rec.line, refused->column, refused->reason});
+      if (!options.skip_bad) return nothing_written(summary);
     }
     if (options.progress) options.progress(r, total);
   }
   if (std::string error = all.commit(); !error.empty()) {
-    summary.bad.push_back({0, "", "the files cannot be written: " + error});
-    summary.written = 0;
-    summary.written_by_kind.clear();
-    return summary;
+    summary.failure = error;
+    return nothing_written(summary);
   }
   summary.ok = true;
   return summary;

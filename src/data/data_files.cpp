@@ -36,11 +36,12 @@ std::string journal_line(const fs::path& journal) {
 // are closed: two copies starting at once settle here, one at a time, before either touches a data file.
 constexpr const char* kFolderLock = kFolderLockFile;
 
-// True when another copy holds the folder lock; the file is never created here.
-bool lock_held_elsewhere(const fs::path& dir) {
+// True when another copy holds the folder lock (`shared`: a copy that writes); the file is never created
+// here.
+bool lock_held_elsewhere(const fs::path& dir, bool shared) {
   const int fd = ::open((dir / kFolderLock).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool held = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
 }
@@ -111,8 +112,15 @@ const char* file_name(FileId id) {
   return kNames[static_cast<int>(id)].file;
 }
 
-DataFiles::DataFiles(fs::path dir, RecordBuffers b)
-    : sec(b.SEC), prc(b.PRC), opn(b.OPN), cls(b.CLS), dis(b.DIS), brk(b.BRK), dir_(std::move(dir)) {}
+DataFiles::DataFiles(fs::path dir, RecordBuffers b, bool read_only)
+    : sec(b.SEC),
+      prc(b.PRC),
+      opn(b.OPN),
+      cls(b.CLS),
+      dis(b.DIS),
+      brk(b.BRK),
+      dir_(std::move(dir)),
+      read_only_(read_only) {}
 
 DataFiles::~DataFiles() {
   close();
@@ -138,6 +146,18 @@ RecordFileBase& DataFiles::file(FileId id) {
 
 bool DataFiles::hold_folder() {
   if (lock_fd_ >= 0) return true;
+  if (read_only_) {
+    // A shared hold keeps a copy that writes out; without the lock file SQLite's shared locks do.
+    const int fd = ::open((dir_ / kFolderLock).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      ::close(fd);
+      return !held;
+    }
+    lock_fd_ = fd;
+    return true;
+  }
   const int fd = ::open((dir_ / kFolderLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   // Without the lock file (a read-only folder, no room for it) SQLite's own locks still keep a second copy
   // out; only the tie between two starts at once is lost.
@@ -177,12 +197,13 @@ OpenStatus DataFiles::open(FileId id) {
   if (!moved_.empty()) return OpenStatus{OpenResult::kError, moved_};
   // A file of an earlier version first gains the fields added since.
   if (OpenStatus up = upgrade_file(path(id), file(id).schema()); up.result != OpenResult::kOpened) return up;
-  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_);
+  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_, read_only_);
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
 
 OpenStatus DataFiles::create(FileId id) {
+  if (read_only_) return OpenStatus{OpenResult::kError, std::string(file_name(id)) + " not found"};
   if (!hold_folder()) return in_use(id);
   OpenStatus st = create_file(path(id), file(id).schema());
   if (st.result != OpenResult::kOpened) return st;
@@ -190,6 +211,11 @@ OpenStatus DataFiles::create(FileId id) {
 }
 
 OpenStatus DataFiles::rebuild(FileId id) {
+  if (read_only_) {
+    return OpenStatus{
+        OpenResult::kError,
+        std::string(file_name(id)) + ": index must be rebuilt, which needs a folder that may be written"};
+  }
   if (!hold_folder()) return in_use(id);
   OpenStatus st = rebuild_file(path(id), file(id).schema());
   if (st.result != OpenResult::kOpened) return st;
@@ -202,14 +228,14 @@ OpenStatus DataFiles::join(FileId id) {
   if (!db_.is_open()) {
     // SECURITY.DAT is the main database; when it could not be opened the others still open, around an
     // in-memory stand-in.
-    rc = db_.open(id == FileId::kSec ? path(id).string() : "", error);
+    rc = db_.open(id == FileId::kSec ? path(id).string() : "", error, read_only_);
     if (rc == SQLITE_OK && id != FileId::kSec) rc = db_.attach(path(id).string(), schema_name(id), error);
   } else if (id == FileId::kSec) {
     return OpenStatus{OpenResult::kError, "SECURITY.DAT must be opened first"};
   } else {
     rc = db_.attach(path(id).string(), schema_name(id), error);
   }
-  if (rc == SQLITE_OK) rc = db_.lock_all(file_name(id), error);
+  if (rc == SQLITE_OK) rc = db_.lock_all(file_name(id), schema_name(id), error);
   if (rc != SQLITE_OK) {
     if (id == FileId::kSec) db_.close();
     return OpenStatus{OpenResult::kError, error, (rc & 0xff) == SQLITE_BUSY};
@@ -218,7 +244,7 @@ OpenStatus DataFiles::join(FileId id) {
 
   bool all = true;
   for (FileId f : kOpenOrder) all = all && file(f).is_open();
-  if (all) {
+  if (all && !read_only_) {
     remove_orphan_journals();
     if (full_check_) note_checked_journals();
     std::error_code ec;
@@ -274,8 +300,17 @@ OpenStatus open_or_create_all(DataFiles& files) {
   return {};
 }
 
-bool folder_in_use(const fs::path& dir) {
-  if (lock_held_elsewhere(dir)) return true;
+bool folder_writable(const fs::path& dir) {
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return false;
+  for (FileId id : kOpenOrder) {
+    const fs::path p = dir / file_name(id);
+    if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0) return false;
+  }
+  return true;
+}
+
+bool folder_in_use(const fs::path& dir, bool to_read) {
+  if (lock_held_elsewhere(dir, to_read)) return true;
   // A copy holding the files without the folder lock (it could not create the lock file).
   const fs::path p = dir / SecRec::kFile;
   std::error_code ec;
@@ -291,7 +326,7 @@ bool folder_in_use(const fs::path& dir) {
 }
 
 void DataFiles::close() {
-  if (db_.damage_seen()) {
+  if (db_.damage_seen() && !read_only_) {
     std::ofstream(dir_ / kCheckMarker) << "A damaged page was met; the next start checks every file.\n";
   }
   db_.close();

@@ -55,7 +55,9 @@ struct RecordBufferSet {
 
 class DataFiles {
  public:
-  DataFiles(std::filesystem::path dir, RecordBuffers buffers);
+  // `read_only`: the files are only read (a command in a folder it may not write): nothing is created,
+  // rebuilt, recovered or removed, and the locks are shared, so readers run side by side and a writer waits.
+  DataFiles(std::filesystem::path dir, RecordBuffers buffers, bool read_only = false);
   ~DataFiles();
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
@@ -69,6 +71,7 @@ class DataFiles {
   bool is_open(FileId id) { return file(id).is_open(); }
   Database& db() { return db_; }
   const std::filesystem::path& dir() const { return dir_; }
+  bool read_only() const { return read_only_; }
   std::filesystem::path path(FileId id) { return dir_ / file(id).schema().file; }
   // This start reads every page: the previous run did not end cleanly or met a damaged page.
   bool full_check() const { return full_check_; }
@@ -88,6 +91,7 @@ class DataFiles {
   static OpenStatus in_use(FileId id);
 
   std::filesystem::path dir_;
+  bool read_only_ = false;
   Database db_;
   int lock_fd_ = -1;  // the folder lock, held while any file is open
   bool checked_start_ = false;
@@ -105,8 +109,12 @@ OpenStatus open_or_create_all(DataFiles& files);
 std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 
 // True when another copy of the program has the folder (its lock file QUORIX.LCK) or its data files open;
-// checked before anything is read or written, so that a second copy touches nothing.
-bool folder_in_use(const std::filesystem::path& dir);
+// checked before anything is read or written, so that a second copy touches nothing. `to_read`: only a
+// copy that writes counts, since readers share the folder.
+bool folder_in_use(const std::filesystem::path& dir, bool to_read = false);
+
+// The folder and every data file in it that exists may be written.
+bool folder_writable(const std::filesystem::path& dir);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").
 const char* schema_name(FileId id);

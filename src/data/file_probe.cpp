@@ -126,7 +126,7 @@ fs::path temp_path(const fs::path& path) {
 
 }  // namespace
 
-OpenStatus probe_file(const fs::path& path, const Schema& schema, bool full_check) {
+OpenStatus probe_file(const fs::path& path, const Schema& schema, bool full_check, bool read_only) {
   const std::string& file = schema.file;
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
@@ -137,14 +137,17 @@ OpenStatus probe_file(const fs::path& path, const Schema& schema, bool full_chec
   if (fs::file_size(path, ec) == 0) return error_status(file + " is empty (0 bytes): not a QUORIX data file");
   if (::access(path.c_str(), R_OK) != 0)
     return error_status(file + " cannot be opened: " + std::strerror(errno));
-  if (::access(path.c_str(), W_OK) != 0) return error_status(file + " is read-only: " + std::strerror(errno));
+  if (!read_only && ::access(path.c_str(), W_OK) != 0)
+    return error_status(file + " is read-only: " + std::strerror(errno));
   fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+  if (!read_only && ::access(dir.c_str(), W_OK | X_OK) != 0) {
     return error_status(file + " cannot be changed: the folder is read-only (" + std::strerror(errno) + ")");
   }
 
   Conn c;
-  int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &c.db,
+                           (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE,
+                           nullptr);
   if (rc != SQLITE_OK) return sqlite_status(c.db, rc, file);
   sqlite3_busy_timeout(c.db, 0);
   // The first statement is the real open: it recovers an interrupted transaction and meets every kind of

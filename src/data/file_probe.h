@@ -10,8 +10,10 @@ namespace quorix {
 
 // Tells what the file at `path` is. A normal start checks the header, the schema and the key index's
 // definition (cheap); `full_check` also reads every page (after a run that did not end cleanly), telling a
-// damaged index (kRebuild) from damaged records (kError).
-OpenStatus probe_file(const std::filesystem::path& path, const Schema& schema, bool full_check);
+// damaged index (kRebuild) from damaged records (kError). `read_only`: the file is only to be read, so a
+// read-only file or folder is no fault.
+OpenStatus probe_file(const std::filesystem::path& path, const Schema& schema, bool full_check,
+                      bool read_only = false);
 
 // Brings a file of an earlier schema version up to this one: the fields added since join its table, blank
 // in every record, and the file takes the current version, all in one transaction. Any other file (missing,

@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "book/open_files.h"
 #include "cli_fixture.h"
+#include "support/as_other_user.h"
 
 namespace quorix::test {
 namespace {
@@ -148,6 +149,43 @@ TEST_F(Commands, CheckComparesAFundsPoolWithItsLotsUntilItsFirstSale) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("FUND:"), std::string::npos) << r.out;
+}
+
+// The commands that only read run in a folder they may not write (as a user other than root, whom the
+// modes do not stop); an import there is still refused with its reason.
+TEST_F(Commands, TheCommandsThatOnlyReadReadAReadOnlyFolder) {
+  const auto before = snapshot();
+  const std::filesystem::path csv = files / "broker.csv";
+  write_file(csv, "kind,name\nbroker,Elsewhere\n");
+  std::filesystem::permissions(files.path(),
+                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  std::filesystem::permissions(dir.path(),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  const std::string seen = run_as_ordinary_user([&] {
+    std::string s;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check"}, {"export", "securities"}, {"report", "portfolio", "--as-of", "2025-12-31"}}) {
+      const Ran r = run(args);
+      s += args[0] + " " + std::to_string(r.code) +
+           (r.out.find("ACME") != std::string::npos || r.out.find("All is well.") != std::string::npos
+                ? " read"
+                : "") +
+           (r.err.empty() ? "" : " " + r.err);
+    }
+    const Ran import = run({"import", csv.string()});
+    return s + "import " + std::to_string(import.code) + " " + import.err;
+  });
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_NE(seen.find("check 0 read"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("export 0 read"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("report 0 read"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("import 1 quorix: "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("read-only"), std::string::npos) << seen;
+  EXPECT_TRUE(snapshot() == before);
 }
 
 TEST_F(Commands, CheckRefusesAFileThatIsNotOurs) {

@@ -124,7 +124,12 @@ const Refusal kRefusals[] = {
     {"UnknownColumn", "kind,symbol,colour\nbuy,ACME,red\n", "line 1, column colour: unknown column"},
     {"NoKindColumn", "symbol,date\nACME,2024-01-01\n", "column kind: the header must name the column kind"},
     {"UnknownKind", "kind,symbol\ngift,ACME\n", "line 2, column kind: unknown kind \"gift\""},
-    {"OpenQuote", "kind,notes\nbuy,\"never closed\n", "line 2: a quoted field is never closed"},
+    {"OpenQuote", "kind,notes\nbuy,\"never closed\n",
+     "quorix import: line 2: a quoted field is never closed"},
+    {"MoreFieldsThanColumns", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05,10,20.00,999.99,5.00\n",
+     "line 2: 7 fields, but the header names 5 columns"},
+    {"FewerFieldsThanColumns", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05\n",
+     "line 2: 3 fields, but the header names 5 columns"},
     {"UnknownSecurity", "kind,symbol,date,shares,price\nbuy,NONE,2024-01-05,1,1\n",
      "line 2, column symbol: no security NONE"},
     {"ZeroShares", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05,0,1\n",
@@ -200,6 +205,35 @@ TEST_P(ImportRefusal, NamesTheLineAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ImportRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A field of megabytes is refused where it is met, and no message quotes more than its first characters.
+TEST_F(Import, AHugeFieldIsRefusedAtOnceAndNeverQuotedWhole) {
+  const std::string huge(10 << 20, 'x');
+  const std::string long_text(100000, 'y');
+  const struct {
+    std::string csv;
+    const char* message;
+  } cases[] = {
+      {"kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1," + huge + "\n",
+       "line 2: a field is longer than 1048576 characters"},
+      {"kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1,\"" + huge + "\"\n",
+       "line 2: a field is longer than 1048576 characters"},
+      {"kind,symbol\n" + long_text + ",ACME\n", "line 2, column kind: unknown kind \"yyyy"},
+      {"kind," + long_text + "\nbuy,1\n", "line 1, column yyyy"},
+      {"kind,symbol,date,price,lots\nsell,PICK,2024-05-01,1," + long_text + "\n",
+       "line 2, column lots: \"yyyy"},
+      {"kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1," + long_text + "\n",
+       "line 2, column notes: longer than 20 characters"},
+  };
+  for (const auto& c : cases) {
+    const auto before = snapshot();
+    const Ran r = import_text(c.csv, {"--skip-bad"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
+    EXPECT_TRUE(snapshot() == before);
+  }
+}
 
 TEST(Csv, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
   const cli::CsvParsed p = cli::parse_csv(

@@ -371,6 +371,35 @@ TEST_F(DataFilesTest, AnotherProcessHoldingTheFolderIsSeenBeforeAnythingIsTouche
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// Files opened to read only share the folder with other readers and keep a copy that writes out, with the
+// lock file and without it (a read-only folder may have none).
+TEST_F(DataFilesTest, ReadersShareTheFolderAndKeepAWriterOut) {
+  populate(3);
+  for (const bool lock_file : {true, false}) {
+    SCOPED_TRACE(lock_file ? "with the lock file" : "without it");
+    if (!lock_file) fs::remove(dir / "QUORIX.LCK");
+    Buffers b1, b2, b3;
+    DataFiles first(dir.path(), b1.refs(), true), second(dir.path(), b2.refs(), true);
+    ASSERT_EQ(open_or_create_all(first).result, OpenResult::kOpened);
+    EXPECT_FALSE(folder_in_use(dir.path(), true));
+    const OpenStatus st = open_or_create_all(second);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    int64_t lots = 0;
+    EXPECT_EQ(first.opn.count(lots), Rc::kOk);
+    EXPECT_EQ(lots, 3);
+    if (lock_file) {
+      EXPECT_TRUE(folder_in_use(dir.path()));
+    }
+    DataFiles writer(dir.path(), b3.refs());
+    EXPECT_TRUE(open_or_create_all(writer).locked);
+    writer.close();
+    first.close();
+    second.close();
+  }
+  EXPECT_FALSE(folder_in_use(dir.path()));
+  EXPECT_EQ(open_or_create_all(*make()).result, OpenResult::kOpened);
+}
+
 // Two copies started at the same moment, as the program starts: the probe, then every file. Each trial, one
 // opens and the other is told the folder is in use.
 TEST_F(DataFilesTest, OfTwoCopiesStartedAtOnceExactlyOneOpens) {
