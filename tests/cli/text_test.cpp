@@ -2,6 +2,7 @@
 // folder the texts no form could have typed, and a terminal sees a record's control characters as escapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "book/book.h"
@@ -12,6 +13,19 @@ namespace quorix::test {
 namespace {
 
 using namespace std::string_literals;
+
+// The line with the empty fields that make it as long as the header.
+std::string full_line(const std::string& line) {
+  const std::string header = with_header("");
+  const size_t want = static_cast<size_t>(std::count(header.begin(), header.end(), ','));
+  size_t commas = 0;
+  bool quoted = false;
+  for (const char ch : line) {
+    if (ch == '"') quoted = !quoted;
+    if (ch == ',' && !quoted) ++commas;
+  }
+  return line + std::string(want > commas ? want - commas : 0, ',');
+}
 
 class Text : public CliFixture {
  protected:
@@ -71,7 +85,7 @@ TEST_F(Text, TheImportRefusesWhatNoFormTakes) {
   };
   for (const auto& c : cases) {
     const auto before = snapshot();
-    const Ran r = import_text(with_header(c.line + "\n"));
+    const Ran r = import_text(with_header(full_line(c.line) + "\n"));
     EXPECT_EQ(r.code, 1) << c.name;
     EXPECT_NE(r.err.find("line 2, " + std::string(c.says)), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << c.name << ": a control character on stderr";
@@ -106,7 +120,7 @@ TEST_F(Text, TheImportTakesWhatTheFormsTakeWithTheirCapitals) {
 }
 
 TEST_F(Text, MessagesQuoteInputWithItsControlCharactersVisible) {
-  const Ran kind = import_text(with_header("\x1B]0;pwned\x07,ACME\n"));
+  const Ran kind = import_text(with_header(full_line("\x1B]0;pwned\x07,ACME") + "\n"));
   EXPECT_NE(kind.err.find("unknown kind \"\\x1B]0;pwned\\x07\""), std::string::npos) << kind.err;
   const Ran column = import_text("kind,col\x1B[1m\nbuy\n");
   EXPECT_NE(column.err.find("column col\\x1B[1m: unknown column"), std::string::npos) << column.err;
