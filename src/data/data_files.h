@@ -1,4 +1,5 @@
-// The six data files of a folder, opened into one connection in the order the start-up shows them.
+// The six data files of a folder, opened into one connection in the order the start-up shows them, and the
+// splits kept in SECURITY.DAT.
 //
 // open() tells a missing file (kNotFound: create it) and a file whose index must be rebuilt (kRebuild) apart
 // from every other failure (kError with a clear text; nothing is written to such a file). A file is ours when
@@ -7,10 +8,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/database.h"
+#include "data/date.h"
 #include "data/record_file.h"
 #include "data/records.h"
 
@@ -29,7 +33,9 @@ struct OpenStatus {
 };
 
 inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+// The version from which SECURITY.DAT holds the splits beside the securities.
+inline constexpr int kSplitsVersion = 2;
 
 // The record buffers the files read into and write from; they live in the App and outlast the files.
 struct RecordBuffers {
@@ -78,8 +84,15 @@ class DataFiles {
   RecordFile<ClsRec> cls;
   RecordFile<DisRec> dis;
   RecordFile<BrkRec> brk;
+  // The splits, a table of SECURITY.DAT, open with it; their buffer is their own.
+  SplRec SPL;
+  RecordFile<SplRec> spl{SPL};
+
+  // The day an older SECURITY.DAT gains the split table: its securities' earlier splits are unrecorded.
+  std::function<Date()> today = system_today;
 
  private:
+  OpenStatus add_split_table();
   OpenStatus join(FileId id);
   void remove_orphan_journals();
   void note_checked_journals();
@@ -106,6 +119,9 @@ std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 // True when another copy of the program has the folder (its lock file QUORIX.LCK) or its data files open;
 // checked before anything is read or written, so that a second copy touches nothing.
 bool folder_in_use(const std::filesystem::path& dir);
+
+// The tables a file holds beside its records (SECURITY.DAT: the splits).
+std::vector<Schema> tables_beside(FileId id);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").
 const char* schema_name(FileId id);

@@ -1,7 +1,9 @@
-// Checking, creating and repairing one data file on its own, before it joins the program's connection.
+// Checking, creating and repairing one data file on its own, before it joins the program's connection. A file
+// holds its table of records (`schema`) and the tables `beside` it.
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "data/data_files.h"
 #include "data/schema.h"
@@ -11,14 +13,20 @@ namespace quorix {
 // Tells what the file at `path` is. A normal start checks the header, the schema and the key index's
 // definition (cheap); `full_check` also reads every page (after a run that did not end cleanly), telling a
 // damaged index (kRebuild) from damaged records (kError).
-OpenStatus probe_file(const std::filesystem::path& path, const Schema& schema, bool full_check);
+// A table beside the records that a file of an older version lacks is no fault: joining the connection adds
+// it.
+OpenStatus probe_file(const std::filesystem::path& path, const Schema& schema, bool full_check,
+                      const std::vector<Schema>& beside = {});
 
 // Writes a new empty file: built under a temporary name and renamed into place, so a crash never leaves a
 // half-made file under the real name.
-OpenStatus create_file(const std::filesystem::path& path, const Schema& schema);
+OpenStatus create_file(const std::filesystem::path& path, const Schema& schema,
+                       const std::vector<Schema>& beside = {});
 
-// Rebuilds the key index from the records: REINDEX, or when the index pages are too damaged for that, a copy
-// of every record into a fresh file that then replaces the old one.
-OpenStatus rebuild_file(const std::filesystem::path& path, const Schema& schema);
+// Rebuilds the key index of every table from its records: REINDEX, or when the index pages are too damaged
+// for that, a copy of every record of every table into a fresh file of the same version that then replaces
+// the old one.
+OpenStatus rebuild_file(const std::filesystem::path& path, const Schema& schema,
+                        const std::vector<Schema>& beside = {});
 
 }  // namespace quorix
