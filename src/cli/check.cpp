@@ -55,6 +55,7 @@ CheckReport check_book(Book& book) {
   count_records(d.cls, "CLOSE", report);
   count_records(d.dis, "DISTR", report);
   count_records(d.brk, "BROKER", report);
+  count_records(d.spl, "SPLIT", report);
   if (!report.problems.empty()) return report;
 
   std::map<Str<5>, SecRec> secs;
@@ -74,6 +75,13 @@ CheckReport check_book(Book& book) {
   d.cls.scan([&](const ClsRec& c, int64_t) {
     if (!secs.contains(c.SYMBOL)) {
       report.problems.push_back("a closed lot of " + c.SYMBOL.str() + " sold on " + iso_date(c.DATE) +
+                                " has no security");
+    }
+    return true;
+  });
+  d.spl.scan([&](const SplRec& s, int64_t) {
+    if (!secs.contains(s.SYMBOL)) {
+      report.problems.push_back("a split of " + s.SYMBOL.str() + " dated " + iso_date(s.DATE) +
                                 " has no security");
     }
     return true;

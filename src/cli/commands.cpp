@@ -82,7 +82,8 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"check",
      "Usage: quorix check [--data DIR]\n"
      "Reads every file, compares each security's open totals with the sums over its open lots and\n"
-     "looks for lots whose security is missing. Exit status 1 when anything is off. Nothing is written.\n"},
+     "looks for lots and splits whose security is missing. Exit status 1 when anything is off. Nothing\n"
+     "is written.\n"},
 };
 
 // Redrawn in place about a hundred times over a large file.
