@@ -7,6 +7,7 @@
 #include "book/checks.h"
 #include "book/purchases.h"
 #include "book/sell_methods.h"
+#include "book/splits.h"
 #include "book/trade_prices.h"
 
 namespace quorix {
@@ -242,9 +243,11 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
   Shares shares = sale.shares;
   Money amount = sale.amount;
   Comm commission = Comm(sale.commission);
+  // A sale of every open share takes every lot, also one that a split's rounding left without shares.
+  const bool takes_all = !method_is(sale.method, "ID") && sale.shares == s.OPN_SHARES;
   for (const Offer& offer : offers) {
-    if (shares.is_zero()) break;
     const OpnRec& lot = offer.lot.record;
+    if (shares.is_zero() && !(takes_all && lot.SHARES.is_zero())) break;
     SaleEntry e;
     e.lot_pos = offer.lot.pos;
     e.shares = std::min(offer.shares, shares);
@@ -344,14 +347,9 @@ bool delete_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, bool add_
   RecordFile<ClsRec>& cls = book.data().cls;
   const bool written = write_group(book, kCloseStop, [&] {
     if (add_back) {
-      book.OPN = OpnRec{};
-      book.OPN.SYMBOL = as_read.SYMBOL;
-      book.OPN.DATE = as_read.OPN_DATE;
-      book.OPN.SHARES = as_read.SHARES;
-      book.OPN.PRICE = as_read.OPN_PRICE;
-      book.OPN.AMT = as_read.OPN_AMT;
-      book.OPN.COMM = as_read.OPN_COMM;
-      book.OPN.NOTES = "UNSOLD";
+      const std::optional<AddedBack> back = added_back_lot(book, as_read);
+      if (!back) return false;
+      book.OPN = back->lot;
       if (book.data().opn.add() != Rc::kOk) return stop(book, kOpenStop, book.data().opn.error());
       add_open(book, sec.record, book.OPN);
     }

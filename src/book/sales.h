@@ -107,7 +107,8 @@ Money sale_gain(const Sale& sale, const SaleList& list);
 bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const ClsRec& changed);
 
 // A closed lot deleted; with `add_back` its shares go back as an open lot dated with its purchase date and
-// noted "UNSOLD", into the security's totals. One group with the price history; false after a failure.
+// noted "UNSOLD", converted by the splits since the sale (added_back_lot), into the security's totals. One
+// group with the price history; false after a failure.
 bool delete_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, bool add_back);
 
 }  // namespace quorix

@@ -83,6 +83,7 @@ CheckReport check_book(Book& book) {
   count_records(d.cls, "CLOSE", report);
   count_records(d.dis, "DISTR", report);
   count_records(d.brk, "BROKER", report);
+  count_records(d.spl, "SPLIT", report);
   if (!report.problems.empty()) return report;
   check_texts(d.sec, "SECURITY", report);
   check_texts(d.prc, "PRC_HST", report);
@@ -108,6 +109,13 @@ CheckReport check_book(Book& book) {
     if (!secs.contains(c.SYMBOL)) {
       report.problems.push_back("a closed lot of " + visible_text(c.SYMBOL.view()) + " sold on " +
                                 iso_date(c.DATE) + " has no security");
+    }
+    return true;
+  });
+  d.spl.scan([&](const SplRec& s, int64_t) {
+    if (!secs.contains(s.SYMBOL)) {
+      report.problems.push_back("a split of " + s.SYMBOL.str() + " dated " + iso_date(s.DATE) +
+                                " has no security");
     }
     return true;
   });

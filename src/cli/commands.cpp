@@ -87,8 +87,9 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"check",
      "Usage: quorix check [--data DIR]\n"
      "Reads every file, compares each security's open totals with the sums over its open lots,\n"
-     "looks for lots whose security is missing and for texts that no form could have typed (control\n"
-     "characters, bytes that are not UTF-8). Exit status 1 when anything is off. Nothing is written.\n"},
+     "looks for lots and splits whose security is missing and for texts that no form could have typed\n"
+     "(control characters, bytes that are not UTF-8). Exit status 1 when anything is off. Nothing is\n"
+     "written.\n"},
 };
 
 // Redrawn in place about a hundred times over a large file.

@@ -65,7 +65,7 @@ const KindColumns kKinds[] = {
     {"distribution",
      {"symbol", "date", "distribution_type", "amount", "per_share", "notes", "reinvest_price"}},
     {"price", {"symbol", "date", "price"}},
-    {"split", {"symbol", "old_shares", "new_shares"}},
+    {"split", {"symbol", "date", "old_shares", "new_shares"}},
 };
 
 // The columns whose form fields turn letters into capitals as they are typed.
@@ -377,9 +377,13 @@ void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
 
 void import_split(Book& book, const Line& line) {
   const Found<SecRec> filed = line.security();
-  const SplitRatio old_shares = line.required<SplitRatio>("old_shares");
-  const SplitRatio new_shares = line.required<SplitRatio>("new_shares");
-  written_or_refuse(book, split_security(book, filed.record.SYMBOL, old_shares, new_shares));
+  StockSplit split;
+  split.symbol = filed.record.SYMBOL;
+  split.date = line.date("date");
+  split.old_shares = line.required<SplitRatio>("old_shares");
+  split.new_shares = line.required<SplitRatio>("new_shares");
+  if (const Verdict v = check_split(book, split)) refuse(v->field, v->message);
+  written_or_refuse(book, split_security(book, split));
 }
 
 // Refused unless every cell the kind does not use is blank: a value there was meant for something.

@@ -14,6 +14,7 @@
 
 #include "data/file_probe.h"
 #include "data/folder_files.h"
+#include "data/sqlite_util.h"
 
 namespace quorix {
 namespace fs = std::filesystem;
@@ -104,6 +105,13 @@ constexpr FileNames kNames[] = {
 };
 static_assert(kNames[static_cast<int>(FileId::kBrk)].id == FileId::kBrk, "one row per file, in FileId order");
 }  // namespace
+
+std::vector<Schema> tables_beside(FileId id) {
+  if (id != FileId::kSec) return {};
+  Schema splits = schema_of<SplRec>();
+  splits.since_version = kSplitsVersion;
+  return {splits};
+}
 
 const char* schema_name(FileId id) {
   return kNames[static_cast<int>(id)].schema;
@@ -197,7 +205,7 @@ OpenStatus DataFiles::open(FileId id) {
   if (!moved_.empty()) return OpenStatus{OpenResult::kError, moved_};
   // A file of an earlier version first gains the fields added since.
   if (OpenStatus up = upgrade_file(path(id), file(id).schema()); up.result != OpenResult::kOpened) return up;
-  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_, read_only_);
+  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_, read_only_, tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
@@ -205,7 +213,7 @@ OpenStatus DataFiles::open(FileId id) {
 OpenStatus DataFiles::create(FileId id) {
   if (read_only_) return OpenStatus{OpenResult::kError, std::string(file_name(id)) + " not found"};
   if (!hold_folder()) return in_use(id);
-  OpenStatus st = create_file(path(id), file(id).schema());
+  OpenStatus st = create_file(path(id), file(id).schema(), tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
@@ -217,7 +225,7 @@ OpenStatus DataFiles::rebuild(FileId id) {
         std::string(file_name(id)) + ": index must be rebuilt, which needs a folder that may be written"};
   }
   if (!hold_folder()) return in_use(id);
-  OpenStatus st = rebuild_file(path(id), file(id).schema());
+  OpenStatus st = rebuild_file(path(id), file(id).schema(), tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
@@ -240,6 +248,13 @@ OpenStatus DataFiles::join(FileId id) {
     if (id == FileId::kSec) db_.close();
     return OpenStatus{OpenResult::kError, error, (rc & 0xff) == SQLITE_BUSY};
   }
+  if (id == FileId::kSec) {
+    if (OpenStatus st = add_split_table(); st.result != OpenResult::kOpened) {
+      db_.close();
+      return st;
+    }
+    spl.attach(&db_, schema_name(id));
+  }
   file(id).attach(&db_, schema_name(id));
 
   bool all = true;
@@ -251,6 +266,38 @@ OpenStatus DataFiles::join(FileId id) {
     fs::remove(dir_ / kCheckMarker, ec);
   }
   return {};
+}
+
+// A SECURITY.DAT from before the splits were recorded gains their table. Each security filed then gets the
+// row that marks today as the day its splits began to be recorded, and the file its new version, in the same
+// transaction: an interrupted start leaves the file as it was, to be upgraded at the next.
+OpenStatus DataFiles::add_split_table() {
+  sqlite3* db = db_.handle();
+  int rc = SQLITE_OK;
+  if (query_int(db, "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'split'", &rc) !=
+          0 ||
+      rc != SQLITE_OK) {
+    if (rc == SQLITE_OK) return {};
+    return OpenStatus{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
+  }
+  const Schema splits = tables_beside(FileId::kSec).front();
+  rc = exec_sql(db, "BEGIN; " + splits.create_table_sql("main") + "; " + splits.create_index_sql("main"));
+  if (rc == SQLITE_OK) {  // the statement is finished before the commit
+    Stmt mark(db, "INSERT INTO main." + splits.table +
+                      " (SYMBOL, DATE, OLD_SHARES, NEW_SHARES) SELECT SYMBOL, ?1, 0, 0 FROM main." +
+                      SecRec::kTable);
+    rc = mark.prepare_rc();
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int64(mark.get(), 1, today());
+      rc = sqlite3_step(mark.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    }
+  }
+  if (rc == SQLITE_OK) rc = exec_sql(db, "PRAGMA main.user_version=" + std::to_string(kSplitsVersion));
+  if (rc == SQLITE_OK) rc = exec_sql(db, "COMMIT");
+  if (rc == SQLITE_OK) return {};
+  OpenStatus failed{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
+  exec_sql(db, "ROLLBACK");
+  return failed;
 }
 
 // Every file was read (a hot journal is rolled back and deleted at its file's first read) and checked, under

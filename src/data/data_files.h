@@ -1,4 +1,5 @@
-// The six data files of a folder, opened into one connection in the order the start-up shows them.
+// The six data files of a folder, opened into one connection in the order the start-up shows them, and the
+// splits kept in SECURITY.DAT.
 //
 // open() tells a missing file (kNotFound: create it) and a file whose index must be rebuilt (kRebuild) apart
 // from every other failure (kError with a clear text; nothing is written to such a file). A file is ours when
@@ -7,10 +8,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/database.h"
+#include "data/date.h"
 #include "data/record_file.h"
 #include "data/records.h"
 
@@ -29,8 +33,10 @@ struct OpenStatus {
 };
 
 inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
-// 2: the price history keeps what stored each price (PrcRec::STORED_BY).
+// 2: the price history keeps what stored each price (PrcRec::STORED_BY); SECURITY.DAT holds the splits.
 inline constexpr int kSchemaVersion = 2;
+// The version from which SECURITY.DAT holds the splits beside the securities.
+inline constexpr int kSplitsVersion = 2;
 
 // The record buffers the files read into and write from; they live in the App and outlast the files.
 struct RecordBuffers {
@@ -82,8 +88,15 @@ class DataFiles {
   RecordFile<ClsRec> cls;
   RecordFile<DisRec> dis;
   RecordFile<BrkRec> brk;
+  // The splits, a table of SECURITY.DAT, open with it; their buffer is their own.
+  SplRec SPL;
+  RecordFile<SplRec> spl{SPL};
+
+  // The day an older SECURITY.DAT gains the split table: its securities' earlier splits are unrecorded.
+  std::function<Date()> today = system_today;
 
  private:
+  OpenStatus add_split_table();
   OpenStatus join(FileId id);
   void remove_orphan_journals();
   void note_checked_journals();
@@ -115,6 +128,9 @@ bool folder_in_use(const std::filesystem::path& dir, bool to_read = false);
 
 // The folder and every data file in it that exists may be written.
 bool folder_writable(const std::filesystem::path& dir);
+
+// The tables a file holds beside its records (SECURITY.DAT: the splits).
+std::vector<Schema> tables_beside(FileId id);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").
 const char* schema_name(FileId id);

@@ -26,6 +26,8 @@ struct Schema {
   // The index also holds the position and every other field, so a walk along the key never visits the
   // table: the lots of one security lie together in it however scattered their records are.
   bool covering = false;
+  // The file version that brought the table: in a file of an older version it may be missing.
+  int since_version = 1;
 
   std::string index_name() const { return table + "_key"; }
   std::string create_table_sql(const std::string& schema_name) const;

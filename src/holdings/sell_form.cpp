@@ -9,6 +9,7 @@
 #include "book/prices.h"
 #include "book/purchases.h"
 #include "book/sell_methods.h"
+#include "book/splits.h"
 #include "book/transactions.h"
 #include "data/display_format.h"
 #include "holdings/buy_form.h"
@@ -325,7 +326,15 @@ class SellForm {
   }
 
   bool write() {
-    if (action_ == kDelete) return delete_closed_lot(app_, as_read_, cls_pos_, UNSELL_FOR(app_) == 1);
+    if (action_ == kDelete) {
+      const bool add_back = UNSELL_FOR(app_) == 1;
+      if (add_back) {
+        const std::optional<AddedBack> back = added_back_lot(app_, as_read_);
+        if (!back) return false;
+        if (const std::string notice = added_back_notice(*back); !notice.empty()) SHOW_ERROR(app_, notice);
+      }
+      return delete_closed_lot(app_, as_read_, cls_pos_, add_back);
+    }
     ClsRec changed = as_read_;
     changed.DATE = date_;
     changed.PRICE = price_;

@@ -96,7 +96,7 @@ TEST_F(Commands, CheckPassesAGoodFolder) {
   EXPECT_NE(r.out.find("All is well."), std::string::npos);
 }
 
-TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
+TEST_F(Commands, CheckFindsWrongTotalsAndALotOrSplitWithoutItsSecurity) {
   {
     Book book(dir.path());
     open_data(book);
@@ -110,6 +110,8 @@ TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
     book.OPN.DATE = make_date(2024, 5, 5);
     book.OPN.SHARES = Shares::whole(1);
     ASSERT_EQ(book.data().opn.add(), Rc::kOk);
+    book.data().SPL = SplRec{"GONE", make_date(2024, 6, 6), SplitRatio::whole(1), SplitRatio::whole(2)};
+    ASSERT_EQ(book.data().spl.add(), Rc::kOk);
     CLOSE_FILES(book);
   }
   const Ran r = run({"check"});
@@ -119,6 +121,7 @@ TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
       << r.out;
   EXPECT_NE(r.out.find("PROBLEM: an open lot of GONE bought on 2024-05-05 has no security"),
             std::string::npos);
+  EXPECT_NE(r.out.find("PROBLEM: a split of GONE dated 2024-06-06 has no security"), std::string::npos);
   EXPECT_EQ(r.out.find("FUND:"), std::string::npos) << "the fund's totals were right";
 }
 

@@ -69,7 +69,7 @@ TEST_F(Import, EveryKindIsWrittenAsItsFormWritesIt) {
       "sell,PICK,2024-06-03,,15,,,,2024-02-05:4;2024-01-05:1,,,,\n"
       "distribution,ACME,2024-07-01,,,3.00,,,,DIV,25,,\n"
       "price,ACME,2024-08-01,,26,,,,,,,,\n"
-      "split,ACME,,,,,,,,,,1,2\n");
+      "split,ACME,2024-09-03,,,,,,,,,1,2\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Lines read: 5"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("(distribution 1, price 1, sell 2, split 1)"), std::string::npos) << r.out;
@@ -88,6 +88,16 @@ TEST_F(Import, EveryKindIsWrittenAsItsFormWritesIt) {
                                             "ACME " + std::to_string(make_date(2024, 7, 1)) + " 0.2400",
                                             "PICK " + std::to_string(make_date(2024, 1, 5)) + " 9.0000",
                                             "PICK " + std::to_string(make_date(2024, 2, 5)) + " 6.0000"}));
+  // The split is recorded with the date it took effect.
+  std::vector<std::string> splits;
+  with_book([&](Book& b) {
+    b.data().spl.scan([&](const SplRec& s, int64_t) {
+      splits.push_back(s.SYMBOL.str() + " " + cli::iso_date(s.DATE) + " " + s.NEW_SHARES.to_string() +
+                       " For " + s.OLD_SHARES.to_string());
+      return true;
+    });
+  });
+  EXPECT_EQ(splits, std::vector<std::string>{"ACME 2024-09-03 2.0 For 1.0"});
 }
 
 // A sale dated between the two purchases takes from the January lot alone, even last in first out.
@@ -188,8 +198,12 @@ const Refusal kRefusals[] = {
     {"UnknownDistributionType",
      "kind,symbol,date,amount,distribution_type\ndistribution,ACME,2024-05-01,5,GIFT\n",
      "line 2, column distribution_type: unknown distribution type GIFT"},
-    {"SplitByZero", "kind,symbol,old_shares,new_shares\nsplit,ACME,0,2\n",
+    {"SplitByZero", "kind,symbol,date,old_shares,new_shares\nsplit,ACME,2024-09-03,0,2\n",
      "line 2, column old_shares: must not be 0"},
+    {"SplitWithoutDate", "kind,symbol,old_shares,new_shares\nsplit,ACME,1,2\n",
+     "line 2, column date: must be given"},
+    {"SplitPriceTooLarge", "kind,symbol,date,old_shares,new_shares\nsplit,ACME,2024-09-03,9999.9,1\n",
+     "line 2, column old_shares: The split makes a price larger than the Price field holds."},
 };
 
 class ImportRefusal : public Import, public ::testing::WithParamInterface<Refusal> {};

@@ -448,6 +448,30 @@ TEST_F(SellForm, ADeleteAddsTheSharesBackOnlyWhenAsked) {
   EXPECT_EQ(kept.SHARES, sh("50"));
 }
 
+// Shares added back from a sale older than the day the splits began to be recorded come with the notice that
+// earlier splits may be missing; the split recorded after the sale converts them.
+TEST_F(SellForm, AddingBackASaleConvertsItBySplitsAndSaysWhereSomeMayBeMissing) {
+  sell_150();
+  for (const SplRec& s : {SplRec{"ABC", kSaleDate + 1, SplitRatio{}, SplitRatio{}},
+                          SplRec{"ABC", kSaleDate + 2, SplitRatio::whole(1), SplitRatio::whole(2)}}) {
+    app->data().SPL = s;
+    ASSERT_EQ(app->data().spl.add(), Rc::kOk);
+  }
+  read_closed(kOldLot);
+  keys({kEnter, kEnter, "Y", kEnter, kEnter});  // the pause, "Confirm Delete", "Y", the notice
+  EXPECT_EQ(sell(kDelete), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(shown("Earlier splits may not be applied: recorded from " + format_date(kSaleDate + 1) + "."));
+  bool found = false;
+  for (const OpnRec& lot : open_lots()) {
+    if (lot.NOTES != "UNSOLD") continue;
+    found = true;
+    EXPECT_EQ(lot.SHARES, sh("200"));
+    EXPECT_EQ(lot.PRICE, Price::whole(5));
+  }
+  EXPECT_TRUE(found);
+}
+
 // "ID": nothing picked keeps the cursor on the method; the picks, in any order, become the sale's shares.
 TEST_F(SellForm, IdentifiedLotsArePickedOneByOne) {
   const int beeps = term.beeps();

@@ -69,7 +69,8 @@ void seed_folder(const std::filesystem::path& dir) {
     throw std::runtime_error("the walks' folder: " + e);
   cli::migrate_for_writing(book);
   const cli::ImportSummary s = cli::import_csv(book, kSeed);
-  const bool split = s.ok && split_security(book, Str<5>("CRAN"), SplitRatio::whole(1), SplitRatio::whole(2));
+  const bool split = s.ok && split_security(book, {Str<5>("CRAN"), walk_today(), SplitRatio::whole(1),
+                                                   SplitRatio::whole(2)});
   CLOSE_FILES(book);
   if (!s.ok || !s.bad.empty()) {
     throw std::runtime_error("the walks' folder was refused: " +
