@@ -7,7 +7,7 @@
 // shares, a pool without shares holds nothing, before the first sale the pools are the lots' own amounts,
 // and the fix-up of the fund reproduces its totals.
 //
-// The splits multiply the shares by a whole number, so that every lot converts exactly.
+// The splits take ratios whose conversions of a lot do not divide evenly too.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
