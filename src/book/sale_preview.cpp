@@ -10,8 +10,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kCategorySold = "Can't change sell method from category method.";
-
 struct Candidate {
   const char* method;
   bool short_term_first;
@@ -25,7 +23,7 @@ bool is_dcat_code(const Str<4>& method) {
 
 // Why the sale form would refuse the method for this security; empty when it would not.
 std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
-  if (method != sec.SELL_METHOD && CAT_METHOD(sec.SELL_METHOD) && GET_SOLD(sec, 0)) return kCategorySold;
+  if (const Verdict v = check_method_change(sec, method)) return v->message;
   std::string refused;
   if (!CHK_METHOD(book, sec.TYPE, method, [&refused](const std::string& m) { refused = m; })) return refused;
   return {};

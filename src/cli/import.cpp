@@ -31,7 +31,6 @@ namespace {
 // The forms' own messages, so that a refused line reads as the form would have said it.
 constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-constexpr const char* kFromCategory = "Can't change sell method from category method.";
 constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
 constexpr const char* kImportStop = "Import : ";
 
@@ -296,7 +295,7 @@ void import_sell(Book& book, const Line& line) {
   s.method = line.given("method") ? line.text<4>("method") : sec.SELL_METHOD;
   if (GET_SEL_METH(book, s.method) < 0) refuse("method", "unknown sell method " + s.method.str());
   if (s.method != sec.SELL_METHOD) {
-    if (CAT_METHOD(sec.SELL_METHOD) && GET_SOLD(sec, 0)) refuse("method", kFromCategory);
+    if (const Verdict v = check_method_change(sec, s.method)) refuse(v->field, v->message);
     std::string refused;
     if (!CHK_METHOD(book, sec.TYPE, s.method, [&refused](const std::string& m) { refused = m; })) {
       refuse("method", refused);

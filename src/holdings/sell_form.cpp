@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* kSecurityReread = "Security: ";
 constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-constexpr const char* kFromCategory = "Can't change sell method from category method.";
 constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr const char* kMethodFixed = "Can't change sell method.";
 constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";
@@ -228,7 +227,7 @@ class SellForm {
     const SecRec& s = app_.SEC;
     if (method_ != s.SELL_METHOD) {
       if (action_ == kChange) return keep_method(kMethodFixed);
-      if (CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) return keep_method(kFromCategory);
+      if (const Verdict v = check_method_change(s, method_)) return keep_method(v->message);
       if (!CHK_METHOD(app_, s.TYPE, method_)) return keep_method("");
       if (CAT_METHOD(method_)) SHOW_ERROR(app_, kCategoryWarning);
     }

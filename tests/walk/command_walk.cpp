@@ -13,9 +13,6 @@ namespace quorix::walk {
 
 namespace {
 
-constexpr const char* kHeader =
-    "kind,symbol,date,shares,price,amount,commission,notes,name,type,method,broker,account,ira,"
-    "distribution_type,per_share,reinvest_price,old_shares,new_shares,lots,short_term_first";
 enum Col {
   kKind,
   kSymbol,
@@ -169,7 +166,7 @@ std::vector<Command> random_commands(uint64_t seed, size_t count) {
     Command c;
     const int what = dice.below(10);
     if (what < 7) {
-      c.csv = std::string(kHeader) + "\n";
+      c.csv = std::string(kWalkHeader) + "\n";
       for (int n = dice.between(1, 6); n > 0; --n) {
         std::vector<std::string> f = good_line(dice, symbols);
         if (dice.chance(25)) mutate(dice, f);

@@ -56,6 +56,11 @@ std::vector<Key> decode_keys(std::string_view text);
 // --- The command line ---
 
 // One command: its arguments (the folder's --data is added) and, for an import, the CSV text.
+// The columns of every import a command walk makes.
+inline constexpr const char* kWalkHeader =
+    "kind,symbol,date,shares,price,amount,commission,notes,name,type,method,broker,account,ira,"
+    "distribution_type,per_share,reinvest_price,old_shares,new_shares,lots,short_term_first";
+
 struct Command {
   std::vector<std::string> args;
   std::string csv;

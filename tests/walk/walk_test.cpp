@@ -92,6 +92,24 @@ TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
   }
 }
 
+// Faults the command walks found, each as its shortest walk.
+TEST(CommandWalk, ShrunkWalksOfFaultsFound) {
+  const struct {
+    const char* line;
+    const char* fault;
+  } cases[] = {
+      // A "DCAT" fund whose sales were all from the short-term category changed to a lot-by-lot method: its
+      // open amount stayed the pool's, out of step with its lots.
+      {"sell,GROW,2026-10-09,40,3.26,,,,,,MAX,,,,,,,,,,",
+       "a DCAT fund with short-term sales keeps its method"},
+  };
+  for (const auto& c : cases) {
+    const Command import{{"import", "IN.csv", "--skip-bad"}, std::string(kWalkHeader) + "\n" + c.line + "\n"};
+    const WalkResult r = walk_commands({import});
+    EXPECT_FALSE(r.fault) << c.fault << ": " << r.fault->text();
+  }
+}
+
 // One walk again, as printed by a failure: QUORIX_WALK_REPLAY='"1" ENTER ...' (with QUORIX_WALK_TRACE=1 to
 // see each screen).
 TEST(WalkHunt, Replay) {
