@@ -51,7 +51,8 @@ AllocTable BLD_ALLOC_TB(Book& book, const ReportProgress& progress) {
   if (rc == Rc::kError) PROGRAM_STOP(book, "Security : ", sec.error());
   std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  for (const auto& [pos, s] : held) {
+  for (const auto& held_sec : held) {
+    const SecRec& s = held_sec.second;  // a named reference: a lambda below captures it
     const Money value = alloc_value(GET_PRICE(book, s.SYMBOL, MAX_DATE(), kOnOrBefore), s.OPN_SHARES);
     auto entry = std::find_if(table.entries.begin(), table.entries.end(),
                               [&](const AllocEntry& e) { return e.type == s.TYPE; });
