@@ -114,7 +114,11 @@ std::string read_whole_file(const fs::path& path, std::string& text) {
 }
 
 std::string replace_file(const fs::path& target, std::string_view head, std::string_view text) {
-  std::string temp = (folder_of(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Built by appends: GCC's -O3 misreads "." + a temporary string as an overlapping copy.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string temp = (folder_of(target) / name).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return reason(errno);
   mode_t mode;

@@ -166,7 +166,8 @@ std::vector<Command> random_commands(uint64_t seed, size_t count) {
     Command c;
     const int what = dice.below(10);
     if (what < 7) {
-      c.csv = std::string(kWalkHeader) + "\n";
+      c.csv = kWalkHeader;
+      c.csv += '\n';
       for (int n = dice.between(1, 6); n > 0; --n) {
         std::vector<std::string> f = good_line(dice, symbols);
         if (dice.chance(25)) mutate(dice, f);

@@ -104,7 +104,11 @@ TEST(CommandWalk, ShrunkWalksOfFaultsFound) {
        "a DCAT fund with short-term sales keeps its method"},
   };
   for (const auto& c : cases) {
-    const Command import{{"import", "IN.csv", "--skip-bad"}, std::string(kWalkHeader) + "\n" + c.line + "\n"};
+    std::string csv = kWalkHeader;
+    csv += '\n';
+    csv += c.line;
+    csv += '\n';
+    const Command import{{"import", "IN.csv", "--skip-bad"}, csv};
     const WalkResult r = walk_commands({import});
     EXPECT_FALSE(r.fault) << c.fault << ": " << r.fault->text();
   }
