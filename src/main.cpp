@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   // Any argument makes it a command, which never needs a terminal.
   if (argc > 1) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return cli::run_command(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    return cli::run_command(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {},
+                            isatty(STDOUT_FILENO) == 1);
   }
   // The folder may have been removed (or made unreadable) after the shell entered it.
   std::error_code ec;
@@ -36,6 +37,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "QUORIX is a full-screen program: run it in a terminal, with its input and output "
                  "on the terminal.\n");
+    return 1;
+  }
+  // A terminal that cannot place the cursor would get the screen as lines of text and then wait for a key.
+  if (const std::string why = terminal_unusable(); !why.empty()) {
+    std::fprintf(stderr,
+                 "QUORIX is a full-screen program: %s. Run it in a terminal that can place the cursor, "
+                 "with TERM naming it.\n",
+                 why.c_str());
     return 1;
   }
   if (folder_in_use(dir)) {

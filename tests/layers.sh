@@ -2,7 +2,8 @@
 # Fails when a source file includes a header of a layer it may not use: data knows only itself; the book only
 # data; ui only data; shell the book and ui; the screens (holdings, income, reports) shell and below; app
 # everything; cli (the commands, beside app) only data and the book.
-# Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app); a
+# Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app; the
+# walks of tests/walk drive the app and the commands both); a
 # test helper in tests/support counts as what it includes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,7 @@ allowed() {
     holdings | income | reports) echo "data book ui shell holdings income reports" ;;
     app) echo "data book ui shell holdings income reports app" ;;
     cli) echo "data book cli" ;;
+    walk) echo "data book ui shell holdings income reports app cli walk" ;;
     bench) echo "data book ui shell holdings income reports bench" ;;
     *) echo "" ;;
   esac

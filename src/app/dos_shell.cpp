@@ -5,6 +5,7 @@
 
 #include "app/setup.h"
 #include "app/upgrade.h"
+#include "book/checks.h"
 #include "book/external.h"
 #include "shell/prompts.h"
 #include "ui/window.h"
@@ -31,6 +32,15 @@ class HandOver {
   Ui& ui_;
 };
 
+// The question, under a window that shows what will run: the command comes from SETTINGS.DAT, which the
+// settings form may never have shown.
+bool confirm_backup(App& app, const std::string& command) {
+  Window shown(app.ui.screen(), WindowShape{.rows = 3, .cols = 80, .top = 20, .left = 1},
+               app.ui.colours(WinKind::kForms, Subject::kOther));
+  shown.put_text(2, 3, std::string(kBackupField) + ": " + command);
+  return GET_CONFIRM(app, -1, kBackupQuestion) == 1;
+}
+
 }  // namespace
 
 void run_outside(App& app, const std::function<void()>& body) {
@@ -56,7 +66,7 @@ void run_outside(App& app, const std::function<void()>& body) {
 void DOS_SHELL(App& app) {
   const std::string shell = user_shell();
   CommandResult result;
-  run_outside(app, [&] { result = run_program({shell}, app.dir); });
+  run_outside(app, [&] { result = app.outside.program({shell}, app.dir); });
   // How the shell's last command ended is the user's business; only a shell that never started is news.
   if (result.start_error != 0)
     SHOW_ERROR(app, command_failure(result, "the shell " + std::filesystem::path(shell).filename().string()));
@@ -68,9 +78,14 @@ void BACK_UP(App& app) {
     SHOW_ERROR(app, kNoBackupCommand);
     return;
   }
-  if (GET_CONFIRM(app, -1, kBackupQuestion) != 1) return;
+  // A command that no settings form could have typed cannot be shown as it would run.
+  if (const Verdict odd = check_entry_text(kBackupField, command, decltype(Settings::backup_cmd)::kWidth)) {
+    SHOW_ERROR(app, std::string(kBackupField) + " " + odd->message);
+    return;
+  }
+  if (!confirm_backup(app, command)) return;
   CommandResult result;
-  run_outside(app, [&] { result = run_shell_command(command, app.dir); });
+  run_outside(app, [&] { result = app.outside.shell_command(command, app.dir); });
   if (std::string failure = command_failure(result, "the Backup Command"); !failure.empty()) {
     SHOW_ERROR(app, failure);
   }

@@ -11,10 +11,12 @@ namespace quorix {
 
 inline constexpr const char* kNoBackupCommand = "No Backup Command defined in Global Settings";
 inline constexpr const char* kBackupQuestion = "Execute Backup Command?";
+inline constexpr const char* kBackupField = "Backup Command";
 
 // The user's shell ($SHELL, else /bin/sh); the menu comes back when the user ends it.
 void DOS_SHELL(App& app);
-// The backup command of the settings through /bin/sh -c, after the question.
+// The backup command of the settings through /bin/sh -c, after the question, which shows it; a command with
+// a character the settings form does not take is refused with its reason.
 void BACK_UP(App& app);
 
 // Under a blank full screen in white on black: body() with the terminal handed over and every file closed,

@@ -231,9 +231,18 @@ void SET_COLORS(App& app) {
 int SETTING_FOR(App& app, int cancel) {
   reread_settings(app);
   Settings& s = app.settings;
-  const int16_t old_hold = s.hold_days;
   const char old_log = s.log_tx;
-  const int16_t old_interval = s.history_interval;
+  // The period and the interval as written: whatever writes the record first brings the average-cost
+  // categories and the price history along with them, so that the file never holds a period the categories
+  // were not made for.
+  int16_t old_hold = s.hold_days;
+  int16_t old_interval = s.history_interval;
+  const auto bring_along = [&](const Settings& to) {
+    if (to.hold_days != old_hold && app.dcat_in_use) DCAT_CHG(app, old_hold, to.hold_days);
+    if (to.history_interval != old_interval) REBUILD_HIST(app, old_interval, to.history_interval);
+    old_hold = to.hold_days;
+    old_interval = to.history_interval;
+  };
   const int16_t saved_lines = s.lines_per_page;
 
   Screen& screen = app.ui.screen();
@@ -284,6 +293,7 @@ int SETTING_FOR(App& app, int cancel) {
       // The record as it stands, but never a lines-per-page value its check refused.
       Settings now = s;
       if (!check_lines_per_page(now.lines_per_page).empty()) now.lines_per_page = saved_lines;
+      bring_along(now);
       if (std::string e = save_settings(app.dir, now); !e.empty()) SHOW_ERROR(app, e);
       return Next::stay();
     });
@@ -294,8 +304,7 @@ int SETTING_FOR(App& app, int cancel) {
     screen.set_default_colour();
     return cancel;
   }
-  if (s.hold_days != old_hold && app.dcat_in_use) DCAT_CHG(app, old_hold, s.hold_days);
-  if (s.history_interval != old_interval) REBUILD_HIST(app, old_interval, s.history_interval);
+  bring_along(s);
   if (std::string e = save_settings(app.dir, s); !e.empty()) PROGRAM_STOP(app, kSettingsStop, e);
   if (s.log_tx != old_log && s.log_tx == 'Y') discard_stale_tx_log(app);
   screen.set_default_colour();

@@ -51,7 +51,8 @@ AllocTable BLD_ALLOC_TB(Book& book, const ReportProgress& progress) {
   if (rc == Rc::kError) PROGRAM_STOP(book, "Security : ", sec.error());
   std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  for (const auto& [pos, s] : held) {
+  for (const auto& held_sec : held) {
+    const SecRec& s = held_sec.second;  // a named reference: a lambda below captures it
     const Money value = alloc_value(GET_PRICE(book, s.SYMBOL, MAX_DATE(), kOnOrBefore), s.OPN_SHARES);
     auto entry = std::find_if(table.entries.begin(), table.entries.end(),
                               [&](const AllocEntry& e) { return e.type == s.TYPE; });
@@ -66,57 +67,23 @@ AllocTable BLD_ALLOC_TB(Book& book, const ReportProgress& progress) {
   return table;
 }
 
-std::vector<int> shared_hundredths(const std::vector<Money>& amounts) {
-  std::vector<int> shares(amounts.size(), 0);
-  __int128 total = 0;
-  for (const Money& a : amounts) total += a.units();
-  if (total == 0) return shares;
-  const int sign = total < 0 ? -1 : 1;  // a negative sum divides like its magnitude
-  total *= sign;
-
-  // share = floor(amount x 10000 / total); remainder = what the floor left, over total.
-  std::vector<__int128> remainders(amounts.size(), 0);
-  __int128 given = 0;
-  for (size_t i = 0; i < amounts.size(); ++i) {
-    const __int128 scaled = static_cast<__int128>(amounts[i].units()) * sign * 10000;
-    __int128 q = scaled / total;
-    __int128 r = scaled % total;
-    if (r < 0) {  // floor, not truncation
-      --q;
-      r += total;
-    }
-    shares[i] = static_cast<int>(q);
-    remainders[i] = r;
-    given += q;
-  }
-  std::vector<size_t> order(amounts.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (remainders[a] != remainders[b]) return remainders[a] > remainders[b];
-    return amounts[a] > amounts[b];
-  });
-  // Each floor lost less than one hundredth, so fewer hundredths are missing than there are amounts.
-  const auto missing = static_cast<size_t>(10000 - given);
-  for (size_t k = 0; k < missing && k < order.size(); ++k) ++shares[order[k]];
-  return shares;
+int alloc_hundredths(Money amount, Money total) {
+  if (total == Money()) return 0;
+  // amount x 10000 / total to the nearest whole, the half away from zero: exact in 128 bits.
+  const __int128 num = static_cast<__int128>(amount.units()) * 10000;
+  const __int128 den = total.units();
+  const bool negative = (num < 0) != (den < 0);
+  const __int128 n = num < 0 ? -num : num;
+  const __int128 d = den < 0 ? -den : den;
+  const auto q = static_cast<int64_t>((2 * n + d) / (2 * d));
+  return static_cast<int>(negative ? -q : q);
 }
 
 AllocShares alloc_shares(const AllocTable& table) {
   AllocShares out;
-  const size_t n = table.entries.size();
-  std::vector<Money> shown;
-  shown.reserve(n);
-  for (size_t i = n; i-- > 0;) shown.push_back(table.entries[i].amount);
-  const std::vector<int> type_shares = shared_hundredths(shown);
-  out.types.assign(n, 0);
-  for (size_t k = 0; k < n; ++k) out.types[n - 1 - k] = type_shares[k];
-
-  std::vector<Money> groups(table.groups.begin(), table.groups.end());
-  Money grouped;
-  for (const Money& g : table.groups) grouped += g;
-  groups.push_back(table.total() - grouped);  // the amount in no group
-  const std::vector<int> group_shares = shared_hundredths(groups);
-  for (size_t g = 0; g < kAllocGroups; ++g) out.groups[g] = group_shares[g];
+  const Money total = table.total();
+  for (const AllocEntry& e : table.entries) out.types.push_back(alloc_hundredths(e.amount, total));
+  for (size_t g = 0; g < kAllocGroups; ++g) out.groups[g] = alloc_hundredths(table.groups[g], total);
   return out;
 }
 

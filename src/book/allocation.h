@@ -1,6 +1,6 @@
 // The allocation: how the market value of the open holdings divides among the security types and the six
 // type groups. BLD_ALLOC_TB builds the table; the allocation screen and ALLOC_REP show it, largest amount
-// first, with percentages that add up to exactly 100.00 (alloc_shares).
+// first, each amount with its own percentage of the total (alloc_shares).
 #pragma once
 
 #include <array>
@@ -47,21 +47,17 @@ Money alloc_value(Price price, Shares shares);
 // read).
 AllocTable BLD_ALLOC_TB(Book& book, const ReportProgress& progress = {});
 
-// Shares of the sum of `amounts` in hundredths of a percent (2500 = 25.00 %), one per amount in the order
-// given, adding up to exactly 10000 unless the sum is 0 (then all are 0). Each share is the exact
-// amount x 10000 / sum rounded down; the hundredths still missing from 10000 go one each to the amounts with
-// the largest remainders of that division, ties to the larger amount and then to the earlier in the order
-// given.
-std::vector<int> shared_hundredths(const std::vector<Money>& amounts);
+// The share of `amount` in `total` in hundredths of a percent (511 = 5.11 %): amount / total rounded to 4
+// decimals, halves away from zero, each share on its own (so the shares need not add up to 100.00); 0 when
+// the total is 0.
+int alloc_hundredths(Money amount, Money total);
 
-// The percentages shown, in hundredths of a percent.
+// The percentages shown, in hundredths of a percent, each of the table's total.
 struct AllocShares {
-  std::vector<int> types;                  // types[i] belongs to table.entries[i]
-  std::array<int, kAllocGroups> groups{};  // with an unshown "no group" share, they add up to 10000
+  std::vector<int> types;  // types[i] belongs to table.entries[i]
+  std::array<int, kAllocGroups> groups{};
 };
 
-// The type shares shared out over the entries in the order shown (largest amount first), and the group
-// shares over the six groups in their order and the amount in no group (the total less the groups) last.
 AllocShares alloc_shares(const AllocTable& table);
 
 // A share of alloc_shares() as the percent the formats take (2500 -> 25.0).

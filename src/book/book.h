@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "book/code_tables.h"
+#include "book/outside.h"
 #include "data/data_files.h"
 #include "data/date.h"
 #include "data/records.h"
@@ -56,6 +57,9 @@ struct Book {
   // Today's date; tests set a fixed clock.
   std::function<Date()> clock = system_today;
   Date today() const { return clock(); }
+
+  // The shell, the backup command and the print spooler.
+  Outside outside = real_outside();
 
   // A book alone keeps the last failure's message; the App shows the stop prompt.
   std::string last_stop;

@@ -1,6 +1,12 @@
 #include "book/checks.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
+
+#include "data/entry_text.h"
+#include "data/utf8.h"
+#include "data/visible_text.h"
 
 namespace quorix {
 
@@ -15,6 +21,10 @@ constexpr std::string_view kForbidden = "'\"/[]:|<>+=;,?*{}";
 bool is_drive_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+std::string too_long(size_t width) {
+  return "longer than " + std::to_string(width) + " characters";
+}
+
 bool is_utf8_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -55,6 +65,32 @@ int VALID_FNAME(std::string& name) {
     }
   }
   return 1;
+}
+
+Verdict check_entry_text(const std::string& field, std::string_view text, size_t width) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  if (plain) {  // most texts, at once
+    if (text.size() > width) return refuse_entry(field, too_long(width));
+    return std::nullopt;
+  }
+  const std::u32string chars = from_utf8(text);
+  if (to_utf8(chars) != text) {
+    // The first byte that is not UTF-8 shows in the text as it is quoted.
+    return refuse_entry(field, "is not UTF-8 text: " + quoted_input(text));
+  }
+  for (const char32_t c : chars) {
+    if (entry_char(c)) continue;
+    if (cell_width(c) < 0) {
+      std::string one;
+      append_utf8(one, c);
+      return refuse_entry(field, "holds the control character " + visible_text(one));
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return refuse_entry(field, std::string("holds ") + code + ", which is not one column wide");
+  }
+  if (chars.size() > width) return refuse_entry(field, too_long(width));
+  return std::nullopt;
 }
 
 }  // namespace quorix

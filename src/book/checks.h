@@ -1,11 +1,14 @@
 // The small checks that forms, lists and calculations share: the holding-period test, the date range, the
-// smaller and larger of two values, and the check of a file name the user types.
+// smaller and larger of two values, the check of a file name the user types, and whether a text that did not
+// come through a form could have been typed into its text field.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "book/book.h"
+#include "book/refusal.h"
 #include "data/date.h"
 #include "data/fixed_string.h"
 
@@ -51,5 +54,10 @@ int VALID_FNAME(Str<N>& name) {
   name = Str<N>(s);
   return ok;
 }
+
+// A text from elsewhere (an import, an old record) that a text field of `width` characters could hold: UTF-8,
+// at most `width` characters, each one the forms take (data/entry_text.h). An upper-casing field's capitals
+// are the caller's to make first (entry_capitals), as the field makes them while the text is typed.
+Verdict check_entry_text(const std::string& field, std::string_view text, size_t width);
 
 }  // namespace quorix

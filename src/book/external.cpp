@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "book/open_files.h"
+#include "book/report_printer.h"
 
 extern char** environ;
 
@@ -93,6 +94,10 @@ CommandResult run_program(const std::vector<std::string>& argv, const std::files
 
 CommandResult run_shell_command(const std::string& command, const std::filesystem::path& dir) {
   return run_program({"/bin/sh", "-c", command}, dir);
+}
+
+Outside real_outside() {
+  return Outside{run_program, run_shell_command, spool_text};
 }
 
 std::string user_shell() {

@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/outside.h"
 
 namespace quorix {
-
-// How a program ended.
-struct CommandResult {
-  int start_error = 0;  // errno when it could not be started at all, else 0
-  bool exited = false;  // ended by itself; `status` is its exit status
-  int status = 0;
-  int signal = 0;  // the signal that ended it, when it did not exit
-};
 
 // Runs argv[0] (looked up in PATH when it has no '/') with argv in the folder `dir` and waits for it.
 // Keyboard signals go to the child only: this program ignores them while it waits, the child gets their

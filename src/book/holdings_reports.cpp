@@ -305,7 +305,7 @@ std::vector<std::string> grand_totals_page(ReportRun& run, const GrandTotals& g,
   PrintLine l1;
   l1.put(1, "\f").put(37, "Grand Totals   For");
   put_range_dates(l1, 56, run.job, book.today());
-  l1.put(79, fmt_page(page));
+  l1.put(78, fmt_page(page));  // within the 80 columns, as on every other page
   const Money open_gain = g.value - o.AMT - o.COMM;
   const Money st_open_gain = g.st_value - o.ST_AMT - o.ST_COMM;
   // The sold gain's percentage is of the sale amount here, not of the purchase amount.
@@ -384,7 +384,7 @@ bool SUMMARY_REP(ReportRun& run) {
     ++printed;
   });
   if (printed > 1) run.printer.print_unchecked(grand_totals_page(run, grand, page));
-  run.printer.finish();
+  run.printer.finish_unchecked();
   return true;
 }
 

@@ -26,7 +26,10 @@ std::string open_data(Book& book, const StatusLine& status) {
     if (status) status(text);
   };
   std::string previous = OPEN_SET(book);
-  if (!book.files) book.files = std::make_unique<DataFiles>(book.dir, book.buffers());
+  if (!book.files) {
+    book.files = std::make_unique<DataFiles>(book.dir, book.buffers());
+    book.files->today = [&book] { return book.today(); };
+  }
   for (const DataFileInfo& f : kDataFileTable) {
     show("Initializing");
     OpenStatus st = book.files->open(f.id);

@@ -81,11 +81,32 @@ Price GET_PRICE(Book& book, const Str<5>& symbol, Date date, int direction) {
   return find_price(book, symbol, date, direction).record.PRICE;
 }
 
-int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval,
-               int64_t& position) {
+Str<1> stored_by(PriceSource source) {
+  switch (source) {
+    case PriceSource::kPurchase:
+      return Str<1>("B");
+    case PriceSource::kSale:
+      return Str<1>("S");
+    case PriceSource::kTyped:
+      break;
+  }
+  return Str<1>();
+}
+
+bool typed_price(const PrcRec& r) {
+  return r.STORED_BY.empty();
+}
+
+int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval, int64_t& position,
+               PriceSource source) {
   position = 0;
   PriceFile& prc = book.data().prc;
   PrcRec& buf = book.PRC;
+  // Whose the price is once stored: the user's when either the record it replaces or moves, or the price
+  // given, is.
+  const auto whose = [&](const PrcRec& replaced) {
+    return typed_price(replaced) ? Str<1>() : stored_by(source);
+  };
 
   if (action == kDeletePrice) {
     const int64_t pos = find(prc, buf.SYMBOL, buf.PRICE_DATE);
@@ -95,8 +116,10 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
 
   // E: the stored record the call is about, left in the buffer.
   int64_t existing = 0;
+  Str<1> by = stored_by(source);
   if (action == kChangePrice) {
     const PrcRec old = buf;
+    by = whose(old);
     if (!same_key(old, symbol, date)) {
       // Moving onto a date that holds another price would lose one of the two.
       const int64_t taken = find(prc, symbol, date);
@@ -119,6 +142,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
   if (existing > 0) {
     if (same_key(buf, symbol, date)) {
       buf.PRICE = price;
+      buf.STORED_BY = whose(buf);
       if (prc.put() != Rc::kOk) return stop(book, prc.error());
       if (action != kChangePrice) position = existing;
       return kPriceDone;
@@ -145,7 +169,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
     }
   }
 
-  buf = PrcRec{symbol, date, price};
+  buf = PrcRec{symbol, date, price, by};
   if (store) {
     if (prc.add() != Rc::kOk) return stop(book, prc.error());
     if (position == existing) position = 0;

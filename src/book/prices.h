@@ -36,13 +36,23 @@ inline constexpr int kPriceDateTaken = -1;  // a change onto a date that holds a
 inline constexpr int kPriceWriteFailed = -2;  // a write failed; the stop prompt was shown
 inline constexpr const char* kPriceDateTakenText = "A price is already stored for that date";
 
+// What stores a price: the user (the price entry and security forms, an import's price line), a purchase
+// or a sale. A price the user typed stays the user's: a trade recording a price on its day replaces the
+// value but not whose it is, while the user typing over a trade's price makes it the user's.
+enum class PriceSource { kTyped, kPurchase, kSale };
+
+// PRC:STORED_BY of a price stored by `source`; whether the record holds a price the user typed.
+Str<1> stored_by(PriceSource source);
+bool typed_price(const PrcRec& r);
+
 // Applies the interval rule to one price (the symbol is a copy: callers pass buffer fields, PRC's too).
 // `position` receives the position of a stored record that the call rewrote or removed, for lists of the
 // history to drop (0: none): the price replaced on its day (action 1), a neighbour thinned out, or in a
 // change the old record when the moved price was not stored. Afterwards book.PRC holds (symbol, date, price)
 // in actions 1 and 2, except after kPriceDateTaken, when it still holds the record to be changed. A call that
-// writes more than once writes all or nothing.
-int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval,
-               int64_t& position);
+// writes more than once writes all or nothing. The price stored is `source`'s, or stays the user's when the
+// record it replaces or moves was.
+int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval, int64_t& position,
+               PriceSource source = PriceSource::kTyped);
 
 }  // namespace quorix

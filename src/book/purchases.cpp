@@ -4,6 +4,7 @@
 #include "book/checks.h"
 #include "book/prices.h"
 #include "book/sell_methods.h"
+#include "book/trade_prices.h"
 
 namespace quorix {
 
@@ -42,24 +43,15 @@ bool stop(Book& book, const char* prefix, const std::string& error) {
   return false;
 }
 
-// The price history of a lot: a new lot's price is recorded; a changed or deleted lot's price on its old date
-// is changed or deleted when the history holds one there, else recorded.
+// The price history of a lot: a new lot's price is recorded; a changed or deleted lot's price on its old
+// day goes or moves only when a trade stored it and no other trade keeps it (trade_prices.h).
 bool keep_price_history(Book& book, const Purchase& p) {
-  int action = kRecordPrice;
-  if (p.action == kChange || p.action == kDelete) {
-    PrcRec key;
-    key.SYMBOL = p.as_read.SYMBOL;
-    key.PRICE_DATE = p.as_read.DATE;
-    const Found<PrcRec> held = book.data().prc.find(key);
-    if (held.rc == Rc::kError) return stop(book, kPricePrefix, book.data().prc.error());
-    if (held) {
-      book.PRC = held.record;
-      action = p.action == kChange ? kChangePrice : kDeletePrice;
-    }
-  }
-  int64_t position = 0;
-  return PRICE_HIST(book, action, p.lot.SYMBOL, p.lot.DATE, p.lot.PRICE, book.settings.history_interval,
-                    position) != kPriceWriteFailed;
+  const TradePrice now{p.lot.SYMBOL, p.lot.DATE, p.lot.PRICE};
+  if (p.action != kChange && p.action != kDelete)
+    return record_trade_price(book, PriceSource::kPurchase, now);
+  const TradePrice was{p.as_read.SYMBOL, p.as_read.DATE, p.as_read.PRICE};
+  return keep_trade_price(book, PriceSource::kPurchase, was,
+                          p.action == kDelete ? std::nullopt : std::optional<TradePrice>(now));
 }
 
 bool write_lot(Book& book, const Purchase& p) {

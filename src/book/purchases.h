@@ -63,10 +63,10 @@ struct Purchase {
 };
 
 // Writes the lot, the security's totals and the price history as one group: the lot's price is recorded for
-// a new lot; for a change or delete the price the history holds on the lot's old date is changed or deleted
-// (recorded when there is none). The security is read by the lot's symbol. False after a failure, which
-// stopped with its file's prefix ("Open : ", "Security : ", "Price History: ") and kept nothing. Afterwards
-// SEC holds the security written and OPN the lot.
+// a new lot; a change or delete keeps the history as trade_prices.h says (a typed price stays). The security
+// is read by the lot's symbol. False after a failure, which stopped with its file's prefix ("Open : ",
+// "Security : ", "Price History: ") and kept nothing. Afterwards SEC holds the security written and OPN the
+// lot.
 bool write_purchase(Book& book, const Purchase& purchase);
 
 }  // namespace quorix

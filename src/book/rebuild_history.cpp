@@ -18,19 +18,20 @@ bool stop(Book& book, const char* prefix, const std::string& text) {
 bool add_lot_prices(Book& book, int interval) {
   DataFiles& files = book.data();
   int64_t position = 0;
-  auto record = [&](const Str<5>& symbol, Date date, Price price) {
-    return PRICE_HIST(book, kRecordPrice, symbol, date, price, interval, position) != kPriceWriteFailed;
+  // Each price is the trade's that stored it: it goes with the trade as one stored when the trade was made.
+  auto record = [&](PriceSource by, const Str<5>& symbol, Date date, Price price) {
+    return PRICE_HIST(book, kRecordPrice, symbol, date, price, interval, position, by) != kPriceWriteFailed;
   };
   Rc rc;
   files.opn.set_start();
   while ((rc = files.opn.next()) == Rc::kOk) {
-    if (!record(book.OPN.SYMBOL, book.OPN.DATE, book.OPN.PRICE)) return false;
+    if (!record(PriceSource::kPurchase, book.OPN.SYMBOL, book.OPN.DATE, book.OPN.PRICE)) return false;
   }
   if (rc != Rc::kEnd) return stop(book, "OPEN: ", files.opn.error());
   files.cls.set_start();
   while ((rc = files.cls.next()) == Rc::kOk) {
-    if (!record(book.CLS.SYMBOL, book.CLS.DATE, book.CLS.PRICE) ||
-        !record(book.CLS.SYMBOL, book.CLS.OPN_DATE, book.CLS.OPN_PRICE)) {
+    if (!record(PriceSource::kSale, book.CLS.SYMBOL, book.CLS.DATE, book.CLS.PRICE) ||
+        !record(PriceSource::kPurchase, book.CLS.SYMBOL, book.CLS.OPN_DATE, book.CLS.OPN_PRICE)) {
       return false;
     }
   }

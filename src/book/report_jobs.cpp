@@ -1,6 +1,7 @@
 #include "book/report_jobs.h"
 
 #include <array>
+#include <exception>
 
 namespace quorix {
 
@@ -37,6 +38,13 @@ std::string not_available(const ReportEntry& e) {
   return m;
 }
 
+// What a report met that it could not handle (memory, a library's own failure): the stop message, and the
+// job failed. The screen's stop prompt may end the program from there.
+ReportOutcome failed(Book& book, const std::exception& e) {
+  PROGRAM_STOP(book, "Report : ", e.what());
+  return {ReportOutcome::Kind::kFailed, ""};
+}
+
 ReportOutcome no_report(int code) {
   std::string m = "There is no report ";
   m += std::to_string(code);
@@ -54,11 +62,16 @@ ReportOutcome report_text(Book& book, const ReportJob& job, ReportState& state, 
   text.clear();
   const ReportEntry* e = entry(job.code);
   if (!e) return no_report(job.code);
-  ReportPrinter printer(book);
-  const ReportProgress progress;
-  ReportRun run{book, printer, job, state, progress};
-  if (!e->procedure(run)) return {ReportOutcome::Kind::kNotAvailable, not_available(*e)};
-  text = stream_to_text(printer.stream());
+  try {
+    ReportPrinter printer(book);
+    const ReportProgress progress;
+    ReportRun run{book, printer, job, state, progress};
+    if (!e->procedure(run)) return {ReportOutcome::Kind::kNotAvailable, not_available(*e)};
+    text = stream_to_text(printer.stream());
+  } catch (const std::exception& ex) {
+    text.clear();
+    return failed(book, ex);
+  }
   return {};
 }
 
@@ -66,16 +79,20 @@ ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, A
                          const ReportProgress& progress) {
   const ReportEntry* e = entry(job.code);
   if (!e) return no_report(job.code);
-  const std::string device = job.device.str();
-  const char append = book.settings.append_reports;
-  PRT_FILE_BEG(book, device, job.file, append);
-  ReportPrinter printer(book, std::move(abort));
-  ReportRun run{book, printer, job, state, progress};
-  if (!e->procedure(run)) return {ReportOutcome::Kind::kNotAvailable, not_available(*e)};
-  const std::string sent = send_report(book, SET_DEV(device), printer.stream());
-  if (!sent.empty()) return {ReportOutcome::Kind::kFailed, sent};
-  if (!PRT_FILE_END(book, device, job.file, append)) return {ReportOutcome::Kind::kFailed, ""};
-  if (printer.aborted()) return {ReportOutcome::Kind::kAborted, ""};
+  try {
+    const std::string device = job.device.str();
+    const char append = book.settings.append_reports;
+    PRT_FILE_BEG(book, device, job.file, append);
+    ReportPrinter printer(book, std::move(abort));
+    ReportRun run{book, printer, job, state, progress};
+    if (!e->procedure(run)) return {ReportOutcome::Kind::kNotAvailable, not_available(*e)};
+    const std::string sent = send_report(book, SET_DEV(device), printer.stream());
+    if (!sent.empty()) return {ReportOutcome::Kind::kFailed, sent};
+    if (!PRT_FILE_END(book, device, job.file, append)) return {ReportOutcome::Kind::kFailed, ""};
+    if (printer.aborted()) return {ReportOutcome::Kind::kAborted, ""};
+  } catch (const std::exception& ex) {
+    return failed(book, ex);
+  }
   return {};
 }
 

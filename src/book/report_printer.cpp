@@ -10,11 +10,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <sstream>
 
+#include "book/output_files.h"
+#include "data/output_file.h"
 #include "data/utf8.h"
 
 namespace quorix {
@@ -48,14 +48,6 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-std::filesystem::path in_folder(const Book& book, std::string name) {
-  for (char& c : name) {
-    if (c == '\\') c = '/';  // a DOS path typed with backslashes
-  }
-  std::filesystem::path p(name);
-  return p.is_absolute() ? p : book.dir / p;
-}
-
 std::vector<std::string> words(const std::string& command) {
   std::vector<std::string> out;
   std::istringstream in(command);
@@ -71,6 +63,14 @@ bool is_ascii(std::string_view s) {
 }
 
 }  // namespace
+
+std::filesystem::path report_file_path(const Book& book, std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';  // a DOS path typed with backslashes
+  }
+  std::filesystem::path p(name);
+  return p.is_absolute() ? p : book.dir / p;
+}
 
 PrintLine::PrintLine(int width) : ascii_(static_cast<size_t>(width), ' ') {}
 
@@ -164,6 +164,11 @@ bool ReportPrinter::print_unchecked(const std::vector<std::string>& group) {
 }
 
 void ReportPrinter::finish() {
+  if (aborted_) return;
+  print({"", SET_LINE(book_, 3)});
+}
+
+void ReportPrinter::finish_unchecked() {
   if (aborted_) return;
   emit({"", SET_LINE(book_, 3)});
   line_ += 2;
@@ -291,74 +296,43 @@ std::string spool_text(const std::string& text) {
 }
 
 std::string send_report(Book& book, const std::string& device, const std::string& stream) {
-  if (device == kPrinterDevice) return spool_text(stream);
-  const std::filesystem::path path = in_folder(book, device);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << stream;
-  out.close();
-  if (!out) return cat({path.string(), " : cannot be written"});
+  if (device == kPrinterDevice) return book.outside.spool(stream);
+  const std::filesystem::path path = report_file_path(book, device);
+  if (const std::string why = replace_file(path, "", stream); !why.empty())
+    return cat({path.string(), " : cannot be written: ", why});
   return "";
 }
 
 void PRT_FILE_BEG(Book& book, std::string_view device, const Str<30>& /*file*/, char /*append*/) {
   if (device != kFileDevice) return;
   std::error_code ec;
-  std::filesystem::remove(in_folder(book, kReportTempFile), ec);
+  std::filesystem::remove(report_file_path(book, kReportTempFile), ec);
 }
 
 bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char append) {
   if (device != kFileDevice) return true;
-  const std::filesystem::path temp = in_folder(book, kReportTempFile);
-  const std::filesystem::path target = in_folder(book, file.str());
+  const std::filesystem::path temp = report_file_path(book, kReportTempFile);
+  const std::filesystem::path path = report_file_path(book, file.str());
   const std::string prefix = cat({file.padded(), " : "});
 
-  std::string text;
-  {
-    std::ifstream in(temp, std::ios::binary);
-    if (!in) {
-      PROGRAM_STOP(book, cat({kReportTempFile, " : "}), error_text(errno));
-      return false;
-    }
-    text = stream_to_text(std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-
-  std::string old;
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && append == 'Y') {
-    std::ifstream in(target, std::ios::binary);
-    if (!in) {
-      PROGRAM_STOP(book, prefix, error_text(errno));
-      return false;
-    }
-    old.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-      PROGRAM_STOP(book, prefix, "cannot be read");
-      return false;
-    }
-  }
-
-  // The new file beside the old, renamed over it only when complete.
-  std::string pattern = (target.parent_path() / cat({".", target.filename().string(), ".XXXXXX"})).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    PROGRAM_STOP(book, prefix, error_text(errno));
+  std::string printed;
+  if (const std::string error = read_whole_file(temp, printed); !error.empty()) {
+    PROGRAM_STOP(book, cat({kReportTempFile, " : "}), error);
     return false;
   }
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  if (const Verdict own = check_output_file(book.dir, path, file.str())) {
+    PROGRAM_STOP(book, "", own->message);
+    return false;
   }
-  const bool ok = write_all(fd, old) && write_all(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int err = errno;
-  if (::close(fd) != 0 || !ok || ::rename(pattern.c_str(), target.c_str()) != 0) {
-    const int fail = ok ? errno : err;
-    ::unlink(pattern.c_str());
-    PROGRAM_STOP(book, prefix, error_text(fail));
+  const std::filesystem::path target = output_target(path);
+  std::string error = output_unusable(target);
+  std::string old;
+  struct stat st {};
+  if (error.empty() && append == 'Y' && ::stat(target.c_str(), &st) == 0)
+    error = read_whole_file(target, old);
+  if (error.empty()) error = replace_file(target, old, stream_to_text(printed));
+  if (!error.empty()) {
+    PROGRAM_STOP(book, prefix, error);
     return false;
   }
   std::error_code ec;

@@ -15,12 +15,12 @@
 
 #include "book/book.h"
 #include "data/fixed_string.h"
+#include "data/folder_files.h"
 
 namespace quorix {
 
 inline constexpr const char* kPrinterDevice = "PRN";
 inline constexpr const char* kFileDevice = "FILE";
-inline constexpr const char* kReportTempFile = "QUORIX.TMP";
 inline constexpr int kReportWidth = 80;
 
 // A print line of fixed columns: texts are placed at 1-based columns over blanks; a text past the end
@@ -64,8 +64,11 @@ class ReportPrinter {
   bool print_line(const std::string& line, int need = 1);
   // A group without the page check (a report that has none).
   bool print_unchecked(const std::vector<std::string>& group);
-  // The closing group (an empty line and SET_LINE(3)), unless the report was aborted.
+  // The closing group (an empty line and SET_LINE(3)) through the page check like any group, unless the
+  // report was aborted.
   void finish();
+  // The closing group without the page check (a report that has none).
+  void finish_unchecked();
 
   bool aborted() const { return aborted_; }
   int page() const { return page_; }           // the number the next header gets
@@ -97,14 +100,20 @@ std::string send_report(Book& book, const std::string& device, const std::string
 // standard input. "" when it took the text, else the message.
 std::string spool_text(const std::string& text);
 
+// Where the report file the user names lies: a relative name in the data folder (a DOS path's backslashes
+// read as slashes).
+std::filesystem::path report_file_path(const Book& book, std::string name);
+
 // PRT_FILE_BEG: for "FILE", deletes a QUORIX.TMP left behind. The user's file is left alone until the new
 // text is complete, so that a failed report never costs what it held.
 void PRT_FILE_BEG(Book& book, std::string_view device, const Str<30>& file, char append);
 // PRT_FILE_END: for "FILE", moves QUORIX.TMP into the user's file (relative names are in the data folder):
 // its lines without trailing blanks, each ended by CR LF, after the file's old text when `append` is 'Y'. The
-// new file is written beside the old one and renamed over it, so the old text stays whole until then. A file
-// that cannot be written stops with the file name (30 characters), " : " and the error text; QUORIX.TMP is
-// then kept. False after such a stop.
+// new file is written beside the old one and renamed over it (a link is followed to the file it leads to), so
+// the old text stays whole until then. A file that cannot be written (a folder, a FIFO or a device, a
+// missing or read-only folder) stops with the file name (30 characters), " : " and the system's reason; one
+// of the data folder's own files stops with check_output_file's message. QUORIX.TMP is then kept. False
+// after such a stop.
 bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char append);
 
 // The printer stream as the lines of a text file: read up to each LF, a CR returns to the line's start (what

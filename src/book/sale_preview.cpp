@@ -10,9 +10,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
-constexpr const char* kCategorySold = "Can't change sell method from category method.";
-
 struct Candidate {
   const char* method;
   bool short_term_first;
@@ -26,7 +23,7 @@ bool is_dcat_code(const Str<4>& method) {
 
 // Why the sale form would refuse the method for this security; empty when it would not.
 std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
-  if (method != sec.SELL_METHOD && CAT_METHOD(sec.SELL_METHOD) && GET_SOLD(sec, 0)) return kCategorySold;
+  if (const Verdict v = check_method_change(sec, method)) return v->message;
   std::string refused;
   if (!CHK_METHOD(book, sec.TYPE, method, [&refused](const std::string& m) { refused = m; })) return refused;
   return {};
@@ -75,8 +72,12 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
   std::vector<PreviewRow> rows;
   const Found<SecRec> filed = current_security(book, sale);
   if (!filed) return rows;
-  if (sale.shares > filed.record.OPN_SHARES) {
-    refusal = kTooManyShares;
+  // No row picks lots: each takes them in its method's order from those open on the sale date.
+  Sale in_order = sale;
+  in_order.method = kCandidates[0].method;
+  in_order.picks.clear();
+  if (const Verdict v = check_sale_shares(book, in_order)) {
+    refusal = v->message;
     return rows;
   }
   const SecRec& current = filed.record;

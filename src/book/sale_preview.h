@@ -26,8 +26,8 @@ struct PreviewRow {
 // first); a category method as it would apply when chosen now (no sales yet). "DCAT" takes the categories as
 // of the sale's date, but not past today nor before the date they are current to (sale_categories_date). A
 // method the sale form would refuse is listed with the refusal and no figures. Empty after a stop (a read
-// failure), or with `refusal` set when the sale itself cannot be made (more shares than are open: the sale
-// form's message).
+// failure), or with `refusal` set when the sale itself cannot be made (more shares than are open on its date:
+// the sale form's message).
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal);
 
 // The sale matched under its method as the preview showed it, its categories as the preview took them.

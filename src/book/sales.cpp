@@ -5,9 +5,10 @@
 #include "book/calc.h"
 #include "book/categories.h"
 #include "book/checks.h"
-#include "book/prices.h"
 #include "book/purchases.h"
 #include "book/sell_methods.h"
+#include "book/splits.h"
+#include "book/trade_prices.h"
 
 namespace quorix {
 
@@ -26,16 +27,32 @@ bool method_is(const Str<4>& method, const char* code) {
   return method.view() == code;
 }
 
-// The security's open lots in key order.
-bool read_lots(Book& book, const Str<5>& symbol, std::vector<Found<OpnRec>>& lots) {
+constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
+
+// The security's open lots bought on or before `date`, in key order; `later` tells whether it holds any
+// bought after it.
+bool read_lots(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots,
+               bool* later = nullptr) {
   OpnRec from;
   from.SYMBOL = symbol;
+  if (later) *later = false;
   const Rc rc = book.data().opn.walk(from, true, [&](const OpnRec& lot, int64_t pos) {
     if (lot.SYMBOL != symbol) return false;
+    if (lot.DATE > date) {
+      if (later) *later = true;
+      return false;
+    }
     lots.push_back(Found<OpnRec>{Rc::kOk, lot, pos});
     return true;
   });
   return rc == Rc::kOk || stop(book, kOpenStop, book.data().opn.error());
+}
+
+// The lot of a pick, read by its position.
+Found<OpnRec> picked_lot(Book& book, const Pick& pick) {
+  const Found<OpnRec> lot = book.data().opn.find_at(pick.lot_pos);
+  if (!lot) stop(book, kOpenStop, book.data().opn.error());
+  return lot;
 }
 
 // A lot to take shares from and the shares it offers.
@@ -44,18 +61,20 @@ struct Offer {
   Shares shares;
 };
 
-// The lots in the order of the sale's method.
-bool offers_in_order(Book& book, const Sale& sale, const SecRec& sec, std::vector<Offer>& out) {
+// The lots open on the sale date in the order of the sale's method; `later` tells whether the security holds
+// lots bought after it.
+bool offers_in_order(Book& book, const Sale& sale, const SecRec& sec, std::vector<Offer>& out, bool& later) {
+  later = false;
   if (method_is(sale.method, "ID")) {
     for (const Pick& pick : sale.picks) {
-      const Found<OpnRec> lot = book.data().opn.find_at(pick.lot_pos);
-      if (!lot) return stop(book, kOpenStop, book.data().opn.error());
-      out.push_back(Offer{lot, pick.shares});
+      const Found<OpnRec> lot = picked_lot(book, pick);
+      if (!lot) return false;
+      if (lot.record.DATE <= sale.date) out.push_back(Offer{lot, pick.shares});
     }
     return true;
   }
   std::vector<Found<OpnRec>> lots;
-  if (!read_lots(book, sale.symbol, lots)) return false;
+  if (!read_lots(book, sale.symbol, sale.date, lots, &later)) return false;
   if (method_is(sale.method, "LIFO")) {
     std::reverse(lots.begin(), lots.end());
   } else if (method_is(sale.method, "MAX") || method_is(sale.method, "MIN")) {
@@ -129,22 +148,13 @@ void take_sale_from_totals(SecRec& sec, const SaleTotals& t) {
   if (t.taken > t.st_shares) DCAT_LT_SFLG(sec);
 }
 
-// The price history of a closed lot changed or deleted: its price on its old date is changed or deleted when
-// the history holds one there, else the lot's price is recorded.
-bool keep_price_history(Book& book, const ClsRec& as_read, const ClsRec& now, bool deleting) {
-  PrcRec key;
-  key.SYMBOL = as_read.SYMBOL;
-  key.PRICE_DATE = as_read.DATE;
-  const Found<PrcRec> held = book.data().prc.find(key);
-  if (held.rc == Rc::kError) return stop(book, kPricePrefix, book.data().prc.error());
-  int action = kRecordPrice;
-  if (held) {
-    book.PRC = held.record;
-    action = deleting ? kDeletePrice : kChangePrice;
-  }
-  int64_t position = 0;
-  return PRICE_HIST(book, action, now.SYMBOL, now.DATE, now.PRICE, book.settings.history_interval,
-                    position) != kPriceWriteFailed;
+// The price history of a closed lot changed or deleted: the sale's price on its old day goes or moves only
+// when a trade stored it and no other trade keeps it (trade_prices.h).
+bool keep_price_history(Book& book, const ClsRec& as_read, const std::optional<ClsRec>& now) {
+  const TradePrice was{as_read.SYMBOL, as_read.DATE, as_read.PRICE};
+  std::optional<TradePrice> moved;
+  if (now) moved = TradePrice{now->SYMBOL, now->DATE, now->PRICE};
+  return keep_trade_price(book, PriceSource::kSale, was, moved);
 }
 
 // A sale that takes every share of a pool takes exactly what the pool holds: the last lot taken from it
@@ -176,6 +186,41 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
 
 }  // namespace
 
+bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots) {
+  return read_lots(book, symbol, date, lots);
+}
+
+std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
+  Shares open;
+  if (method_is(sale.method, "ID")) {
+    for (const Pick& pick : sale.picks) {
+      const Found<OpnRec> lot = picked_lot(book, pick);
+      if (!lot) return std::nullopt;
+      if (lot.record.DATE <= sale.date) open += pick.shares;
+    }
+    return open;
+  }
+  std::vector<Found<OpnRec>> lots;
+  if (!read_lots(book, sale.symbol, sale.date, lots)) return std::nullopt;
+  for (const Found<OpnRec>& lot : lots) open += lot.record.SHARES;
+  return open;
+}
+
+Verdict check_sale_shares(Book& book, const Sale& sale) {
+  const auto unread = [&] { return refuse_entry("", kOpenStop + book.data().opn.error()); };
+  if (method_is(sale.method, "ID")) {
+    for (const Pick& pick : sale.picks) {
+      const Found<OpnRec> lot = picked_lot(book, pick);
+      if (!lot) return unread();
+      if (lot.record.DATE > sale.date) return refuse_entry("lots", kTooManyShares);
+    }
+  }
+  const std::optional<Shares> open = shares_open_on(book, sale);
+  if (!open) return unread();
+  if (sale.shares > *open) return refuse_entry("shares", kTooManyShares);
+  return std::nullopt;
+}
+
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
   const Found<SecRec> sec = security_of(book, sale.symbol);
   if (!sec) return std::nullopt;
@@ -190,15 +235,19 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
   list.sec_pos = sec_pos;
   const SecRec& s = list.security;
   std::vector<Offer> offers;
-  if (!offers_in_order(book, sale, s, offers)) return std::nullopt;
+  bool later = false;
+  if (!offers_in_order(book, sale, s, offers, later)) return std::nullopt;
+  list.pool_holds_later_lots = later && CAT_METHOD(sale.method);
   std::vector<bool> short_term_pool;  // of each entry: "DCAT"'s short-term category
 
   Shares shares = sale.shares;
   Money amount = sale.amount;
   Comm commission = Comm(sale.commission);
+  // A sale of every open share takes every lot, also one that a split's rounding left without shares.
+  const bool takes_all = !method_is(sale.method, "ID") && sale.shares == s.OPN_SHARES;
   for (const Offer& offer : offers) {
-    if (shares.is_zero()) break;
     const OpnRec& lot = offer.lot.record;
+    if (shares.is_zero() && !(takes_all && lot.SHARES.is_zero())) break;
     SaleEntry e;
     e.lot_pos = offer.lot.pos;
     e.shares = std::min(offer.shares, shares);
@@ -259,11 +308,8 @@ bool write_sale(Book& book, const Sale& sale, const SaleList& list, const SalePr
       if (progress) progress(sold);
     }
     take_sale_from_totals(sec, list.totals);
-    int64_t position = 0;
-    if (PRICE_HIST(book, kRecordPrice, sale.symbol, sale.date, sale.price, book.settings.history_interval,
-                   position) == kPriceWriteFailed) {
+    if (!record_trade_price(book, PriceSource::kSale, TradePrice{sale.symbol, sale.date, sale.price}))
       return false;
-    }
     return secs.put(list.sec_pos, sec) == Rc::kOk || stop(book, kSecurityStop, secs.error());
   });
   if (written) book.SEC = sec;
@@ -289,7 +335,7 @@ bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const Cls
   RecordFile<ClsRec>& cls = book.data().cls;
   const bool written = write_group(book, kCloseStop, [&] {
     if (cls.put(pos, c) != Rc::kOk) return stop(book, kCloseStop, cls.error());
-    return keep_price_history(book, as_read, c, false);
+    return keep_price_history(book, as_read, c);
   });
   if (written) book.CLS = c;
   return written;
@@ -301,19 +347,14 @@ bool delete_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, bool add_
   RecordFile<ClsRec>& cls = book.data().cls;
   const bool written = write_group(book, kCloseStop, [&] {
     if (add_back) {
-      book.OPN = OpnRec{};
-      book.OPN.SYMBOL = as_read.SYMBOL;
-      book.OPN.DATE = as_read.OPN_DATE;
-      book.OPN.SHARES = as_read.SHARES;
-      book.OPN.PRICE = as_read.OPN_PRICE;
-      book.OPN.AMT = as_read.OPN_AMT;
-      book.OPN.COMM = as_read.OPN_COMM;
-      book.OPN.NOTES = "UNSOLD";
+      const std::optional<AddedBack> back = added_back_lot(book, as_read);
+      if (!back) return false;
+      book.OPN = back->lot;
       if (book.data().opn.add() != Rc::kOk) return stop(book, kOpenStop, book.data().opn.error());
       add_open(book, sec.record, book.OPN);
     }
     if (cls.erase(pos) != Rc::kOk) return stop(book, kCloseStop, cls.error());
-    if (!keep_price_history(book, as_read, as_read, true)) return false;
+    if (!keep_price_history(book, as_read, std::nullopt)) return false;
     return book.data().sec.put(sec.pos, sec.record) == Rc::kOk ||
            stop(book, kSecurityStop, book.data().sec.error());
   });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/refusal.h"
 
 namespace quorix {
 
@@ -63,13 +64,30 @@ struct SaleList {
   SaleTotals totals;
   SecRec security;  // as read, with the sale's method
   int64_t sec_pos = 0;
+  // A category method's cost is the pool as it stands, which holds lots bought after the sale date.
+  bool pool_holds_later_lots = false;
 };
+
+// The open lots a sale dated `date` may take: those bought on or before that day, in key order. A lot bought
+// later was not held when the shares were sold and is never offered to the sale. False after a failed read,
+// which stopped with "Open : ".
+bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots);
+
+// The shares the sale may take on its date: under "ID" the shares picked from lots bought on or before it,
+// under any other method the shares of those lots. nullopt after a failed read, which stopped.
+std::optional<Shares> shares_open_on(Book& book, const Sale& sale);
+
+// The sale's own check, asked by the sale form and the import before it is matched: under "ID" every pick
+// from a lot bought on or before the sale date (field "lots"), and no more shares than `shares_open_on`
+// (field "shares").
+Verdict check_sale_shares(Book& book, const Sale& sale);
 
 // How far a matching has got: the shares taken so far, after each lot.
 using SaleProgress = std::function<void(Shares taken)>;
 
-// Matches the sale (SELL_SHARES' walk and lot step). nullopt after a stop: "Internal Error" when the lots run
-// out before the shares are covered (inconsistent data), or a read failure with its file's prefix.
+// Matches the sale (SELL_SHARES' walk and lot step) to the lots open on its date. nullopt after a stop:
+// "Internal Error" when the lots run out before the shares are covered (inconsistent data), or a read failure
+// with its file's prefix.
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress = {});
 // The same against the security record given (its categories as they would be), filed at `sec_pos`.
 std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
@@ -90,7 +108,8 @@ Money sale_gain(const Sale& sale, const SaleList& list);
 bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const ClsRec& changed);
 
 // A closed lot deleted; with `add_back` its shares go back as an open lot dated with its purchase date and
-// noted "UNSOLD", into the security's totals. One group with the price history; false after a failure.
+// noted "UNSOLD", converted by the splits since the sale (added_back_lot), into the security's totals. One
+// group with the price history; false after a failure.
 bool delete_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, bool add_back);
 
 }  // namespace quorix

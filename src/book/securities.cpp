@@ -23,6 +23,9 @@ constexpr LogTexts kDistrLog{"Changing Distr Log Entries:", "Deleting Distr Log 
 constexpr LogTexts kPriceLog{
     "Changing Price History Entries:", "Deleting Price History Entries:", "Price History : "};
 
+// The splits go with the security, without a line of their own in the progress window: they are few.
+constexpr LogTexts kSplitLog{"", "", "Security : "};
+
 // The count is brought into view every so many records and at the end of each log.
 constexpr int kShowEvery = 64;
 
@@ -110,7 +113,8 @@ bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new
     return carry_log(book, files.opn, kOpenLog, old_symbol, new_symbol, progress) &&
            carry_log(book, files.cls, kCloseLog, old_symbol, new_symbol, progress) &&
            carry_log(book, files.dis, kDistrLog, old_symbol, new_symbol, progress) &&
-           carry_log(book, files.prc, kPriceLog, old_symbol, new_symbol, progress);
+           carry_log(book, files.prc, kPriceLog, old_symbol, new_symbol, progress) &&
+           carry_log(book, files.spl, kSplitLog, old_symbol, new_symbol, CascadeProgress{});
   });
 }
 

@@ -18,9 +18,9 @@ struct CascadeProgress {
   std::function<void(int done, bool show)> count;
 };
 
-// Every open lot, closed lot, distribution and price of the old symbol gets the new symbol; a blank new
-// symbol deletes them. One group of writes: false after a failed write, which stopped with its log's prefix
-// and left every log as it was.
+// Every open lot, closed lot, distribution, price and split of the old symbol gets the new symbol; a blank
+// new symbol deletes them. One group of writes: false after a failed write, which stopped with its log's
+// prefix and left every log as it was.
 bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
                          const CascadeProgress& progress = {});
 

@@ -71,4 +71,9 @@ int CHK_METHOD(Book& book, const Str<4>& type, const Str<4>& code, const ShowMes
   return 1;
 }
 
+Verdict check_method_change(const SecRec& filed, const Str<4>& method) {
+  if (method == filed.SELL_METHOD || !CAT_METHOD(filed.SELL_METHOD) || filed.DCAT_SEL_FLG == 0) return {};
+  return refuse_entry("method", "Can't change sell method from category method.");
+}
+
 }  // namespace quorix

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/refusal.h"
 #include "data/fixed_string.h"
 
 namespace quorix {
@@ -29,5 +30,11 @@ using ShowMessage = std::function<void(const std::string& message)>;
 // 1 when the method may be used for a security of the type; a fund-only method for a type outside the fund
 // groups (or an unknown type) is refused with kFundOnlyMessage and 0. The method's entry becomes current.
 int CHK_METHOD(Book& book, const Str<4>& type, const Str<4>& code, const ShowMessage& show_error);
+
+// A filed security's method may leave a category method only while no sale has been made under it: after
+// one the pool no longer holds its lots' own amounts. For "DCAT" a sale from either category counts, as the
+// short-term average moves the pool away from the lots as much as the long-term one. Nothing, or the
+// refusal of field "method".
+Verdict check_method_change(const SecRec& filed, const Str<4>& method);
 
 }  // namespace quorix

@@ -1,10 +1,13 @@
 #include "cli/check.h"
 
 #include <map>
+#include <type_traits>
 
+#include "book/checks.h"
 #include "book/maintenance.h"
 #include "book/purchases.h"
 #include "cli/values.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -31,10 +34,35 @@ int64_t count_records(RecordFile<R>& file, const char* name, CheckReport& report
   return n;
 }
 
+template <class T>
+struct TextField : std::false_type {};
+template <size_t N>
+struct TextField<Str<N>> : std::true_type {};
+
+// Each text field that a form could not have taken (a control character, bytes that are not UTF-8), as an
+// import before the forms' rule applied to it could store it. The record is named by its first key field.
+template <class R>
+void check_texts(RecordFile<R>& file, const char* name, CheckReport& report) {
+  file.scan([&](const R& r, int64_t pos) {
+    std::string key;
+    R::visit(r, [&](const FieldTag& tag, const auto& value) {
+      using V = std::decay_t<decltype(value)>;
+      if constexpr (TextField<V>::value) {
+        if (key.empty()) key = quoted_input(value.view());
+        if (const Verdict v = check_entry_text(tag.name, value.view(), V::kWidth)) {
+          report.problems.push_back(std::string(name) + " record " + std::to_string(pos) + " (" + key +
+                                    "): " + v->field + " " + v->message);
+        }
+      }
+    });
+    return true;
+  });
+}
+
 void compare(CheckReport& report, const SecRec& filed, const char* what, const std::string& as_filed,
              const std::string& summed) {
   if (as_filed == summed) return;
-  std::string p = filed.SYMBOL.str();
+  std::string p = visible_text(filed.SYMBOL.view());
   p += ": ";
   p += what;
   p += " is ";
@@ -55,7 +83,15 @@ CheckReport check_book(Book& book) {
   count_records(d.cls, "CLOSE", report);
   count_records(d.dis, "DISTR", report);
   count_records(d.brk, "BROKER", report);
+  count_records(d.spl, "SPLIT", report);
   if (!report.problems.empty()) return report;
+  check_texts(d.sec, "SECURITY", report);
+  check_texts(d.prc, "PRC_HST", report);
+  check_texts(d.opn, "OPEN", report);
+  check_texts(d.cls, "CLOSE", report);
+  check_texts(d.dis, "DISTR", report);
+  check_texts(d.brk, "BROKER", report);
+  report.lines.push_back("the text fields against what the forms take");
 
   std::map<Str<5>, SecRec> secs;
   d.sec.scan([&secs](const SecRec& s, int64_t) {
@@ -64,14 +100,21 @@ CheckReport check_book(Book& book) {
   });
   d.opn.scan([&](const OpnRec& l, int64_t) {
     if (!secs.contains(l.SYMBOL)) {
-      report.problems.push_back("an open lot of " + l.SYMBOL.str() + " bought on " + iso_date(l.DATE) +
-                                " has no security");
+      report.problems.push_back("an open lot of " + visible_text(l.SYMBOL.view()) + " bought on " +
+                                iso_date(l.DATE) + " has no security");
     }
     return true;
   });
   d.cls.scan([&](const ClsRec& c, int64_t) {
     if (!secs.contains(c.SYMBOL)) {
-      report.problems.push_back("a closed lot of " + c.SYMBOL.str() + " sold on " + iso_date(c.DATE) +
+      report.problems.push_back("a closed lot of " + visible_text(c.SYMBOL.view()) + " sold on " +
+                                iso_date(c.DATE) + " has no security");
+    }
+    return true;
+  });
+  d.spl.scan([&](const SplRec& s, int64_t) {
+    if (!secs.contains(s.SYMBOL)) {
+      report.problems.push_back("a split of " + s.SYMBOL.str() + " dated " + iso_date(s.DATE) +
                                 " has no security");
     }
     return true;
@@ -80,7 +123,8 @@ CheckReport check_book(Book& book) {
     SecRec summed = filed;
     book.last_stop.clear();
     if (!fix_totals(book, summed)) {
-      report.problems.push_back(symbol.str() + ": its open lots cannot be read: " + book.last_stop);
+      report.problems.push_back(visible_text(symbol.view()) +
+                                ": its open lots cannot be read: " + book.last_stop);
       continue;
     }
     compare(report, filed, "the open shares", filed.OPN_SHARES.to_string(), summed.OPN_SHARES.to_string());

@@ -1,13 +1,18 @@
 #include "cli/command_line.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "book/open_files.h"
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/data_files.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -49,18 +54,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (cl.command.empty() && args[i] == "--data") {
       if (i + 1 >= args.size()) throw Usage("--data needs a folder");
+      if (cl.has("--data")) throw Usage("--data given twice");
       cl.options["--data"] = args[++i];
     } else if (cl.command.empty() && !args[i].starts_with("-")) {
       cl.command = args[i];
     } else if (cl.command.empty()) {
-      throw Usage("unknown option " + args[i]);
+      throw Usage("unknown option " + quoted_input(args[i]));
     } else {
       rest.push_back(args[i]);
     }
   }
   if (cl.command.empty()) throw Usage("no command given");
   const auto known = kOptions.find(cl.command);
-  if (known == kOptions.end()) throw Usage("unknown command " + cl.command);
+  if (known == kOptions.end()) throw Usage("unknown command " + quoted_input(cl.command));
   for (size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
     if (a == "--help" || a == "-h") {
@@ -79,14 +85,14 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       value = a.substr(eq + 1);
     }
     const auto opt = known->second.find(name);
-    if (opt == known->second.end()) throw Usage("unknown option " + name);
+    if (opt == known->second.end()) throw Usage("unknown option " + quoted_input(name));
     if (opt->second && !inline_value) {
       if (i + 1 >= rest.size()) throw Usage(name + " needs a value");
       value = rest[++i];
     } else if (!opt->second && inline_value) {
       throw Usage(name + " takes no value");
     }
-    if (cl.options.contains(name) && name != "--data") throw Usage(name + " given twice");
+    if (cl.options.contains(name)) throw Usage(name + " given twice");
     cl.options[name] = value;
   }
   const auto [fewest, most] = kPositionals.at(cl.command);
@@ -108,11 +114,14 @@ OpenedBook::OpenedBook(const CommandLine& cl, bool creates, std::ostream& err,
     err << "quorix: there are no QUORIX files in " << dir_.string() << "\n";
     return;
   }
-  if (folder_in_use(dir_)) {
+  // A command that only reads may read a folder it cannot write, beside other readers.
+  const bool read_only = !creates && !folder_writable(dir_);
+  if (folder_in_use(dir_, read_only)) {
     err << "quorix: another copy of QUORIX is using " << dir_.string() << "; only one can use it at a time\n";
     return;
   }
   book_ = std::make_unique<Book>(dir_);
+  if (read_only) book_->files = std::make_unique<DataFiles>(dir_, book_->buffers(), true);
   if (clock) book_->clock = clock;
   if (const std::string error = open_book(*book_); !error.empty()) {
     err << "quorix: " << error << "\n";
@@ -124,12 +133,46 @@ OpenedBook::~OpenedBook() {
   if (book_) CLOSE_FILES(*book_);
 }
 
-std::optional<std::string> read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
+InputFile read_input(const fs::path& p) {
+  InputFile in;
+  const auto cannot = [&](int e) {
+    in.error = "cannot read " + p.string() + ": " + std::strerror(e);
+    return in;
+  };
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return cannot(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = errno;
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) {
+      in.error = p.string() + " is a folder, not a file";
+      return in;
+    }
+    if (st.st_mode != 0) {
+      in.error = p.string() + " is not a regular file";
+      return in;
+    }
+    return cannot(e);
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return cannot(e);
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  in.text = std::move(text);
+  return in;
 }
 
 std::optional<Sale> sale_options(const CommandLine& cl, const std::string& symbol, std::ostream& err,

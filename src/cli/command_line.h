@@ -38,7 +38,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 
 // The folder of --data (the current folder without it) opened, or nothing with the reason told on `err`: not
 // a folder, no QUORIX files there (unless the command `creates` them), another copy using it, files that
-// cannot be opened. The files are closed again at the end.
+// cannot be opened. A command that does not create them only reads: a folder it may not write is opened
+// read-only. The files are closed again at the end.
 class OpenedBook {
  public:
   OpenedBook(const CommandLine& cl, bool creates, std::ostream& err, const std::function<Date()>& clock);
@@ -53,7 +54,13 @@ class OpenedBook {
   std::unique_ptr<Book> book_;
 };
 
-std::optional<std::string> read_whole(const std::filesystem::path& p);
+// The whole of an input file, or why it cannot be read: only a regular file is read, so that a FIFO, a
+// device or a folder named by mistake never blocks or floods the command.
+struct InputFile {
+  std::optional<std::string> text;
+  std::string error;  // "FILE is a folder", "cannot read FILE: No such file or directory"
+};
+InputFile read_input(const std::filesystem::path& p);
 
 // The sale of --date, --shares, --amount and --commission for `symbol`, the price its amount over its
 // shares; nothing with the reason told on `err` and the exit status in `status`.

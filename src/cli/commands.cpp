@@ -1,10 +1,13 @@
 #include "cli/commands.h"
 
+#include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -14,11 +17,13 @@
 #include "cli/command_line.h"
 #include "cli/export.h"
 #include "cli/import.h"
+#include "cli/output.h"
 #include "cli/preview.h"
 #include "cli/report.h"
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/data_files.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -81,8 +86,10 @@ const std::map<std::string, std::string> kCommandHelp = {
      "                                             sell method; nothing is written\n"},
     {"check",
      "Usage: quorix check [--data DIR]\n"
-     "Reads every file, compares each security's open totals with the sums over its open lots and\n"
-     "looks for lots whose security is missing. Exit status 1 when anything is off. Nothing is written.\n"},
+     "Reads every file, compares each security's open totals with the sums over its open lots,\n"
+     "looks for lots and splits whose security is missing and for texts that no form could have typed\n"
+     "(control characters, bytes that are not UTF-8). Exit status 1 when anything is off. Nothing is\n"
+     "written.\n"},
 };
 
 // Redrawn in place about a hundred times over a large file.
@@ -103,21 +110,30 @@ std::function<void(size_t, size_t)> progress_bar(std::ostream& err) {
 
 int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress,
                    const Clock& clock) {
-  const fs::path file = cl.positional.at(0);
-  const std::optional<std::string> text = read_whole(file);
-  if (!text) {
-    err << "quorix import: cannot read " << file.string() << "\n";
+  // Read whole before the folder is opened, so that a slow or endless input never holds the folder.
+  const InputFile input = read_input(cl.positional.at(0));
+  if (!input.text) {
+    err << "quorix import: " << input.error << "\n";
     return kExitBadData;
   }
+  const std::string& text = *input.text;
   OpenedBook opened(cl, true, err, clock);
   if (!opened.book()) return kExitBadData;
   ImportOptions options;
   options.skip_bad = cl.options.contains("--skip-bad");
   // A bar only where someone watches it, and only when the wait is long enough to want one.
   constexpr size_t kLargeFile = 1 << 20;
-  if (progress && text->size() >= kLargeFile) options.progress = progress_bar(err);
-  const ImportSummary s = import_csv(*opened.book(), *text, options);
+  bool halfway = false;  // a bar drawn and not finished: the messages begin on a line of their own
+  if (progress && text.size() >= kLargeFile) {
+    options.progress = [bar = progress_bar(err), &halfway](size_t done, size_t total) mutable {
+      halfway = done < total;
+      bar(done, total);
+    };
+  }
+  const ImportSummary s = import_csv(*opened.book(), text, options);
+  if (halfway) err << "\n";
   for (const BadLine& bad : s.bad) err << "quorix import: " << describe(bad) << "\n";
+  if (!s.failure.empty()) err << "quorix import: " << s.failure << "\n";
   if (!s.ok) {
     err << "quorix import: nothing was written\n";
     return kExitBadData;
@@ -136,35 +152,27 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   return s.bad.empty() ? kExitOk : kExitBadData;
 }
 
-int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock,
+                   bool out_is_terminal) {
   const std::string& kind = cl.positional.at(0);
   bool known = false;
   for (const std::string& k : export_kinds()) known = known || k == kind;
   if (!known) {
-    err << "quorix export: unknown kind " << kind
+    err << "quorix export: unknown kind " << quoted_input(kind)
         << " (securities, brokers, open-lots, closed-lots, distributions, prices)\n";
     return kExitBadCommand;
   }
+  const std::string who = "quorix export: ";
+  if (output_refused(cl, who, err)) return kExitBadData;
   OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
   std::ostringstream csv;
-  if (const std::string error = export_csv(*opened.book(), kind, csv); !error.empty()) {
-    err << "quorix export: " << error << "\n";
+  const bool terminal = out_is_terminal && !cl.options.contains("--output");
+  if (const std::string error = export_csv(*opened.book(), kind, csv, terminal); !error.empty()) {
+    err << who << error << "\n";
     return kExitBadData;
   }
-  if (!cl.options.contains("--output")) {
-    out << csv.str();
-    return kExitOk;
-  }
-  const fs::path to = cl.options.at("--output");
-  std::ofstream file(to, std::ios::binary | std::ios::trunc);
-  file << csv.str();
-  file.close();
-  if (!file) {
-    err << "quorix export: cannot write " << to.string() << "\n";
-    return kExitBadData;
-  }
-  return kExitOk;
+  return write_output(cl, who, csv.str(), out, err);
 }
 
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
@@ -191,10 +199,19 @@ int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err, c
   return report.problems.empty() ? kExitOk : kExitBadData;
 }
 
+int run(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progress_on_err, const Clock& clock,
+        bool out_is_terminal) {
+  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
+  if (cl.command == "export") return export_command(cl, out, err, clock, out_is_terminal);
+  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
+  if (cl.command == "report") return report_command(cl, out, err, clock, out_is_terminal);
+  return check_command(cl, out, err, clock);
+}
+
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool progress_on_err, const Clock& clock) {
+                bool progress_on_err, const Clock& clock, bool out_is_terminal) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return kExitOk;
@@ -222,11 +239,21 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     out << kCommandHelp.at(cl.command);
     return kExitOk;
   }
-  if (cl.command == "import") return import_command(cl, out, err, progress_on_err, clock);
-  if (cl.command == "export") return export_command(cl, out, err, clock);
-  if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
-  if (cl.command == "report") return report_command(cl, out, err, clock);
-  return check_command(cl, out, err, clock);
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and is told, instead of the signal
+  // ending the command without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Every command ends with a message and a status, never by an exception; the files are closed on the way.
+  const std::string who = "quorix " + cl.command + ": ";
+  try {
+    return run(cl, out, err, progress_on_err, clock, out_is_terminal);
+  } catch (const std::bad_alloc&) {
+    err << who << "not enough memory\n";
+  } catch (const std::exception& e) {
+    err << who << e.what() << "\n";
+  } catch (...) {
+    err << who << "stopped by an unexpected error\n";
+  }
+  return kExitBadData;
 }
 
 }  // namespace quorix::cli

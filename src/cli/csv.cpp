@@ -2,6 +2,21 @@
 
 namespace quorix::cli {
 
+namespace {
+
+CsvParsed& failed(CsvParsed& out, int line, std::string error) {
+  out.records.clear();
+  out.error = std::move(error);
+  out.error_line = line;
+  return out;
+}
+
+std::string too_long() {
+  return "a field is longer than " + std::to_string(kLongestField) + " characters";
+}
+
+}  // namespace
+
 CsvParsed parse_csv(std::string_view text) {
   CsvParsed out;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -18,12 +33,8 @@ CsvParsed parse_csv(std::string_view text) {
         ++i;
         any = true;
         for (;;) {
-          if (i >= text.size()) {
-            out.error = "line ";
-            out.error += std::to_string(opened);
-            out.error += ": a quoted field is never closed";
-            return out;
-          }
+          if (i >= text.size()) return failed(out, opened, "a quoted field is never closed");
+          if (field.size() > kLongestField) return failed(out, opened, too_long());
           const char c = text[i++];
           if (c == '"') {
             if (i < text.size() && text[i] == '"') {
@@ -42,6 +53,7 @@ CsvParsed parse_csv(std::string_view text) {
       while (i < text.size() && text[i] != ',' && text[i] != '\n') {
         if (text[i] != '\r' || (i + 1 < text.size() && text[i + 1] != '\n')) field += text[i];
         ++i;
+        if (field.size() > kLongestField) return failed(out, line, too_long());
       }
       if (!field.empty()) any = true;
       rec.fields.push_back(std::move(field));

@@ -16,8 +16,13 @@ struct CsvRecord {
 
 struct CsvParsed {
   std::vector<CsvRecord> records;  // blank lines left out
-  std::string error;               // a quote left open: the line it opened on
+  std::string error;               // a quote left open, a field too long for any column
+  int error_line = 0;              // the line the field in error began on
 };
+
+// Longer than any column can take (the longest, a sale's list of lots, names a lot in about 25 characters),
+// so a field this long is refused as soon as it is met, not gathered whole.
+inline constexpr size_t kLongestField = 1 << 20;
 
 // The whole text; a byte-order mark and CR before LF are dropped.
 CsvParsed parse_csv(std::string_view text);

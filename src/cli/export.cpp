@@ -4,6 +4,7 @@
 
 #include "cli/csv.h"
 #include "cli/values.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -11,22 +12,29 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
+// Where the rows go: the stream, and whether a terminal shows it.
+struct Sink {
+  std::ostream& out;
+  bool terminal = false;
+};
+
 class Table {
  public:
-  Table(std::ostream& out, std::vector<std::string> columns) : out_(out), columns_(std::move(columns)) {
-    write_csv_record(out_, columns_);
+  Table(Sink sink, std::vector<std::string> columns) : sink_(sink), columns_(std::move(columns)) {
+    write_csv_record(sink_.out, columns_);
   }
   void row(const Row& cells) {
     std::vector<std::string> fields;
     for (const std::string& c : columns_) {
       const auto it = cells.find(c);
-      fields.push_back(it == cells.end() ? std::string() : it->second);
+      const std::string v = it == cells.end() ? std::string() : it->second;
+      fields.push_back(sink_.terminal ? visible_text(v) : v);
     }
-    write_csv_record(out_, fields);
+    write_csv_record(sink_.out, fields);
   }
 
  private:
-  std::ostream& out_;
+  Sink sink_;
   std::vector<std::string> columns_;
 };
 
@@ -52,7 +60,7 @@ Row broker_row(const BrkRec& b) {
 const std::vector<std::string> kBrokerColumns = {"kind", "name",  "address1", "address2",
                                                  "city", "state", "zip",      "phone"};
 
-std::string brokers(Book& book, std::ostream& out) {
+std::string brokers(Book& book, Sink out) {
   Table t(out, kBrokerColumns);
   return failed(book.data().brk.scan([&](const BrkRec& b, int64_t) {
     t.row(broker_row(b));
@@ -62,7 +70,7 @@ std::string brokers(Book& book, std::ostream& out) {
 }
 
 // The securities, after the brokers they name, so that the file imports into an empty folder by itself.
-std::string securities(Book& book, std::ostream& out) {
+std::string securities(Book& book, Sink out) {
   std::vector<SecRec> secs;
   Rc rc = book.data().sec.scan([&](const SecRec& s, int64_t) {
     secs.push_back(s);
@@ -100,7 +108,7 @@ std::string securities(Book& book, std::ostream& out) {
   return {};
 }
 
-std::string open_lots(Book& book, std::ostream& out) {
+std::string open_lots(Book& book, Sink out) {
   Table t(out, {"kind", "symbol", "date", "shares", "price", "amount", "commission", "notes"});
   return failed(book.data().opn.scan([&](const OpnRec& l, int64_t) {
     t.row({{"kind", "buy"},
@@ -117,7 +125,7 @@ std::string open_lots(Book& book, std::ostream& out) {
 }
 
 // Not importable: a sale is matched again to the lots of its day, so the closed lots are the sale's result.
-std::string closed_lots(Book& book, std::ostream& out) {
+std::string closed_lots(Book& book, Sink out) {
   Table t(out, {"symbol", "date", "shares", "price", "amount", "commission", "notes", "purchase_date",
                 "purchase_price", "purchase_amount", "purchase_commission", "short_term"});
   return failed(book.data().cls.scan([&](const ClsRec& c, int64_t) {
@@ -138,7 +146,7 @@ std::string closed_lots(Book& book, std::ostream& out) {
                 "CLOSE: ", book.data().cls);
 }
 
-std::string distributions(Book& book, std::ostream& out) {
+std::string distributions(Book& book, Sink out) {
   Table t(out, {"kind", "symbol", "date", "distribution_type", "amount", "per_share", "notes"});
   return failed(book.data().dis.scan([&](const DisRec& d, int64_t) {
     t.row({{"kind", "distribution"},
@@ -154,7 +162,7 @@ std::string distributions(Book& book, std::ostream& out) {
                 "DISTR: ", book.data().dis);
 }
 
-std::string prices(Book& book, std::ostream& out) {
+std::string prices(Book& book, Sink out) {
   Table t(out, {"kind", "symbol", "date", "price"});
   return failed(book.data().prc.scan([&](const PrcRec& p, int64_t) {
     t.row({{"kind", "price"},
@@ -174,7 +182,8 @@ const std::vector<std::string>& export_kinds() {
   return kinds;
 }
 
-std::string export_csv(Book& book, const std::string& kind, std::ostream& out) {
+std::string export_csv(Book& book, const std::string& kind, std::ostream& stream, bool terminal) {
+  const Sink out{stream, terminal};
   if (kind == "securities") return securities(book, out);
   if (kind == "brokers") return brokers(book, out);
   if (kind == "open-lots") return open_lots(book, out);

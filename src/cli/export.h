@@ -12,7 +12,8 @@ namespace quorix::cli {
 
 const std::vector<std::string>& export_kinds();
 
-// Writes the kind to `out`; empty on success, else the reason (an unknown kind, a failed read).
-std::string export_csv(Book& book, const std::string& kind, std::ostream& out);
+// Writes the kind to `out`; empty on success, else the reason (an unknown kind, a failed read). For a
+// terminal each field shows its control characters as escapes.
+std::string export_csv(Book& book, const std::string& kind, std::ostream& out, bool terminal = false);
 
 }  // namespace quorix::cli

@@ -5,6 +5,7 @@
 #include "book/brokers.h"
 #include "book/categories.h"
 #include "book/category_migration.h"
+#include "book/checks.h"
 #include "book/distributions.h"
 #include "book/price_entry.h"
 #include "book/prices.h"
@@ -20,6 +21,9 @@
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/database.h"
+#include "data/entry_text.h"
+#include "data/transaction.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -28,8 +32,6 @@ namespace {
 // The forms' own messages, so that a refused line reads as the form would have said it.
 constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
-constexpr const char* kFromCategory = "Can't change sell method from category method.";
 constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
 constexpr const char* kImportStop = "Import : ";
 
@@ -63,8 +65,13 @@ const KindColumns kKinds[] = {
     {"distribution",
      {"symbol", "date", "distribution_type", "amount", "per_share", "notes", "reinvest_price"}},
     {"price", {"symbol", "date", "price"}},
-    {"split", {"symbol", "old_shares", "new_shares"}},
+    {"split", {"symbol", "date", "old_shares", "new_shares"}},
 };
+
+// The columns whose form fields turn letters into capitals as they are typed.
+bool capitals(const std::string& column) {
+  return column == "symbol" || column == "type" || column == "method" || column == "distribution_type";
+}
 
 // A line refused: the column at fault (none for the line as a whole) and why.
 struct Refused {
@@ -89,11 +96,13 @@ class Line {
   }
   bool given(const std::string& column) const { return !cell(column).empty(); }
 
+  // As the form's field would hold it: its capitals made, then refused unless the field could take it.
   template <size_t N>
   Str<N> text(const std::string& column, bool required = false) const {
-    const Str<N> s(cell(column));
+    const std::string t = capitals(column) ? entry_capitals(cell(column)) : cell(column);
+    if (const Verdict v = check_entry_text(column, t, N)) refuse(v->field, v->message);
+    const Str<N> s(t);
     if (required && s.empty()) refuse(column, "must be given");
-    if (!s.fits()) refuse(column, "longer than " + std::to_string(N) + " characters");
     return s;
   }
 
@@ -251,14 +260,13 @@ std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
     at = end + 1;
     if (item.empty()) continue;
     const size_t colon = item.find(':');
-    if (colon == std::string_view::npos)
-      refuse("lots", "\"" + std::string(item) + "\" is not purchase-date:shares");
+    if (colon == std::string_view::npos) refuse("lots", quoted_input(item) + " is not purchase-date:shares");
     const DateValue d = parse_cli_date(trim(item.substr(0, colon)));
-    if (!d.error.empty()) refuse("lots", std::string(item) + ": " + d.error);
+    if (!d.error.empty()) refuse("lots", quoted_input(item) + ": " + d.error);
     std::string error;
     const std::optional<Shares> shares = parse_amount<Shares>(trim(item.substr(colon + 1)), error);
-    if (!shares) refuse("lots", std::string(item) + ": " + error);
-    if (shares->is_zero()) refuse("lots", std::string(item) + ": no shares");
+    if (!shares) refuse("lots", quoted_input(item) + ": " + error);
+    if (shares->is_zero()) refuse("lots", quoted_input(item) + ": no shares");
     OpnRec from;
     from.SYMBOL = symbol;
     from.DATE = d.date;
@@ -296,23 +304,22 @@ void import_sell(Book& book, const Line& line) {
   s.method = line.given("method") ? line.text<4>("method") : sec.SELL_METHOD;
   if (GET_SEL_METH(book, s.method) < 0) refuse("method", "unknown sell method " + s.method.str());
   if (s.method != sec.SELL_METHOD) {
-    if (CAT_METHOD(sec.SELL_METHOD) && GET_SOLD(sec, 0)) refuse("method", kFromCategory);
+    if (const Verdict v = check_method_change(sec, s.method)) refuse(v->field, v->message);
     std::string refused;
     if (!CHK_METHOD(book, sec.TYPE, s.method, [&refused](const std::string& m) { refused = m; })) {
       refuse("method", refused);
     }
   }
   const bool id = s.method == Str<4>("ID");
-  Shares open = sec.OPN_SHARES;
+  Shares picked;
   if (id) {
     s.picks = picks_of(book, line, s.symbol);
-    open = Shares{};
-    for (const Pick& p : s.picks) open += p.shares;
+    for (const Pick& p : s.picks) picked += p.shares;
   } else if (line.given("lots")) {
     refuse("lots", "lots are named only for the method ID");
   }
-  s.shares = id && !line.given("shares") ? open : line.required<Shares>("shares");
-  if (s.shares > open) refuse("shares", kTooManyShares);
+  s.shares = id && !line.given("shares") ? picked : line.required<Shares>("shares");
+  if (const Verdict v = check_sale_shares(book, s)) refuse(v->field, v->message);
   if (s.method == Str<4>("DCAT")) {
     s.short_term_first = line.yes_no("short_term_first", true);
   } else if (line.given("short_term_first")) {
@@ -380,9 +387,13 @@ void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
 
 void import_split(Book& book, const Line& line) {
   const Found<SecRec> filed = line.security();
-  const SplitRatio old_shares = line.required<SplitRatio>("old_shares");
-  const SplitRatio new_shares = line.required<SplitRatio>("new_shares");
-  written_or_refuse(book, split_security(book, filed.record.SYMBOL, old_shares, new_shares));
+  StockSplit split;
+  split.symbol = filed.record.SYMBOL;
+  split.date = line.date("date");
+  split.old_shares = line.required<SplitRatio>("old_shares");
+  split.new_shares = line.required<SplitRatio>("new_shares");
+  if (const Verdict v = check_split(book, split)) refuse(v->field, v->message);
+  written_or_refuse(book, split_security(book, split));
 }
 
 // Refused unless every cell the kind does not use is blank: a value there was meant for something.
@@ -399,7 +410,8 @@ const KindColumns& kind_of(const Line& line) {
     return k;
   }
   if (kind.empty()) refuse("kind", "must be given");
-  refuse("kind", "unknown kind \"" + kind + "\" (security, broker, buy, sell, distribution, price, split)");
+  refuse("kind",
+         "unknown kind " + quoted_input(kind) + " (security, broker, buy, sell, distribution, price, split)");
 }
 
 void import_line(Book& book, const Line& line, ImportSummary& summary, int n) {
@@ -421,39 +433,46 @@ class Outer {
     book.last_stop.clear();
     if (logged_) {
       TX_LOG(book);
-      ok_ = book.last_stop.empty();
+      error_ = book.last_stop;
     } else {
-      const int rc = book.data().db().begin();
-      ok_ = rc == SQLITE_OK;
-      if (!ok_) book.last_stop = sqlite3_errstr(rc);
+      error_ = begin_tx(book.data()).error;
     }
   }
   ~Outer() {
-    if (ok_ && !done_) logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
+    if (!ok() || done_) return;
+    logged_ ? ROLLBACK_TX(book_) : void(book_.data().db().rollback());
   }
   Outer(const Outer&) = delete;
   Outer& operator=(const Outer&) = delete;
-  bool ok() const { return ok_; }
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
   // Empty when kept; else the reason, and nothing was kept.
   std::string commit() {
     done_ = true;
-    book_.last_stop.clear();
-    if (logged_) {
-      COMMIT_TX(book_);
-      return book_.last_stop;
+    if (!logged_) return commit_tx(book_.data()).error;
+    // The log's commit has nothing to do once SQLite has rolled the transaction back by itself.
+    Database& db = book_.data().db();
+    if (!db.in_transaction()) {
+      ROLLBACK_TX(book_);
+      return db.fault().empty() ? "the transaction was rolled back" : db.fault();
     }
-    const int rc = book_.data().db().commit();
-    if (rc == SQLITE_OK) return {};
-    book_.data().db().rollback();
-    return sqlite3_errstr(rc);
+    return commit_logged_tx(book_.data()).error;
   }
 
  private:
   Book& book_;
   bool logged_;
-  bool ok_ = false;
+  std::string error_;
   bool done_ = false;
 };
+
+// Nothing of the import stays: what it had written is dropped from the summary.
+ImportSummary& nothing_written(ImportSummary& summary) {
+  summary.written = 0;
+  summary.written_by_kind.clear();
+  summary.notes.clear();
+  return summary;
+}
 
 }  // namespace
 
@@ -462,13 +481,13 @@ const std::vector<std::string>& import_columns() {
 }
 
 std::string describe(const BadLine& bad) {
-  std::string s = "line ";
-  s += std::to_string(bad.line);
+  std::string s;
+  if (bad.line > 0) s = "line " + std::to_string(bad.line);
   if (!bad.column.empty()) {
-    s += ", column ";
-    s += bad.column;
+    s += s.empty() ? "column " : ", column ";
+    s += visible_text(bad.column);
   }
-  s += ": ";
+  if (!s.empty()) s += ": ";
   s += bad.reason;
   return s;
 }
@@ -477,7 +496,7 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
   ImportSummary summary;
   const CsvParsed csv = parse_csv(text);
   if (!csv.error.empty()) {
-    summary.bad.push_back({0, "", csv.error});
+    summary.bad.push_back({csv.error_line, "", csv.error});
     return summary;
   }
   if (csv.records.empty()) {
@@ -492,6 +511,8 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     bool known = false;
     for (const std::string& c : kColumns) known = known || c == name;
     if (!known) {
+      // The column is shown made visible (describe); a huge one only by its start.
+      if (name.size() > 40) name = name.substr(0, 40) + "...";
       summary.bad.push_back({header.line, name, "unknown column"});
       return summary;
     }
@@ -505,11 +526,14 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     return summary;
   }
 
-  // One transaction around every line (the logged one when logging is on): a bad line or a failed commit
-  // rolls it back, and the files are left byte for byte as they were.
+  // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
+  // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
+  // journal a disk error left, at their next open).
+  Database& db = book.data().db();
+  db.clear_fault();
   Outer all(book);
   if (!all.ok()) {
-    summary.bad.push_back({0, "", "the files cannot be written: " + book.last_stop});
+    summary.failure = "the files cannot be written: " + all.error();
     return summary;
   }
   const size_t total = csv.records.size() - 1;
@@ -517,39 +541,45 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     const CsvRecord& rec = csv.records[r];
     ++summary.read;
     book.last_stop.clear();
-    const Line line(book, rec, columns);
-    // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
-    Bulk one(book.data().db());
+    std::optional<Refused> refused;
     try {
+      if (rec.fields.size() != header.fields.size()) {
+        refuse("", std::to_string(rec.fields.size()) + " fields, but the header names " +
+                       std::to_string(header.fields.size()) + " columns");
+      }
+      const Line line(book, rec, columns);
+      // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
+      Bulk one(db);
       if (!one.ok()) refuse("", one.commit());
       import_line(book, line, summary, rec.line);
       if (std::string error = one.commit(); !error.empty()) refuse("", error);
       ++summary.written;
       ++summary.written_by_kind[line.cell("kind")];
     } catch (const Refused& r2) {
-      summary.bad.push_back({rec.line, r2.column, r2.reason});
-      if (!options.skip_bad) {
-        summary.written = 0;
-        summary.written_by_kind.clear();
-        summary.notes.clear();
-        return summary;
-      }
+      refused = r2;
+    }
+    // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
+    // import ends here, whatever --skip-bad says, and keeps nothing.
+    if (!db.fault().empty() || !db.in_transaction()) {
+      summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
+                        " (at line " + std::to_string(rec.line) + ")";
+      return nothing_written(summary);
+    }
+    if (refused) {
+      summary.bad.push_back({rec.line, refused->column, refused->reason});
+      if (!options.skip_bad) return nothing_written(summary);
     }
     if (options.progress) options.progress(r, total);
   }
   // The entries took the categories up to their own dates; from here on they are as of today.
   book.last_stop.clear();
   if (!migrate_for_writing(book)) {
-    summary.bad.push_back({0, "", book.last_stop});
-    summary.written = 0;
-    summary.written_by_kind.clear();
-    return summary;
+    summary.failure = book.last_stop;
+    return nothing_written(summary);
   }
   if (std::string error = all.commit(); !error.empty()) {
-    summary.bad.push_back({0, "", "the files cannot be written: " + error});
-    summary.written = 0;
-    summary.written_by_kind.clear();
-    return summary;
+    summary.failure = error;
+    return nothing_written(summary);
   }
   summary.ok = true;
   return summary;

@@ -32,10 +32,13 @@ struct ImportSummary {
   std::map<std::string, int> written_by_kind;
   std::vector<BadLine> bad;
   std::vector<std::string> notes;  // lines written with a remark (a price the interval rule left out)
+  // The files failed (a disk error, a full disk, a transaction that could not begin or commit): why, and the
+  // line it happened at. Never a bad line: nothing was written.
+  std::string failure;
 };
 
 // Every line of `text` into the open book: all of it as one group (nothing kept after a bad line), or with
-// `skip_bad` each good line kept. A header problem or a failed commit writes nothing either way.
+// `skip_bad` each good line kept. A header problem or a failure of the files writes nothing either way.
 ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions& options = {});
 
 // The column names the import knows, in the order an export writes them.

@@ -5,6 +5,7 @@
 #include "book/sale_preview.h"
 #include "book/securities.h"
 #include "cli/values.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -14,7 +15,7 @@ std::string print_preview(Book& book, Sale sale, std::ostream& out) {
   const Found<SecRec> filed = book.data().sec.find(key);
   if (!filed) {
     return filed.rc == Rc::kError ? "Security : " + book.data().sec.error()
-                                  : "no security " + sale.symbol.str();
+                                  : "no security " + quoted_input(sale.symbol.str());
   }
   if (sale.method.empty()) sale.method = filed.record.SELL_METHOD;
   book.last_stop.clear();
@@ -23,7 +24,7 @@ std::string print_preview(Book& book, Sale sale, std::ostream& out) {
   if (!refusal.empty()) return refusal;
   if (rows.empty()) return book.last_stop.empty() ? "the sale cannot be previewed" : book.last_stop;
   out << "Sale of " << sale.shares.to_string() << " shares of " << sale.symbol.str() << " ("
-      << trim_right(GET_SEC_NM(filed.record)) << ") on " << iso_date(sale.date) << " for "
+      << visible_text(trim_right(GET_SEC_NM(filed.record))) << ") on " << iso_date(sale.date) << " for "
       << sale.amount.to_string() << ", commission " << sale.commission.to_string() << "\n\n";
   char line[160];
   std::snprintf(line, sizeof line, "  %-4s %-10s %4s %14s %14s %14s %14s\n", "", "Order", "Lots", "Cost",

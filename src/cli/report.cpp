@@ -1,14 +1,15 @@
 #include "cli/report.h"
 
 #include <array>
-#include <fstream>
 #include <optional>
 #include <set>
 
 #include "book/report_jobs.h"
 #include "book/sales.h"
 #include "book/tags.h"
+#include "cli/output.h"
 #include "cli/values.h"
+#include "data/visible_text.h"
 
 namespace quorix::cli {
 
@@ -125,7 +126,7 @@ void select(Book& book, const CommandLine& cl) {
     const Found<SecRec> f = book.data().sec.find(key);
     if (!f || f.record.SYMBOL.str() != symbol) {
       std::string m = "--symbols: no security ";
-      m += symbol;
+      m += quoted_input(symbol);
       throw Refused(kExitBadData, m);
     }
     TAG_IT(book, f.pos);
@@ -143,7 +144,7 @@ SaleInProgress matched_sale(Book& book, Sale sale) {
   const Found<SecRec> filed = book.data().sec.find(key);
   if (!filed || filed.record.SYMBOL != sale.symbol) {
     std::string m = "no security ";
-    m += sale.symbol.str();
+    m += quoted_input(sale.symbol.str());
     throw Refused(kExitBadData, m);
   }
   sale.method = filed.record.SELL_METHOD;
@@ -160,6 +161,28 @@ SaleInProgress matched_sale(Book& book, Sale sale) {
   if (!list)
     throw Refused(kExitBadData, book.last_stop.empty() ? "the sale cannot be matched" : book.last_stop);
   return {sale, std::move(*list)};
+}
+
+// The report as a terminal shows it: lines end in CR LF, and a page begins with a form feed, as the closing
+// line ends with one; any other control character came with a record and shows as an escape.
+std::string for_terminal(std::string_view text) {
+  if (shows_as_is(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const size_t end = text.find("\r\n");
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+    const bool opens = !line.empty() && line.front() == '\f';
+    if (opens) line.remove_prefix(1);
+    const bool closes = !line.empty() && line.back() == '\f';
+    if (closes) line.remove_suffix(1);
+    if (opens) out += '\f';
+    out += visible_text(line);
+    if (closes) out += '\f';
+    if (end != std::string_view::npos) out += "\r\n";
+  }
+  return out;
 }
 
 std::string print(Book& book, const ReportJob& job, ReportState& state) {
@@ -181,7 +204,8 @@ const std::vector<std::string>& report_names() {
   return names;
 }
 
-int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock,
+                   bool out_is_terminal) {
   const std::string who = "quorix report: ";
   const ReportName* name = find_name(cl.positional.at(0));
   if (!name) {
@@ -190,7 +214,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
       if (!all.empty()) all += ", ";
       all += n;
     }
-    err << who << "unknown report " << cl.positional.at(0) << " (" << all << ")\n";
+    err << who << "unknown report " << quoted_input(cl.positional.at(0)) << " (" << all << ")\n";
     return kExitBadCommand;
   }
   if (const std::string extra = unwanted(cl, name->takes); !extra.empty()) {
@@ -210,6 +234,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     sale = sale_options(cl, cl.positional.at(1), err, status);
     if (!sale) return status;
   }
+  if (output_refused(cl, who, err)) return kExitBadData;
   OpenedBook opened(cl, false, err, clock);
   Book* book = opened.book();
   if (!book) return kExitBadData;
@@ -248,19 +273,8 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     err << who << r.text << "\n";
     return r.status;
   }
-  if (!cl.has("--output")) {
-    out << text;
-    return kExitOk;
-  }
-  const std::string& to = cl.options.at("--output");
-  std::ofstream file(to, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << who << "cannot write " << to << "\n";
-    return kExitBadData;
-  }
-  return kExitOk;
+  if (!cl.has("--output") && out_is_terminal) text = for_terminal(text);
+  return write_output(cl, who, text, out, err);
 }
 
 }  // namespace quorix::cli

@@ -19,7 +19,8 @@ std::string open_book(Book& book) {
         "the files were written by another version of QUORIX: start QUORIX in this folder once to "
         "upgrade them";
   }
-  if (error.empty() && book.settings.log_tx == 'Y') {
+  // Read-only files keep what they hold; an interrupted transaction would have stopped the open already.
+  if (error.empty() && book.settings.log_tx == 'Y' && !book.files->read_only()) {
     ROLLBACK_TX(book);
     error = book.last_stop;
   }

@@ -13,16 +13,18 @@
 #include <iterator>
 
 #include "data/file_probe.h"
+#include "data/folder_files.h"
+#include "data/sqlite_util.h"
 
 namespace quorix {
 namespace fs = std::filesystem;
 
 namespace {
 // Left by a run that met a damaged page: the next start reads every page of every file.
-constexpr const char* kCheckMarker = "QUORIX.CHK";
+constexpr const char* kCheckMarker = kCheckMarkerFile;
 // The leftover journals every page was read after, by name, size and change time: once checked they no
 // longer mean that a run ended uncleanly.
-constexpr const char* kCheckedJournals = "QUORIX.JNL";
+constexpr const char* kCheckedJournals = kCheckedJournalsFile;
 
 std::string journal_line(const fs::path& journal) {
   struct stat st {};
@@ -33,13 +35,14 @@ std::string journal_line(const fs::path& journal) {
 
 // Held by the copy of the program that has the folder, from before its first file is read until its files
 // are closed: two copies starting at once settle here, one at a time, before either touches a data file.
-constexpr const char* kFolderLock = "QUORIX.LCK";
+constexpr const char* kFolderLock = kFolderLockFile;
 
-// True when another copy holds the folder lock; the file is never created here.
-bool lock_held_elsewhere(const fs::path& dir) {
+// True when another copy holds the folder lock (`shared`: a copy that writes); the file is never created
+// here.
+bool lock_held_elsewhere(const fs::path& dir, bool shared) {
   const int fd = ::open((dir / kFolderLock).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool held = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
 }
@@ -103,6 +106,13 @@ constexpr FileNames kNames[] = {
 static_assert(kNames[static_cast<int>(FileId::kBrk)].id == FileId::kBrk, "one row per file, in FileId order");
 }  // namespace
 
+std::vector<Schema> tables_beside(FileId id) {
+  if (id != FileId::kSec) return {};
+  Schema splits = schema_of<SplRec>();
+  splits.since_version = kSplitsVersion;
+  return {splits};
+}
+
 const char* schema_name(FileId id) {
   return kNames[static_cast<int>(id)].schema;
 }
@@ -110,8 +120,15 @@ const char* file_name(FileId id) {
   return kNames[static_cast<int>(id)].file;
 }
 
-DataFiles::DataFiles(fs::path dir, RecordBuffers b)
-    : sec(b.SEC), prc(b.PRC), opn(b.OPN), cls(b.CLS), dis(b.DIS), brk(b.BRK), dir_(std::move(dir)) {}
+DataFiles::DataFiles(fs::path dir, RecordBuffers b, bool read_only)
+    : sec(b.SEC),
+      prc(b.PRC),
+      opn(b.OPN),
+      cls(b.CLS),
+      dis(b.DIS),
+      brk(b.BRK),
+      dir_(std::move(dir)),
+      read_only_(read_only) {}
 
 DataFiles::~DataFiles() {
   close();
@@ -137,6 +154,18 @@ RecordFileBase& DataFiles::file(FileId id) {
 
 bool DataFiles::hold_folder() {
   if (lock_fd_ >= 0) return true;
+  if (read_only_) {
+    // A shared hold keeps a copy that writes out; without the lock file SQLite's shared locks do.
+    const int fd = ::open((dir_ / kFolderLock).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      ::close(fd);
+      return !held;
+    }
+    lock_fd_ = fd;
+    return true;
+  }
   const int fd = ::open((dir_ / kFolderLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   // Without the lock file (a read-only folder, no room for it) SQLite's own locks still keep a second copy
   // out; only the tie between two starts at once is lost.
@@ -174,21 +203,29 @@ OpenStatus DataFiles::open(FileId id) {
   if (file(id).is_open()) return {};
   // Opening anything would let SQLite take the moved journals for finished ones and tear the files apart.
   if (!moved_.empty()) return OpenStatus{OpenResult::kError, moved_};
-  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_);
+  // A file of an earlier version first gains the fields added since.
+  if (OpenStatus up = upgrade_file(path(id), file(id).schema()); up.result != OpenResult::kOpened) return up;
+  OpenStatus st = probe_file(path(id), file(id).schema(), full_check_, read_only_, tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
 
 OpenStatus DataFiles::create(FileId id) {
+  if (read_only_) return OpenStatus{OpenResult::kError, std::string(file_name(id)) + " not found"};
   if (!hold_folder()) return in_use(id);
-  OpenStatus st = create_file(path(id), file(id).schema());
+  OpenStatus st = create_file(path(id), file(id).schema(), tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
 
 OpenStatus DataFiles::rebuild(FileId id) {
+  if (read_only_) {
+    return OpenStatus{
+        OpenResult::kError,
+        std::string(file_name(id)) + ": index must be rebuilt, which needs a folder that may be written"};
+  }
   if (!hold_folder()) return in_use(id);
-  OpenStatus st = rebuild_file(path(id), file(id).schema());
+  OpenStatus st = rebuild_file(path(id), file(id).schema(), tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
 }
@@ -199,29 +236,68 @@ OpenStatus DataFiles::join(FileId id) {
   if (!db_.is_open()) {
     // SECURITY.DAT is the main database; when it could not be opened the others still open, around an
     // in-memory stand-in.
-    rc = db_.open(id == FileId::kSec ? path(id).string() : "", error);
+    rc = db_.open(id == FileId::kSec ? path(id).string() : "", error, read_only_);
     if (rc == SQLITE_OK && id != FileId::kSec) rc = db_.attach(path(id).string(), schema_name(id), error);
   } else if (id == FileId::kSec) {
     return OpenStatus{OpenResult::kError, "SECURITY.DAT must be opened first"};
   } else {
     rc = db_.attach(path(id).string(), schema_name(id), error);
   }
-  if (rc == SQLITE_OK) rc = db_.lock_all(file_name(id), error);
+  if (rc == SQLITE_OK) rc = db_.lock_all(file_name(id), schema_name(id), error);
   if (rc != SQLITE_OK) {
     if (id == FileId::kSec) db_.close();
     return OpenStatus{OpenResult::kError, error, (rc & 0xff) == SQLITE_BUSY};
+  }
+  if (id == FileId::kSec) {
+    if (OpenStatus st = add_split_table(); st.result != OpenResult::kOpened) {
+      db_.close();
+      return st;
+    }
+    spl.attach(&db_, schema_name(id));
   }
   file(id).attach(&db_, schema_name(id));
 
   bool all = true;
   for (FileId f : kOpenOrder) all = all && file(f).is_open();
-  if (all) {
+  if (all && !read_only_) {
     remove_orphan_journals();
     if (full_check_) note_checked_journals();
     std::error_code ec;
     fs::remove(dir_ / kCheckMarker, ec);
   }
   return {};
+}
+
+// A SECURITY.DAT from before the splits were recorded gains their table. Each security filed then gets the
+// row that marks today as the day its splits began to be recorded, and the file its new version, in the same
+// transaction: an interrupted start leaves the file as it was, to be upgraded at the next.
+OpenStatus DataFiles::add_split_table() {
+  sqlite3* db = db_.handle();
+  int rc = SQLITE_OK;
+  if (query_int(db, "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'split'", &rc) !=
+          0 ||
+      rc != SQLITE_OK) {
+    if (rc == SQLITE_OK) return {};
+    return OpenStatus{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
+  }
+  const Schema splits = tables_beside(FileId::kSec).front();
+  rc = exec_sql(db, "BEGIN; " + splits.create_table_sql("main") + "; " + splits.create_index_sql("main"));
+  if (rc == SQLITE_OK) {  // the statement is finished before the commit
+    Stmt mark(db, "INSERT INTO main." + splits.table +
+                      " (SYMBOL, DATE, OLD_SHARES, NEW_SHARES) SELECT SYMBOL, ?1, 0, 0 FROM main." +
+                      SecRec::kTable);
+    rc = mark.prepare_rc();
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int64(mark.get(), 1, today());
+      rc = sqlite3_step(mark.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+    }
+  }
+  if (rc == SQLITE_OK) rc = exec_sql(db, "PRAGMA main.user_version=" + std::to_string(kSplitsVersion));
+  if (rc == SQLITE_OK) rc = exec_sql(db, "COMMIT");
+  if (rc == SQLITE_OK) return {};
+  OpenStatus failed{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
+  exec_sql(db, "ROLLBACK");
+  return failed;
 }
 
 // Every file was read (a hot journal is rolled back and deleted at its file's first read) and checked, under
@@ -271,8 +347,17 @@ OpenStatus open_or_create_all(DataFiles& files) {
   return {};
 }
 
-bool folder_in_use(const fs::path& dir) {
-  if (lock_held_elsewhere(dir)) return true;
+bool folder_writable(const fs::path& dir) {
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return false;
+  for (FileId id : kOpenOrder) {
+    const fs::path p = dir / file_name(id);
+    if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0) return false;
+  }
+  return true;
+}
+
+bool folder_in_use(const fs::path& dir, bool to_read) {
+  if (lock_held_elsewhere(dir, to_read)) return true;
   // A copy holding the files without the folder lock (it could not create the lock file).
   const fs::path p = dir / SecRec::kFile;
   std::error_code ec;
@@ -288,7 +373,7 @@ bool folder_in_use(const fs::path& dir) {
 }
 
 void DataFiles::close() {
-  if (db_.damage_seen()) {
+  if (db_.damage_seen() && !read_only_) {
     std::ofstream(dir_ / kCheckMarker) << "A damaged page was met; the next start checks every file.\n";
   }
   db_.close();

@@ -1,4 +1,5 @@
-// The six data files of a folder, opened into one connection in the order the start-up shows them.
+// The six data files of a folder, opened into one connection in the order the start-up shows them, and the
+// splits kept in SECURITY.DAT.
 //
 // open() tells a missing file (kNotFound: create it) and a file whose index must be rebuilt (kRebuild) apart
 // from every other failure (kError with a clear text; nothing is written to such a file). A file is ours when
@@ -7,10 +8,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/database.h"
+#include "data/date.h"
 #include "data/record_file.h"
 #include "data/records.h"
 
@@ -29,7 +33,10 @@ struct OpenStatus {
 };
 
 inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
-inline constexpr int kSchemaVersion = 1;
+// 2: the price history keeps what stored each price (PrcRec::STORED_BY); SECURITY.DAT holds the splits.
+inline constexpr int kSchemaVersion = 2;
+// The version from which SECURITY.DAT holds the splits beside the securities.
+inline constexpr int kSplitsVersion = 2;
 
 // The record buffers the files read into and write from; they live in the App and outlast the files.
 struct RecordBuffers {
@@ -54,7 +61,9 @@ struct RecordBufferSet {
 
 class DataFiles {
  public:
-  DataFiles(std::filesystem::path dir, RecordBuffers buffers);
+  // `read_only`: the files are only read (a command in a folder it may not write): nothing is created,
+  // rebuilt, recovered or removed, and the locks are shared, so readers run side by side and a writer waits.
+  DataFiles(std::filesystem::path dir, RecordBuffers buffers, bool read_only = false);
   ~DataFiles();
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
@@ -68,6 +77,7 @@ class DataFiles {
   bool is_open(FileId id) { return file(id).is_open(); }
   Database& db() { return db_; }
   const std::filesystem::path& dir() const { return dir_; }
+  bool read_only() const { return read_only_; }
   std::filesystem::path path(FileId id) { return dir_ / file(id).schema().file; }
   // This start reads every page: the previous run did not end cleanly or met a damaged page.
   bool full_check() const { return full_check_; }
@@ -78,8 +88,15 @@ class DataFiles {
   RecordFile<ClsRec> cls;
   RecordFile<DisRec> dis;
   RecordFile<BrkRec> brk;
+  // The splits, a table of SECURITY.DAT, open with it; their buffer is their own.
+  SplRec SPL;
+  RecordFile<SplRec> spl{SPL};
+
+  // The day an older SECURITY.DAT gains the split table: its securities' earlier splits are unrecorded.
+  std::function<Date()> today = system_today;
 
  private:
+  OpenStatus add_split_table();
   OpenStatus join(FileId id);
   void remove_orphan_journals();
   void note_checked_journals();
@@ -87,6 +104,7 @@ class DataFiles {
   static OpenStatus in_use(FileId id);
 
   std::filesystem::path dir_;
+  bool read_only_ = false;
   Database db_;
   int lock_fd_ = -1;  // the folder lock, held while any file is open
   bool checked_start_ = false;
@@ -104,8 +122,15 @@ OpenStatus open_or_create_all(DataFiles& files);
 std::string moved_after_interrupted_commit(const std::filesystem::path& dir);
 
 // True when another copy of the program has the folder (its lock file QUORIX.LCK) or its data files open;
-// checked before anything is read or written, so that a second copy touches nothing.
-bool folder_in_use(const std::filesystem::path& dir);
+// checked before anything is read or written, so that a second copy touches nothing. `to_read`: only a
+// copy that writes counts, since readers share the folder.
+bool folder_in_use(const std::filesystem::path& dir, bool to_read = false);
+
+// The folder and every data file in it that exists may be written.
+bool folder_writable(const std::filesystem::path& dir);
+
+// The tables a file holds beside its records (SECURITY.DAT: the splits).
+std::vector<Schema> tables_beside(FileId id);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").
 const char* schema_name(FileId id);

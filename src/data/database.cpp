@@ -1,11 +1,37 @@
 #include "data/database.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "data/record_file.h"
 #include "data/sqlite_util.h"
 
 namespace quorix {
+
+namespace {
+
+// A failed commit leaves the connection's note of the system's error empty, but each open file (a database
+// and its journal) keeps the errno of its last failure: the first one found gives `e` and the data file it
+// belongs to; else `file` stays the one named.
+std::string last_os_error(sqlite3* db, int& e, const std::string& file) {
+  if (!db) return file;
+  for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+    for (const int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+      sqlite3_file* f = nullptr;
+      if (sqlite3_file_control(db, schema, op, &f) != SQLITE_OK || !f || !f->pMethods) continue;
+      int last = 0;
+      if (f->pMethods->xFileControl(f, SQLITE_FCNTL_LAST_ERRNO, &last) != SQLITE_OK || last == 0) continue;
+      e = last;
+      const char* path = sqlite3_db_filename(db, schema);
+      if (!path || !*path) return file;
+      const std::string p(path);
+      return p.substr(p.find_last_of('/') + 1);
+    }
+  }
+  return file;
+}
+
+}  // namespace
 
 std::string describe_sqlite_error(sqlite3* db, int rc, const std::string& file) {
   const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -29,8 +55,24 @@ std::string describe_sqlite_error(sqlite3* db, int rc, const std::string& file) 
       int e = db ? sqlite3_system_errno(db) : 0;
       return file + " cannot be opened" + (e ? std::string(": ") + std::strerror(e) : "");
     }
-    case SQLITE_IOERR:
-      return file + " could not be read or written (disk error: " + detail + ")";
+    case SQLITE_IOERR: {
+      // The system's reason: SQLite's own text is "disk I/O error" whatever went wrong.
+      int e = db ? sqlite3_system_errno(db) : 0;
+      std::string failed = file;
+      if (e == 0) failed = last_os_error(db, e, file);
+      if (e == EFBIG)
+        return failed + " cannot be written: it would grow past the file-size limit (ulimit -f)";
+      if (e == ENOSPC) return failed + " cannot be written: the disk is full";
+      const bool reading = rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
+      const bool writing = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC ||
+                           rc == SQLITE_IOERR_TRUNCATE || rc == SQLITE_IOERR_DIR_FSYNC ||
+                           rc == SQLITE_IOERR_DELETE;
+      return failed +
+             (reading   ? " could not be read"
+              : writing ? " could not be written"
+                        : " could not be read or written") +
+             " (" + (e ? std::strerror(e) : detail) + ")";
+    }
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return file + ": permission denied";
@@ -39,10 +81,13 @@ std::string describe_sqlite_error(sqlite3* db, int rc, const std::string& file) 
   }
 }
 
-int Database::open(const std::string& path, std::string& error) {
+int Database::open(const std::string& path, std::string& error, bool read_only) {
   close();
+  read_only_ = read_only;
   const char* name = path.empty() ? ":memory:" : path.c_str();
-  int rc = sqlite3_open_v2(name, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+  int rc = sqlite3_open_v2(name, &db_,
+                           (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE,
+                           nullptr);
   if (rc != SQLITE_OK) {
     error = describe_sqlite_error(db_, rc, path);
     close();
@@ -79,9 +124,17 @@ int Database::attach(const std::string& path, const std::string& schema_name, st
   return rc;
 }
 
-int Database::lock_all(const std::string& file, std::string& error) {
+int Database::lock_all(const std::string& file, const std::string& schema_name, std::string& error) {
   // Another start's probe may hold a shared lock for a moment; a copy that really runs holds them for good.
   sqlite3_busy_timeout(db_, 500);
+  if (read_only_) {
+    // In exclusive locking mode the shared lock of the first read is kept, so no writer can start meanwhile.
+    int rc = SQLITE_OK;
+    query_int(db_, "SELECT count(*) FROM " + quote_ident(schema_name) + ".sqlite_schema", &rc);
+    sqlite3_busy_timeout(db_, 0);
+    if (rc != SQLITE_OK) error = describe_sqlite_error(db_, rc, file);
+    return rc;
+  }
   // Exclusive locking keeps the locks after the transaction ends. Ending it by a rollback writes nothing,
   // where a commit across several files writes a super-journal, so a full disk does not stop the start.
   int rc = exec_sql(db_, "BEGIN EXCLUSIVE");

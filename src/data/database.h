@@ -26,11 +26,14 @@ class Database {
   // Opens the connection on `path` as the main database ("" for an in-memory stand-in when SECURITY.DAT could
   // not be opened), with every pragma set explicitly: rollback journals (DELETE), synchronous FULL, exclusive
   // locking. Returns an SQLite code; `error` receives the text.
-  int open(const std::string& path, std::string& error);
+  // `read_only`: nothing is ever written, and the locks taken are shared ones, which keep a writer out but
+  // let other readers in.
+  int open(const std::string& path, std::string& error, bool read_only = false);
   int attach(const std::string& path, const std::string& schema_name, std::string& error);
   // Takes the exclusive locks on every file now, so a second copy of the program is refused at once; writes
-  // nothing. `file` is named in the error: the one just attached, the only one whose lock is new.
-  int lock_all(const std::string& file, std::string& error);
+  // nothing. `file` is named in the error: the one just attached (as `schema_name`), the only one whose lock
+  // is new. Read-only, the lock on that file is a shared one, held until the connection closes.
+  int lock_all(const std::string& file, const std::string& schema_name, std::string& error);
   void close();
   bool is_open() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
@@ -54,12 +57,23 @@ class Database {
   void note_damage() { damage_seen_ = true; }
   bool damage_seen() const { return damage_seen_; }
 
+  // The first failure of the files themselves since clear_fault() (a disk error, a full disk, a damaged
+  // page, a group that could not be opened or kept), as its text. Unlike a refused entry it is never the
+  // input's fault, and SQLite may have rolled back the whole transaction with it, so a batch ends there.
+  const std::string& fault() const { return fault_; }
+  void note_fault(const std::string& text) {
+    if (fault_.empty()) fault_ = text;
+  }
+  void clear_fault() { fault_.clear(); }
+
  private:
   sqlite3* db_ = nullptr;
   std::vector<RecordFileBase*> files_;
   int savepoint_depth_ = 0;
   bool outer_savepoint_ = false;  // the outermost savepoint began the transaction
   bool damage_seen_ = false;
+  bool read_only_ = false;
+  std::string fault_;
 };
 
 // RAII bulk mode: many writes grouped in one savepoint, undone unless commit() keeps them. `file` names the
@@ -83,7 +97,10 @@ class Bulk {
       rc_ = db_.release();
       if (rc_ != SQLITE_OK) db_.rollback_savepoint();
     }
-    return rc_ == SQLITE_OK ? std::string() : describe_sqlite_error(db_.handle(), rc_, file_);
+    if (rc_ == SQLITE_OK) return {};
+    std::string error = describe_sqlite_error(db_.handle(), rc_, file_);
+    db_.note_fault(error);
+    return error;
   }
 
  private:

@@ -131,6 +131,7 @@ Rc RecordFileBase::not_open() {
 Rc RecordFileBase::fail(int rc, const char* what) {
   if (db_ && (rc & 0xff) == SQLITE_CORRUPT) db_->note_damage();
   error_ = describe_sqlite_error(db_ ? db_->handle() : nullptr, rc, schema_.file);
+  if (db_) db_->note_fault(error_);
   (void)what;
   return Rc::kError;
 }

@@ -229,8 +229,9 @@ class RecordFile : public RecordFileBase {
 
   template <size_t N>
   static void read(sqlite3_stmt* s, int i, Str<N>& v) {
-    auto t = sqlite3_column_text(s, i);
-    v = Str<N>(t ? reinterpret_cast<const char*>(t) : "");
+    // By its length: a NUL byte stored inside the text is read back with it, as its key was stored.
+    const auto t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    v = Str<N>(t ? std::string_view(t, static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string_view());
   }
   template <int P, int S>
   static void read(sqlite3_stmt* s, int i, Dec<P, S>& v) {

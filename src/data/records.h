@@ -1,6 +1,6 @@
-// The record layouts of the six data files. Members keep the field names (SEC.OPN_SHARES is SEC:OPN_SHARES).
-// Each layout lists its fields once, in visit(); the record files build their tables, keys and statements
-// from it.
+// The record layouts of the six data files and of the splits kept in SECURITY.DAT. Members keep the field
+// names (SEC.OPN_SHARES is SEC:OPN_SHARES). Each layout lists its fields once, in visit(); the record files
+// build their tables, keys and statements from it.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,12 @@
 
 namespace quorix {
 
-// One field as the record files see it: its column name and whether it belongs to the key.
+// One field as the record files see it: its column name, whether it belongs to the key, and the schema
+// version that added it (a file of an earlier version gains it, blank, when it opens).
 struct FieldTag {
   const char* name;
   bool key;
+  int since = 1;
 };
 
 struct SecRec {
@@ -144,6 +146,9 @@ struct PrcRec {
   Str<5> SYMBOL;
   Date PRICE_DATE = 0;
   Price PRICE;
+  // What stored the price: blank the user (typed, or stored before the history kept this), "B" a
+  // purchase, "S" a sale. Only a price a trade stored may go with the trade.
+  Str<1> STORED_BY{};
 
   static constexpr const char* kFile = "PRC_HST.DAT";
   static constexpr const char* kTable = "price";
@@ -153,6 +158,33 @@ struct PrcRec {
     f(FieldTag{"SYMBOL", true}, r.SYMBOL);
     f(FieldTag{"PRICE_DATE", true}, r.PRICE_DATE);
     f(FieldTag{"PRICE", false}, r.PRICE);
+    f(FieldTag{"STORED_BY", false, 2}, r.STORED_BY);
+  }
+};
+
+// One side of a split ratio: DECIMAL(5,1).
+using SplitRatio = Dec<5, 1>;
+
+// A stock split as it took effect: NEW_SHARES for OLD_SHARES of the security on DATE. Kept in SECURITY.DAT
+// beside the securities. A row whose two numbers are 0 is no split: it marks the day the splits of a security
+// filed before this record existed began to be recorded, so the splits before that day have no row.
+struct SplRec {
+  Str<5> SYMBOL;
+  Date DATE = 0;
+  SplitRatio OLD_SHARES;
+  SplitRatio NEW_SHARES;
+
+  bool unrecorded_before() const { return OLD_SHARES.is_zero() && NEW_SHARES.is_zero(); }
+
+  static constexpr const char* kFile = "SECURITY.DAT";
+  static constexpr const char* kTable = "split";
+  static constexpr bool kUniqueKey = false;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"SYMBOL", true}, r.SYMBOL);
+    f(FieldTag{"DATE", true}, r.DATE);
+    f(FieldTag{"OLD_SHARES", false}, r.OLD_SHARES);
+    f(FieldTag{"NEW_SHARES", false}, r.NEW_SHARES);
   }
 };
 

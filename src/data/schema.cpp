@@ -4,13 +4,29 @@
 
 namespace quorix {
 
+namespace {
+std::string column_sql(const Column& c) {
+  return c.name + (c.text ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+}
+}  // namespace
+
 std::string Schema::create_table_sql(const std::string& schema_name) const {
   std::string sql =
       "CREATE TABLE " + quote_ident(schema_name) + "." + table + " (pos INTEGER PRIMARY KEY AUTOINCREMENT";
-  for (const Column& c : columns) {
-    sql += ", " + c.name + (c.text ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
-  }
+  for (const Column& c : columns) sql += ", " + column_sql(c);
   return sql + ") STRICT";
+}
+
+std::vector<std::string> Schema::table_columns(int version) const {
+  std::vector<std::string> names{"pos"};
+  for (const Column& c : columns) {
+    if (c.since <= version) names.push_back(c.name);
+  }
+  return names;
+}
+
+std::string Schema::add_column_sql(const std::string& schema_name, const Column& c) const {
+  return "ALTER TABLE " + quote_ident(schema_name) + "." + table + " ADD COLUMN " + column_sql(c);
 }
 
 std::vector<std::string> Schema::index_columns() const {

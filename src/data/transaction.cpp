@@ -84,6 +84,27 @@ TxResult commit_logged_tx(DataFiles& files) {
   return result;
 }
 
+TxResult begin_tx(DataFiles& files) {
+  Database& db = files.db();
+  if (!db.is_open()) return TxResult{false, "the data files are not open"};
+  const int rc = db.begin();
+  if (rc != SQLITE_OK) return TxResult{false, describe_sqlite_error(db.handle(), rc, "SECURITY.DAT")};
+  return {};
+}
+
+TxResult commit_tx(DataFiles& files) {
+  Database& db = files.db();
+  if (!db.in_transaction()) {
+    return TxResult{false, db.fault().empty() ? "the transaction was rolled back" : db.fault()};
+  }
+  const int rc = db.commit();
+  if (rc == SQLITE_OK) return {};
+  TxResult result{false,
+                  "The changes were not saved: " + describe_sqlite_error(db.handle(), rc, "SECURITY.DAT")};
+  db.rollback();
+  return result;
+}
+
 TxResult rollback_logged_tx(DataFiles& files) {
   Database& db = files.db();
   TxResult result;

@@ -24,6 +24,11 @@ struct TxResult {
 TxResult begin_logged_tx(DataFiles& files);
 // Commits and removes the marker. A commit that fails is rolled back and reported, never taken for saved.
 TxResult commit_logged_tx(DataFiles& files);
+// The same transaction without the marker, for a batch of writes that stands or falls as a whole with logging
+// off. A failed commit is rolled back and reported; so is a commit when no transaction is open any more
+// (SQLite rolls it back by itself after a disk error).
+TxResult begin_tx(DataFiles& files);
+TxResult commit_tx(DataFiles& files);
 // Rolls back the open transaction, or finishes the one an interrupted run left, and removes the marker.
 TxResult rollback_logged_tx(DataFiles& files);
 // Removes a stale marker without touching any record (logging switched on after a period without it).

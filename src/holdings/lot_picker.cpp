@@ -17,20 +17,11 @@ namespace {
 
 constexpr const char* kHelpTopic = "SELL";
 
-// The security's open lots in key order; false after a failed read, which stopped.
-bool read_lots(App& app, const Str<5>& symbol, std::vector<Found<OpnRec>>& lots) {
+// The security's lots open on the sale date, in key order; false after a failed read, which stopped.
+bool read_lots(App& app, const Str<5>& symbol, Date sold_on, std::vector<Found<OpnRec>>& lots) {
   ProgressWindow progress(app.ui, app.ui.colours(WinKind::kOther, Subject::kBuy));
   progress.show("Building Open Table");
-  OpnRec from;
-  from.SYMBOL = symbol;
-  const Rc rc = app.data().opn.walk(from, true, [&](const OpnRec& lot, int64_t pos) {
-    if (lot.SYMBOL != symbol) return false;
-    lots.push_back(Found<OpnRec>{Rc::kOk, lot, pos});
-    return true;
-  });
-  if (rc == Rc::kOk) return true;
-  PROGRAM_STOP(app, "Open : ", app.data().opn.error());
-  return false;
+  return lots_open_on(app, symbol, sold_on, lots);
 }
 
 Pick* pick_of(std::vector<Pick>& picks, int64_t pos) {
@@ -46,12 +37,12 @@ Shares total_of(const std::vector<Pick>& picks) {
 
 }  // namespace
 
-Shares PICK_OPEN(App& app, std::vector<Pick>& picks) {
+Shares PICK_OPEN(App& app, std::vector<Pick>& picks, Date sold_on) {
   const SecRec sec = app.SEC;
   std::vector<Found<OpnRec>> lots;
   // Every opening of the picker starts from no pick.
   picks.clear();
-  if (!read_lots(app, sec.SYMBOL, lots)) return Shares{};
+  if (!read_lots(app, sec.SYMBOL, sold_on, lots)) return Shares{};
 
   HelpTopic help(app.ui, kHelpTopic);
   Window w(app.ui.screen(), WindowShape{23, 58}, app.ui.colours(WinKind::kTables, Subject::kBuy));

@@ -18,6 +18,9 @@ namespace quorix {
 namespace {
 
 constexpr int kCountCol = 43;
+// A category method values the shares at the pool as it stands: a back-dated sale is told so.
+constexpr const char* kLaterLots =
+    "Cost is today's average, which includes shares bought after the sale date.";
 
 // "Shares Marked :" or "Shares Sold   :" with the shares counted so far.
 class CountWindow {
@@ -103,6 +106,7 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
     w.put_text(6, 4, "Date       Shares         Price         Amount     Commission  Gain/Loss");
     w.single_separator(7);
     draw_totals(w, sale, list);
+    if (list.pool_holds_later_lots) w.put_text(23, 3, kLaterLots);
     w.put_text(24, 3, "ESC,CNTL-ESC,ENTER,CNTL-ENTER:Continue                  F3:Preview  F2:Print");
     app.ui.screen().show_cursor(false);
 

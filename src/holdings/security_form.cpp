@@ -1,6 +1,7 @@
 #include <string>
 
 #include "book/categories.h"
+#include "book/sell_methods.h"
 #include "book/transactions.h"
 #include "holdings/cascade_view.h"
 #include "holdings/category_progress.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kDuplicate = "Creates duplicate key";
-constexpr const char* kCategorySold = "Can't change sell method from category method.";
 constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
 constexpr const char* kDcat = "DCAT";
 
@@ -197,8 +197,8 @@ class SecurityForm {
     const bool changed = method_ != s.SELL_METHOD;
     // A method kept through a change of type must still suit the new type.
     if (!changed && s.TYPE == opened_type_) return Next::next();
-    if (changed && action_ == kChange && CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) {
-      return keep_method(kCategorySold);
+    if (action_ == kChange) {
+      if (const Verdict v = check_method_change(s, method_)) return keep_method(v->message);
     }
     std::string refused;
     if (!CHK_METHOD(app_, s.TYPE, method_, [&refused](const std::string& m) { refused = m; })) {

@@ -9,6 +9,7 @@
 #include "book/prices.h"
 #include "book/purchases.h"
 #include "book/sell_methods.h"
+#include "book/splits.h"
 #include "book/transactions.h"
 #include "data/display_format.h"
 #include "holdings/buy_form.h"
@@ -27,11 +28,9 @@ namespace {
 
 constexpr const char* kSecurityReread = "Security: ";
 constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-constexpr const char* kFromCategory = "Can't change sell method from category method.";
 constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr const char* kMethodFixed = "Can't change sell method.";
 constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";
-constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
 constexpr const char* kId = "ID";
 constexpr const char* kDcat = "DCAT";
 
@@ -48,12 +47,6 @@ const char* title(FormAction action) {
     default:
       return "Sell Shares";
   }
-}
-
-Shares total_of(const std::vector<Pick>& picks) {
-  Shares total;
-  for (const Pick& p : picks) total += p.shares;
-  return total;
 }
 
 class SellForm {
@@ -234,7 +227,7 @@ class SellForm {
     const SecRec& s = app_.SEC;
     if (method_ != s.SELL_METHOD) {
       if (action_ == kChange) return keep_method(kMethodFixed);
-      if (CAT_METHOD(s.SELL_METHOD) && GET_SOLD(s, 0)) return keep_method(kFromCategory);
+      if (const Verdict v = check_method_change(s, method_)) return keep_method(v->message);
       if (!CHK_METHOD(app_, s.TYPE, method_)) return keep_method("");
       if (CAT_METHOD(method_)) SHOW_ERROR(app_, kCategoryWarning);
     }
@@ -243,7 +236,7 @@ class SellForm {
     if (action_ == kChange) return Next::next();
     if (method_ == Str<4>(kDcat)) migrate_now();
     if (method_ != Str<4>(kId)) return Next::next();
-    const Shares picked = PICK_OPEN(app_, picks_);
+    const Shares picked = PICK_OPEN(app_, picks_, date_);
     reread_security();
     if (picked.is_zero()) return Next::refuse();
     shares_ = picked;
@@ -295,11 +288,11 @@ class SellForm {
       shares_ = as_read_.SHARES;
       return Next::refuse(kSharesFixed);
     }
-    // "ID" sells what was picked, no more.
-    const Shares open = method_ == Str<4>(kId) ? total_of(picks_) : app_.SEC.OPN_SHARES;
-    if (shares_ > open) {
-      shares_ = open;
-      return Next::refuse(kTooManyShares);
+    // No more than the shares held on the sale date ("ID": than were picked from them).
+    const Sale made = sale();
+    if (const Verdict v = check_sale_shares(app_, made)) {
+      if (v->field == "shares") shares_ = shares_open_on(app_, made).value_or(Shares{});
+      return Next::refuse(v->message);
     }
     if (method_ == Str<4>(kDcat)) {
       int st_first = 0;
@@ -335,7 +328,15 @@ class SellForm {
   }
 
   bool write() {
-    if (action_ == kDelete) return delete_closed_lot(app_, as_read_, cls_pos_, UNSELL_FOR(app_) == 1);
+    if (action_ == kDelete) {
+      const bool add_back = UNSELL_FOR(app_) == 1;
+      if (add_back) {
+        const std::optional<AddedBack> back = added_back_lot(app_, as_read_);
+        if (!back) return false;
+        if (const std::string notice = added_back_notice(*back); !notice.empty()) SHOW_ERROR(app_, notice);
+      }
+      return delete_closed_lot(app_, as_read_, cls_pos_, add_back);
+    }
     ClsRec changed = as_read_;
     changed.DATE = date_;
     changed.PRICE = price_;

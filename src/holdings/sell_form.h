@@ -34,9 +34,9 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list);
 // method changed. Writes nothing.
 bool SALE_PREVIEW(App& app, Sale& sale);
 
-// The open lots of the security in SEC, to pick the shares to sell from each ("ID"). `picks` is emptied
-// and receives the picks in picking order; returns their total.
-Shares PICK_OPEN(App& app, std::vector<Pick>& picks);
+// The lots of the security in SEC open on the sale date `sold_on`, to pick the shares to sell from each
+// ("ID"). `picks` is emptied and receives the picks in picking order; returns their total.
+Shares PICK_OPEN(App& app, std::vector<Pick>& picks, Date sold_on);
 
 // The shares to sell from a lot of `open` shares: 0 when answered (`to_sell` then holds the answer), -1 when
 // left with ESC or CTRL-ESC (`to_sell` unchanged).

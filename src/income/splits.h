@@ -1,5 +1,6 @@
-// The stock split of the security in SEC: the form that takes the ratio, and the split with its question and
-// progress window. What it writes is the book's (split_security).
+// The stock split of the security in SEC: the form that takes the date and the ratio and lists the past
+// splits, and the split with its question and progress window. What it checks and writes is the book's
+// (check_split, split_security).
 #pragma once
 
 #include "book/splits.h"
@@ -11,8 +12,8 @@ namespace quorix {
 // becomes 0 once a split was asked for (confirmed or not).
 void SPLIT_FOR(App& app, int& result);
 
-// Asks "Confirm Split" and splits the symbol new_shares for old_shares in one logged transaction, with the
-// window that counts the records converted. False when declined or a write failed.
-bool STOCK_SPLIT(App& app, const Str<5>& symbol, SplitRatio old_shares, SplitRatio new_shares);
+// Asks "Confirm Split" and makes the split in one logged transaction, with the window that counts the
+// records converted. False when declined or a write failed.
+bool STOCK_SPLIT(App& app, const StockSplit& split);
 
 }  // namespace quorix

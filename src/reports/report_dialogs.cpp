@@ -1,6 +1,8 @@
 #include <string>
 
 #include "book/checks.h"
+#include "book/output_files.h"
+#include "book/report_printer.h"
 #include "book/tags.h"
 #include "reports/reports.h"
 #include "shell/prompts.h"
@@ -89,8 +91,12 @@ int FILE_FOR(App& app, int cancel, Str<30>& file) {
   Form form(app.ui, w, kHelp);
   form.set_reporter([&app](const std::string& m) { SHOW_ERROR(app, m); });
   form.add(start_field());
-  form.add(text_field(4, 14, name, true).with_check([&name](Form&) {
-    return VALID_FNAME(name) ? Next::accept() : Next::refuse("Invalid File Name");
+  form.add(text_field(4, 14, name, true).with_check([&app, &name](Form&) {
+    if (!VALID_FNAME(name)) return Next::refuse("Invalid File Name");
+    const std::string typed = name.str();
+    if (const Verdict own = check_output_file(app.dir, report_file_path(app, typed), typed))
+      return Next::refuse(own->message);
+    return Next::accept();
   }));
   form.add(end_field());
   if (form.run(1) != Outcome::kAccepted) return cancel;

@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "book/report_jobs.h"
+#include "book/transactions.h"
 #include "ui/ui.h"
 
 namespace quorix {
@@ -17,6 +18,10 @@ namespace quorix {
 struct App : Book {
   App(std::filesystem::path folder, Terminal& terminal) : Book(std::move(folder)), ui(terminal) {
     stop = [this](const std::string& m) { ui.stop(m); };
+    // What a form let out may have begun a logged transaction: none of it stays.
+    ui.set_cleanup([this] {
+      if (settings.log_tx == 'Y') ROLLBACK_TX(*this);
+    });
   }
 
   Ui ui;

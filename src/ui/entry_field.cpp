@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/entry_text.h"
 #include "data/utf8.h"
 
 namespace quorix {
@@ -9,16 +10,6 @@ namespace {
 
 bool is_digit(char32_t c) {
   return c >= U'0' && c <= U'9';
-}
-
-// A character of one terminal cell: a wide or a combining one would shift every column after it.
-bool printable(char32_t c) {
-  return (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF && cell_width(c) == 1;
-}
-
-char32_t upper_case(char32_t c) {
-  if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
-  return c == 0xFF ? 0x178 : c;
 }
 
 bool typable_number(const EntryPicture& p, std::u32string_view text) {
@@ -55,7 +46,7 @@ bool typable(const EntryPicture& p, std::u32string_view text) {
   if (static_cast<int>(text.size()) > p.max_length()) return false;
   switch (p.kind) {
     case EntryKind::kText:
-      return std::all_of(text.begin(), text.end(), printable);
+      return std::all_of(text.begin(), text.end(), entry_char);
     case EntryKind::kNumber:
       return typable_number(p, text);
     case EntryKind::kDate:
@@ -91,8 +82,8 @@ std::string LineEditor::text() const {
 LineEditor::Result LineEditor::key(const Key& k, bool& overwrite) {
   const int size = static_cast<int>(text_.size());
   if (k.is(KeyCode::kChar)) {
-    if (!printable(k.ch)) return Result::kRefused;
-    return put(picture_.upper ? upper_case(k.ch) : k.ch, overwrite);
+    if (!entry_char(k.ch)) return Result::kRefused;
+    return put(picture_.upper ? entry_capital(k.ch) : k.ch, overwrite);
   }
   Result r = Result::kEdited;
   switch (k.code) {

@@ -13,12 +13,10 @@
 // anywhere but first. Whether the text is a value the field can hold (a number too large, too many decimals,
 // an impossible date) is decided only when the field completes.
 //
-// A text field takes every printable character, ASCII or not: anything but a control character (below U+0020,
-// U+007F to U+009F) or a surrogate. Its length, the cursor and the columns count characters (code points), as
-// the record fields do, and its text is UTF-8. Number and date fields take ASCII digits and signs only.
-//
-// An upper-casing text field turns a-z and the Latin-1 letters (à to þ but ÷, and ÿ to Ÿ) into capitals as
-// they are typed; every other character stays as typed (ß and µ have no single capital).
+// A text field takes the characters of data/entry_text.h: one terminal cell each, no control character. Its
+// length, the cursor and the columns count characters (code points), as the record fields do, and its text is
+// UTF-8. Number and date fields take ASCII digits and signs only. An upper-casing text field turns letters
+// into capitals as they are typed, by the same rule.
 #pragma once
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "data/utf8.h"
 #include "ui/glyphs.h"
@@ -200,6 +201,14 @@ MenuChoice Menu::choose(int group) {
   }
 }
 
+void Menu::guarded(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    ui_.unexpected(e.what());
+  }
+}
+
 MenuChoice Menu::run(int group) {
   for (;;) {
     const MenuChoice c = choose(group);
@@ -207,13 +216,13 @@ MenuChoice Menu::run(int group) {
       const MenuItem& it = def_.items[c.item];
       if (!it.action) return c;
       set_mark(c.item, true);
-      it.action();
+      guarded(it.action);
       set_mark(c.item, false);
       continue;
     }
     const MenuKey* k = end_key(c.key);
     if (!k || !k->action) return c;
-    k->action();
+    guarded(k->action);
     ui_.screen().invalidate();
   }
 }

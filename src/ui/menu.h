@@ -103,6 +103,9 @@ class Menu {
   Window& window() { return window_; }
 
  private:
+  // Runs an item's or a key's action; an exception it lets out goes to the stop prompt, and the choice goes
+  // on.
+  void guarded(const std::function<void()>& action);
   std::vector<int> items_of(int group) const;
   bool is_choice(int group) const;
   int step(int item, const Key& k) const;

@@ -17,6 +17,11 @@
 
 namespace quorix {
 
+// Why the terminal named by TERM cannot show the program, or "" when it can: it must be known to terminfo
+// and able to put the cursor anywhere (a dumb terminal would print the screen as lines and wait). Asked
+// before anything is opened, as is whether there is a terminal at all.
+std::string terminal_unusable();
+
 class NcursesTerminal : public Terminal {
  public:
   NcursesTerminal();

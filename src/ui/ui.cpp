@@ -59,6 +59,12 @@ Key Ui::read_key() {
   }
 }
 
+void Ui::unexpected(const std::string& what) {
+  if (cleanup_) cleanup_();
+  stop("Error : " + what);
+  screen_.invalidate();
+}
+
 void Ui::stop(const std::string& message) {
   if (in_stop_) return;
   in_stop_ = true;

@@ -70,6 +70,11 @@ class Ui {
   // The stop prompt: "Program Stop  " + message, then "Press Esc to quit program, Enter to continue". ESC
   // throws EndProgram; ENTER returns. Other keys are ignored.
   void stop(const std::string& message);
+  // An exception that reached a menu from what it ran (a form, a list, a report): the clean-up the program
+  // set (the App's undoes a logged transaction left open), then the stop prompt with "Error : " and the
+  // exception's text. ENTER goes back to the menu; ESC ends the program.
+  void unexpected(const std::string& what);
+  void set_cleanup(std::function<void()> cleanup) { cleanup_ = std::move(cleanup); }
 
   // Replaces how help is shown (the help viewer installs itself; tests may watch).
   void set_help_viewer(std::function<void(Ui&, const std::string&)> viewer) {
@@ -85,6 +90,7 @@ class Ui {
   std::vector<std::filesystem::path> help_files_;
   std::string help_topic_;
   std::function<void(Ui&, const std::string&)> help_viewer_;
+  std::function<void()> cleanup_;
   bool in_stop_ = false;
   bool in_help_ = false;
 };

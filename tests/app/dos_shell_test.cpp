@@ -89,10 +89,26 @@ TEST_F(DosShell, ABackupAnsweredNoRunsNothing) {
   app->settings.confirm_add = app->settings.confirm_update = app->settings.confirm_delete = 'N';
   term.push(Key::character(U'N'));
   BACK_UP(*app);
-  EXPECT_TRUE(shown("Execute Backup Command ?    Y N"));
+  ASSERT_EQ(term.shots.size(), 1u);
+  // The question shows what would run.
+  const std::string asked = term.shots[0].dump();
+  EXPECT_NE(asked.find("Backup Command: touch ran"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("Execute Backup Command ?    Y N"), std::string::npos) << asked;
   EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
   EXPECT_EQ(term.suspends(), 0);
   EXPECT_NE(app->files, nullptr);
+}
+
+// A command from a SETTINGS.DAT that no settings form wrote cannot be shown as it would run: refused.
+TEST_F(DosShell, ABackupCommandWithAControlCharacterIsRefusedUnasked) {
+  app->settings.backup_cmd = "touch ran\x1B[8m; touch hidden";
+  term.push(kEnter);  // ends the message
+  BACK_UP(*app);
+  EXPECT_TRUE(shown("Backup Command holds the control character \\x1B"));
+  EXPECT_FALSE(shown("Execute Backup Command"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "hidden"));
+  EXPECT_EQ(term.suspends(), 0);
 }
 
 // A backup with cp into a folder, then a restore of those copies: the program works on the restored files
@@ -108,7 +124,7 @@ TEST_F(DosShell, ABackupThatRestoresOlderCopiesIsWhatTheProgramWorksOn) {
   EXPECT_EQ(term.resumes(), 1);
 
   add_security("NEW");
-  app->settings.backup_cmd = "for f in saved/*.DAT; do cp \"$f\" t && mv t \"${f#saved/}\"; done";
+  app->settings.backup_cmd = "for f in saved/*.DAT;do cp \"$f\" t&&mv t \"${f#saved/}\";done";
   app->settings.hold_days = 100;  // in memory only: the restored file says 365
   term.push(Key::character(U'Y'));
   BACK_UP(*app);

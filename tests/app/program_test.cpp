@@ -43,14 +43,15 @@ Ended wait_for_end(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 // Starts the program in `dir` with the given standard input and output and its stderr in `err`; a folder
-// to be gone is removed once the program is in it.
-pid_t start(const fs::path& dir, int in, int out, const fs::path& err, bool remove_dir = false) {
+// to be gone is removed once the program is in it. `term` is TERM (none: unset).
+pid_t start(const fs::path& dir, int in, int out, const fs::path& err, bool remove_dir = false,
+            const char* term = "xterm") {
   const pid_t pid = fork();
   if (pid == 0) {
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (e < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
     if (remove_dir && rmdir(dir.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm", 1);
+    term ? setenv("TERM", term, 1) : unsetenv("TERM");
     execl(QUORIX_BIN, QUORIX_BIN, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -94,6 +95,35 @@ TEST(Program, RemovedFolderSaysSoInsteadOfCrashing) {
   EXPECT_NE(test::read_file(logs / "err").find("the current folder: it is gone"), std::string::npos)
       << test::read_file(logs / "err");
   close(master);
+}
+
+// A terminal that cannot place the cursor would get the title as lines of text and a wait for a key.
+TEST(Program, ATerminalThatCannotPlaceTheCursorIsRefusedAtStart) {
+  const struct {
+    const char* term;
+    const char* says;
+  } cases[] = {
+      {"dumb", "the terminal TERM=dumb cannot place the cursor"},
+      {"no-such-terminal", "TERM=no-such-terminal is not in the terminal database"},
+      {nullptr, "TERM is not set"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "unset");
+    test::TempDir dir, logs;
+    int master = -1, slave = -1;
+    open_terminal(master, slave);
+    const pid_t pid = start(dir.path(), slave, slave, logs / "err", false, c.term);
+    close(slave);
+    const Ended e = wait_for_end(pid, 5s);
+    close(master);
+    ASSERT_TRUE(e.in_time) << "the program waited on a terminal it cannot drive";
+    ASSERT_TRUE(WIFEXITED(e.status));
+    EXPECT_EQ(WEXITSTATUS(e.status), 1);
+    const std::string err = test::read_file(logs / "err");
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_NE(err.find("full-screen program"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "files were created";
+  }
 }
 
 // Reads what the program draws until `text` shows or `limit` passes.

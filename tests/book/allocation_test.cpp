@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -17,38 +16,22 @@ using test::matches_golden_text;
 using test::sh;
 namespace {
 
-int sum(const std::vector<int>& v) {
-  return std::accumulate(v.begin(), v.end(), 0);
-}
-
-// Each table of amounts (in the order shown) and its shares in hundredths of a percent: always 10000 in all
-// unless the total is 0.
-TEST(SharedHundredths, AddUpToExactlyOneHundred) {
+// Each share is amount / total rounded to 4 decimals on its own, halves away from zero; they need not add up
+// to 100.00.
+TEST(AllocHundredths, EachShareRoundedOnItsOwn) {
   const struct {
-    std::vector<const char*> amounts;
-    std::vector<int> shares;
+    const char* amount;
+    const char* total;
+    int hundredths;
   } cases[] = {
-      // Three equal thirds: 33.33 each would make 99.99; the first listed takes the missing hundredth.
-      {{"1.00", "1.00", "1.00"}, {3334, 3333, 3333}},
-      // Six equal sixths: 16.67 each would make 100.02.
-      {{"5.00", "5.00", "5.00", "5.00", "5.00", "5.00"}, {1667, 1667, 1667, 1667, 1666, 1666}},
-      // One cent among many: its share rounds down to nothing, the larger remainders take the four left.
-      {{"100.00", "100.00", "100.00", "100.00", "100.00", "100.00", "100.00", "0.01"},
-       {1429, 1429, 1429, 1429, 1428, 1428, 1428, 0}},
-      // Equal remainders (a third each): the larger amount wins over the order listed.
-      {{"0.01", "0.04", "299.95"}, {0, 1, 9999}},
-      // Exact shares need nothing shared.
-      {{"3.00", "1.00"}, {7500, 2500}},
-      // A zero total shows 0 everywhere.
-      {{"0.00", "0.00"}, {0, 0}},
-      {{}, {}},
+      {"1010.50", "19792.34", 511},                         // 0.051055... -> 0.0511: 5.11 %
+      {"1.00", "3.00", 3333},                               // a third: 33.33 % for each of three
+      {"2.00", "3.00", 6667},       {"0.01", "200.00", 1},  // exactly 0.00005: the half goes up
+      {"0.01", "200.01", 0},                                // just below the half
+      {"5.00", "5.00", 10000},      {"0.00", "10.00", 0},  {"1.00", "0.00", 0},  // no total: 0 everywhere
   };
   for (const auto& c : cases) {
-    std::vector<Money> amounts;
-    for (const char* a : c.amounts) amounts.push_back(m(a));
-    const std::vector<int> got = shared_hundredths(amounts);
-    EXPECT_EQ(got, c.shares) << c.amounts.size() << " amounts";
-    EXPECT_EQ(sum(got), c.amounts.empty() || sum(c.shares) == 0 ? 0 : 10000);
+    EXPECT_EQ(alloc_hundredths(m(c.amount), m(c.total)), c.hundredths) << c.amount << " of " << c.total;
   }
 }
 
@@ -82,11 +65,19 @@ TEST_F(Allocation, TableByTypeAndGroup) {
             (std::array<Money, 6>{m("1500.00"), m("0"), m("1000.00"), m("0"), m("0"), m("100.00")}));
   EXPECT_EQ(t.total(), m("2850.00"));
   const AllocShares s = alloc_shares(t);
-  // 52.63 + 35.09 + 8.77 + 3.51 (the two largest remainders of the floors 52.63, 35.08, 8.77, 3.50).
   EXPECT_EQ(s.types, (std::vector<int>{0, 351, 877, 3509, 5263}));
-  // With the unshown 8.77 % of XYZ the groups make 100.00.
   EXPECT_EQ(s.groups, (std::array<int, 6>{5263, 0, 3509, 0, 0, 351}));
   EXPECT_TRUE(stops.empty());
+}
+
+// Three equal holdings show 33.33 % each, as each share is rounded on its own.
+TEST_F(Allocation, EqualHoldingsShareAlike) {
+  AllocTable t;
+  t.entries = {{"S", m("100.00")}, {"B", m("100.00")}, {"F", m("100.00")}};
+  t.groups = {m("100.00"), m("0"), m("100.00"), m("0"), m("0"), m("100.00")};
+  const AllocShares s = alloc_shares(t);
+  EXPECT_EQ(s.types, (std::vector<int>{3333, 3333, 3333}));
+  EXPECT_EQ(s.groups, (std::array<int, 6>{3333, 0, 3333, 0, 0, 3333}));
 }
 
 TEST_F(Allocation, ZeroTotalShowsZeroPercentages) {

@@ -102,5 +102,41 @@ TEST(ValidFnameTest, TextFieldLosesLeadingBlanks) {
   EXPECT_EQ(name, Str<12>("OUT.PRN"));
 }
 
+// A text from elsewhere is refused unless a text field of its width could have been typed full of it.
+TEST(EntryTextCheck, TakesWhatTheFieldTakes) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    size_t width;
+    const char* refusal;  // "" when taken
+  } cases[] = {
+      {"", 5, ""},
+      {"ACME", 5, ""},
+      {"Caf\xC3\xA9 \xC3\x9F \xE2\x95\x90 \xEF\xBF\xBD", 10, ""},  // a replacement character is a character
+      {"ACME12", 5, "longer than 5 characters"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 3, ""},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, "longer than 3 characters"},
+      {"AB\0C"s, 5, "holds the control character \\x00"},
+      {"a\x1B[31m", 20, "holds the control character \\x1B"},
+      {"del\x7F", 20, "holds the control character \\x7F"},
+      {"\xC2\x85next", 20, "holds the control character \\u0085"},
+      {"caf\xE9", 20, "is not UTF-8 text: \"caf\\xE9\""},
+      {"\xED\xA0\x80", 20, "is not UTF-8 text: \"\\xED\\xA0\\x80\""},
+      {"\xE4\xB8\xAD", 20, "holds U+4E2D, which is not one column wide"},
+      {"e\xCC\x81", 20, "holds U+0301, which is not one column wide"},
+      {"zero\xE2\x80\x8Bwidth", 20, "holds U+200B, which is not one column wide"},
+  };
+  for (const auto& c : cases) {
+    const Verdict v = check_entry_text("notes", c.text, c.width);
+    if (*c.refusal == '\0') {
+      EXPECT_FALSE(v) << c.text << ": " << v->message;
+      continue;
+    }
+    ASSERT_TRUE(v) << c.refusal;
+    EXPECT_EQ(v->field, "notes");
+    EXPECT_EQ(v->message, c.refusal);
+  }
+}
+
 }  // namespace
 }  // namespace quorix

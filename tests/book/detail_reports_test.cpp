@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "book/purchases.h"
@@ -99,6 +101,18 @@ TEST_F(DetailReports, EscapeStopsWithoutTheClosingLine) {
   const std::string text = file_text();
   EXPECT_NE(text.find("Closed Shares"), std::string::npos);
   EXPECT_EQ(text.find("End of Report"), std::string::npos);
+}
+
+// What a report meets that it cannot handle ends the job with the stop message, never the program.
+TEST_F(DetailReports, AnExceptionEndsTheJobWithTheStopMessage) {
+  ReportJob job;
+  job.device = kFileDevice;
+  job.file = "REPORT.TXT";
+  job.code = Report::kClosedDetail;
+  const AbortCheck failing = []() -> bool { throw std::runtime_error("out of memory"); };
+  EXPECT_EQ(run_report(*book, job, state, failing).kind, ReportOutcome::Kind::kFailed);
+  EXPECT_EQ(stops, std::vector<std::string>{"Report : out of memory"});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "REPORT.TXT"));
 }
 
 // The sell report of a sale of 112 shares over the three lots of AAA, before it is written.

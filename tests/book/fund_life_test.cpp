@@ -7,7 +7,7 @@
 // shares, a pool without shares holds nothing, before the first sale the pools are the lots' own amounts,
 // and the fix-up of the fund reproduces its totals.
 //
-// The splits multiply the shares by a whole number, so that every lot converts exactly.
+// The splits take ratios whose conversions of a lot do not divide evenly too.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -214,7 +214,10 @@ class FundLife : public test::BookFixture {
 
   void split(const Fund& f) {
     if (security(f).record.OPN_SHARES > Shares::whole(300000)) return;
-    ASSERT_TRUE(split_security(*book, f.symbol, SplitRatio::whole(1), SplitRatio::whole(2 + roll(2))));
+    // Ratios whose conversions of a lot do not divide evenly too: the lots still add up to the total.
+    static constexpr int kRatios[][2] = {{1, 2}, {1, 3}, {2, 3}, {3, 2}, {3, 1}, {7, 9}};
+    const auto& r = kRatios[roll(6)];
+    ASSERT_TRUE(split_security(*book, {f.symbol, now, SplitRatio::whole(r[0]), SplitRatio::whole(r[1])}));
   }
 
   // Days pass; the program starts again and brings the categories up to today.

@@ -112,6 +112,28 @@ TEST_F(ReportPrinterTest, PagingRule) {
   }
 }
 
+// The closing group (an empty line and "End of Report") is page-checked as one group of two lines: no page
+// ever holds more than "Lines Per Page" lines.
+TEST_F(ReportPrinterTest, ClosingGroupIsPageChecked) {
+  for (const int on_page : {48, 49, 50}) {
+    ReportPrinter p(book);
+    header(p);
+    p.print(lines(on_page - 2, "a"));
+    p.finish();
+    EXPECT_EQ(p.page(), on_page == 48 ? 2 : 3) << on_page;
+    EXPECT_EQ(p.lines_on_page(), on_page == 48 ? 50 : 4) << on_page;
+    const std::string text = stream_to_text(p.stream());
+    EXPECT_TRUE(text.ends_with("\r\n\r\n" + SET_LINE(book, 3).substr(0, 78) + "\r\n")) << on_page;
+  }
+  // A report without a page check ends without one.
+  ReportPrinter p(book);
+  header(p);
+  p.print_unchecked(lines(50, "a"));
+  p.finish_unchecked();
+  EXPECT_EQ(p.page(), 1);
+  EXPECT_EQ(stream_to_text(p.stream()).find("Header"), std::string::npos);
+}
+
 TEST_F(ReportPrinterTest, FirstPageBlankLaterPagesFormFeed) {
   book.settings.lines_per_page = 6;
   ReportPrinter p(book);
@@ -149,6 +171,37 @@ TEST_F(ReportPrinterTest, PrinterStreamEndsLinesWithLfCrAndGroupsWithCr) {
   ReportPrinter p(book);
   p.print_unchecked({"a", "b "});
   EXPECT_EQ(p.stream(), "a\n\rb \n\r\r");
+}
+
+// Every golden report text kept under tests/ (the report tests' and the end-to-end runs') fits the 80
+// columns of a print line; a text that does not is refused before it is compared or blessed.
+TEST(GoldenReports, EveryLineWithin80Columns) {
+  namespace fs = std::filesystem;
+  const fs::path tests = fs::path(QUORIX_REPORTS_DIR).parent_path().parent_path();
+  int files = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(tests)) {
+    const fs::path folder = e.path().parent_path().filename();
+    if (!e.is_regular_file() || e.path().extension() != ".txt" || (folder != "reports" && folder != "golden"))
+      continue;
+    // The golden form back to the text: "<FF>" is a form feed, each line ends with CR LF.
+    std::string text;
+    const std::string golden = read_all(e.path());
+    for (size_t i = 0; i < golden.size(); ++i) {
+      if (golden.compare(i, 4, "<FF>") == 0) {
+        text += '\f';
+        i += 3;
+      } else if (golden[i] == '\n') {
+        text += "\r\n";
+      } else if (golden[i] != '\r') {
+        text += golden[i];
+      }
+    }
+    EXPECT_EQ(line_past_80_columns(text), "") << e.path();
+    ++files;
+  }
+  EXPECT_GT(files, 10);
+  EXPECT_NE(line_past_80_columns(std::string(80, '=') + "\r\n\f" + std::string(80, '-') + "\r\n"), "");
+  EXPECT_EQ(line_past_80_columns(std::string(80, '=') + "\r\n\f" + std::string(79, '-') + "\r\n"), "");
 }
 
 TEST(StreamToText, LinesOfTheFile) {
@@ -225,13 +278,48 @@ TEST_F(FileOutputTest, UnwritableFileKeepsItsText) {
   }
 }
 
-TEST_F(FileOutputTest, MissingFolderStops) {
+// A name that cannot be written stops with it and the system's reason under either append setting (a folder
+// once ended the program when its old text was to be read); the printed text stays in QUORIX.TMP.
+TEST_F(FileOutputTest, FolderOrMissingFolderStops) {
   book.stop = [this](const std::string& m) { stops.push_back(m); };
-  send_report(book, SET_DEV("FILE"), "x\n\r\r");
-  EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>("NODIR/OUT.TXT"), 'N'));
-  ASSERT_EQ(stops.size(), 1u);
-  EXPECT_EQ(stops[0], Str<30>("NODIR/OUT.TXT").padded() + " : No such file or directory");
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));  // the text is not lost
+  std::filesystem::create_directory(dir.path() / "SUBDIR");
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {{"SUBDIR", "Is a directory"}, {"NODIR/OUT.TXT", "No such file or directory"}};
+  for (const auto& c : cases) {
+    for (char append : {'Y', 'N'}) {
+      stops.clear();
+      send_report(book, SET_DEV("FILE"), "x\n\r\r");
+      EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(c.name), append));
+      EXPECT_EQ(stops, std::vector<std::string>{Str<30>(c.name).padded() + " : " + c.why}) << append;
+      EXPECT_TRUE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));  // the text is not lost
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "SUBDIR"));
+}
+
+// None of the folder's own files is ever written, also through a link; a link to a file of the user's is
+// followed and its file replaced.
+TEST_F(FileOutputTest, OwnFilesRefusedLinksFollowed) {
+  book.stop = [this](const std::string& m) { stops.push_back(m); };
+  write_all(dir.path() / "OPEN.DAT", "records");
+  std::filesystem::create_symlink("OPEN.DAT", dir.path() / "LINK.TXT");
+  for (const char* name : {"OPEN.DAT", "LINK.TXT", "QUORIX.TX"}) {
+    stops.clear();
+    send_report(book, SET_DEV("FILE"), "x\n\r\r");
+    EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(name), 'Y'));
+    EXPECT_EQ(stops, std::vector<std::string>{std::string(name) + " is one of the data folder's own files"});
+  }
+  EXPECT_EQ(read_all(dir.path() / "OPEN.DAT"), "records");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "QUORIX.TX"));
+
+  std::filesystem::create_symlink("OUT.TXT", dir.path() / "TO_OUT.TXT");
+  write_all(target(), "old\r\n");
+  send_report(book, SET_DEV("FILE"), "new\n\r\r");
+  EXPECT_TRUE(PRT_FILE_END(book, "FILE", Str<30>("TO_OUT.TXT"), 'Y'));
+  EXPECT_EQ(read_all(target()), "old\r\nnew\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "TO_OUT.TXT"));
 }
 
 class SpoolerTest : public ReportPrinterTest {

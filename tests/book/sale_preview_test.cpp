@@ -144,8 +144,8 @@ TEST_F(SalePreview, DoubleCategoryTakesTheCategoriesAsOfTheSaleDate) {
   EXPECT_TRUE(stops.empty());
 }
 
-// A stock has no category methods; a fund whose category method has had sales keeps it; too many shares is
-// the sale form's refusal.
+// A stock has no category methods; a fund whose category method has had sales keeps it; too many shares, or
+// shares not yet bought on the sale date, is the sale form's refusal.
 TEST_F(SalePreview, WhatTheSaleFormWouldRefuse) {
   add_security("S", "S", "LIFO");
   buy("S", 10, 5, 10);
@@ -165,6 +165,13 @@ TEST_F(SalePreview, WhatTheSaleFormWouldRefuse) {
   EXPECT_EQ(rows[0].refusal, "Can't change sell method from category method.");
 
   rows = preview_sale(*book, sale_of("S", "LIFO", 6, 12), refusal);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(refusal, "Can't sell more than the number of open shares.");
+
+  // Dated before the lot was bought: none of its shares were held then.
+  Sale early = sale_of("S", "LIFO", 5, 12);
+  early.date = book->today() - 11;
+  rows = preview_sale(*book, early, refusal);
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(refusal, "Can't sell more than the number of open shares.");
 }

@@ -377,6 +377,74 @@ TEST_F(Sales, AClosedLotChangedOrDeleted) {
   EXPECT_TRUE(stops.empty());
 }
 
+// A sale dated between two purchases is offered the earlier lot alone, under every method (the later one is
+// newer, cheaper and would come first under LIFO, MAX and short term first); more shares than the earlier
+// lot held are refused. An average-cost method values the shares at the pool as it stands, the later lot
+// in it, and says so.
+TEST_F(Sales, ABackDatedSaleTakesOnlyTheLotsHeldOnItsDate) {
+  const struct {
+    const char* method;
+    bool short_term_first;
+    const char* cost;
+    bool pool_holds_later_lots;
+  } cases[] = {{"FIFO", false, "500.00", false}, {"LIFO", false, "500.00", false},
+               {"MAX", false, "500.00", false},  {"MIN", false, "500.00", false},
+               {"SCAT", false, "375.00", true},  {"DCAT", true, "375.00", true},
+               {"DCAT", false, "375.00", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.short_term_first ? " ST first" : ""));
+    const std::string symbol = std::string(1, static_cast<char>('A' + (&c - cases))) + c.method;
+    add_security(symbol.c_str(), c.method);
+    buy(symbol.c_str(), {300, "100", "10.0000", "1000.00", "0"});
+    buy(symbol.c_str(), {100, "100", "5.0000", "500.00", "0"});
+    Sale sale =
+        sale_of(symbol.c_str(), c.method, {"150", "12.0000", "1800.00", "0", c.short_term_first, 200});
+    const Verdict refused = check_sale_shares(*book, sale);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->field, "shares");
+    EXPECT_EQ(refused->message, "Can't sell more than the number of open shares.");
+    EXPECT_EQ(shares_open_on(*book, sale), sh("100"));
+
+    sale = sale_of(symbol.c_str(), c.method, {"50", "12.0000", "600.00", "0", c.short_term_first, 200});
+    EXPECT_FALSE(check_sale_shares(*book, sale));
+    const std::optional<SaleList> list = match_sale(*book, sale);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->entries.size(), 1u);
+    EXPECT_EQ(list->entries[0].purchase_date, today - 300);
+    EXPECT_TRUE(list->entries[0].short_term);  // held 100 days on the sale date
+    EXPECT_EQ(list->totals.cost, m(c.cost));
+    EXPECT_EQ(list->pool_holds_later_lots, c.pool_holds_later_lots);
+    ASSERT_TRUE(write_sale(*book, sale, *list));
+    const std::vector<Found<ClsRec>> closed = all(book->data().cls, symbol.c_str());
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].record.OPN_DATE, today - 300);
+    EXPECT_EQ(closed[0].record.DATE, today - 200);
+  }
+  EXPECT_TRUE(stops.empty());
+}
+
+// "ID": a lot bought after the sale date cannot be picked; the picks of lots held then are the limit.
+TEST_F(Sales, ABackDatedSaleCannotPickALaterLot) {
+  add_security("ID", "ID");
+  buy("ID", {300, "100", "10.0000", "1000.00", "0"});
+  buy("ID", {100, "100", "12.0000", "1200.00", "0"});
+  const std::vector<Found<OpnRec>> lots = all(book->data().opn, "ID");
+  Sale sale = sale_of("ID", "ID", {"20", "15.0000", "300.00", "0", false, 200});
+  sale.picks = {{lots[0].pos, sh("10")}, {lots[1].pos, sh("10")}};
+  Verdict refused = check_sale_shares(*book, sale);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->field, "lots");
+  EXPECT_EQ(refused->message, "Can't sell more than the number of open shares.");
+
+  sale.picks = {{lots[0].pos, sh("10")}};
+  refused = check_sale_shares(*book, sale);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->field, "shares");
+  sale.shares = sh("10");
+  EXPECT_FALSE(check_sale_shares(*book, sale));
+  EXPECT_TRUE(stops.empty());
+}
+
 // Random buys and sells under every method: a sale's closed amounts add up to the amount entered, the
 // security's shares and commissions (and, but for the average-cost methods, amounts) are those of its lots,
 // and the closed lots' costs with the open amount are exactly what was paid.

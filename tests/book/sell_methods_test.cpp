@@ -90,5 +90,31 @@ TEST_F(SellMethodsTest, FundOnlyMethodsAreRefusedOutsideTheFundGroups) {
   EXPECT_EQ(app.codes.sell_method.code, "MAX");
 }
 
+// A category method stays once a sale was made under it; for "DCAT" a sale from either category counts (the
+// short-term average alone takes the pool away from the lots' own amounts).
+TEST_F(SellMethodsTest, ACategoryMethodStaysOnceEitherCategoryHasHadASale) {
+  const struct {
+    const char* filed;
+    int sold_flag;
+    const char* wanted;
+    bool refused;
+  } cases[] = {
+      {"DCAT", 0, "FIFO", false}, {"DCAT", 1, "MIN", true},   {"DCAT", 2, "MAX", true},
+      {"DCAT", 3, "SCAT", true},  {"DCAT", 1, "DCAT", false}, {"SCAT", 0, "LIFO", false},
+      {"SCAT", 3, "FIFO", true},  {"FIFO", 3, "SCAT", false},
+  };
+  for (const auto& c : cases) {
+    SecRec s;
+    s.SELL_METHOD = c.filed;
+    s.DCAT_SEL_FLG = c.sold_flag;
+    const Verdict v = check_method_change(s, Str<4>(c.wanted));
+    EXPECT_EQ(v.has_value(), c.refused) << c.filed << " " << c.sold_flag << " to " << c.wanted;
+    if (v) {
+      EXPECT_EQ(v->field, "method");
+      EXPECT_EQ(v->message, "Can't change sell method from category method.");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorix

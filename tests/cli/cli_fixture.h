@@ -28,7 +28,7 @@ class CliFixture : public ::testing::Test {
     args.push_back((folder ? *folder : dir).path().string());
     std::ostringstream out, err;
     Ran r;
-    r.code = cli::run_command(args, out, err, false, clock);
+    r.code = cli::run_command(args, out, err, false, clock, out_is_terminal);
     r.out = out.str();
     r.err = err.str();
     return r;
@@ -57,7 +57,8 @@ class CliFixture : public ::testing::Test {
 
   TempDir dir, files;
   int imports = 0;
-  cli::Clock clock;  // today for the commands; none: the system's
+  cli::Clock clock;              // today for the commands; none: the system's
+  bool out_is_terminal = false;  // standard output as the commands see it
 };
 
 // A broker and a stock under FIFO, the start most fixtures build on.

@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "book/open_files.h"
 #include "cli_fixture.h"
+#include "support/as_other_user.h"
 
 namespace quorix::test {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(Commands, CheckPassesAGoodFolder) {
   EXPECT_NE(r.out.find("All is well."), std::string::npos);
 }
 
-TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
+TEST_F(Commands, CheckFindsWrongTotalsAndALotOrSplitWithoutItsSecurity) {
   {
     Book book(dir.path());
     open_data(book);
@@ -109,6 +110,8 @@ TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
     book.OPN.DATE = make_date(2024, 5, 5);
     book.OPN.SHARES = Shares::whole(1);
     ASSERT_EQ(book.data().opn.add(), Rc::kOk);
+    book.data().SPL = SplRec{"GONE", make_date(2024, 6, 6), SplitRatio::whole(1), SplitRatio::whole(2)};
+    ASSERT_EQ(book.data().spl.add(), Rc::kOk);
     CLOSE_FILES(book);
   }
   const Ran r = run({"check"});
@@ -118,6 +121,7 @@ TEST_F(Commands, CheckFindsWrongTotalsAndALotWithoutItsSecurity) {
       << r.out;
   EXPECT_NE(r.out.find("PROBLEM: an open lot of GONE bought on 2024-05-05 has no security"),
             std::string::npos);
+  EXPECT_NE(r.out.find("PROBLEM: a split of GONE dated 2024-06-06 has no security"), std::string::npos);
   EXPECT_EQ(r.out.find("FUND:"), std::string::npos) << "the fund's totals were right";
 }
 
@@ -148,6 +152,43 @@ TEST_F(Commands, CheckComparesAFundsPoolWithItsLotsUntilItsFirstSale) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("FUND:"), std::string::npos) << r.out;
+}
+
+// The commands that only read run in a folder they may not write (as a user other than root, whom the
+// modes do not stop); an import there is still refused with its reason.
+TEST_F(Commands, TheCommandsThatOnlyReadReadAReadOnlyFolder) {
+  const auto before = snapshot();
+  const std::filesystem::path csv = files / "broker.csv";
+  write_file(csv, "kind,name\nbroker,Elsewhere\n");
+  std::filesystem::permissions(files.path(),
+                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  std::filesystem::permissions(dir.path(),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  const std::string seen = run_as_ordinary_user([&] {
+    std::string s;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check"}, {"export", "securities"}, {"report", "portfolio", "--as-of", "2025-12-31"}}) {
+      const Ran r = run(args);
+      s += args[0] + " " + std::to_string(r.code) +
+           (r.out.find("ACME") != std::string::npos || r.out.find("All is well.") != std::string::npos
+                ? " read"
+                : "") +
+           (r.err.empty() ? "" : " " + r.err);
+    }
+    const Ran import = run({"import", csv.string()});
+    return s + "import " + std::to_string(import.code) + " " + import.err;
+  });
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_NE(seen.find("check 0 read"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("export 0 read"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("report 0 read"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("import 1 quorix: "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("read-only"), std::string::npos) << seen;
+  EXPECT_TRUE(snapshot() == before);
 }
 
 TEST_F(Commands, CheckRefusesAFileThatIsNotOurs) {

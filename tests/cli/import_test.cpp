@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "book/open_files.h"
 #include "cli/csv.h"
+#include "cli/values.h"
 #include "cli_fixture.h"
 
 namespace quorix::test {
@@ -68,7 +69,7 @@ TEST_F(Import, EveryKindIsWrittenAsItsFormWritesIt) {
       "sell,PICK,2024-06-03,,15,,,,2024-02-05:4;2024-01-05:1,,,,\n"
       "distribution,ACME,2024-07-01,,,3.00,,,,DIV,25,,\n"
       "price,ACME,2024-08-01,,26,,,,,,,,\n"
-      "split,ACME,,,,,,,,,,1,2\n");
+      "split,ACME,2024-09-03,,,,,,,,,1,2\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Lines read: 5"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("(distribution 1, price 1, sell 2, split 1)"), std::string::npos) << r.out;
@@ -87,6 +88,27 @@ TEST_F(Import, EveryKindIsWrittenAsItsFormWritesIt) {
                                             "ACME " + std::to_string(make_date(2024, 7, 1)) + " 0.2400",
                                             "PICK " + std::to_string(make_date(2024, 1, 5)) + " 9.0000",
                                             "PICK " + std::to_string(make_date(2024, 2, 5)) + " 6.0000"}));
+  // The split is recorded with the date it took effect.
+  std::vector<std::string> splits;
+  with_book([&](Book& b) {
+    b.data().spl.scan([&](const SplRec& s, int64_t) {
+      splits.push_back(s.SYMBOL.str() + " " + cli::iso_date(s.DATE) + " " + s.NEW_SHARES.to_string() +
+                       " For " + s.OLD_SHARES.to_string());
+      return true;
+    });
+  });
+  EXPECT_EQ(splits, std::vector<std::string>{"ACME 2024-09-03 2.0 For 1.0"});
+}
+
+// A sale dated between the two purchases takes from the January lot alone, even last in first out.
+TEST_F(Import, ABackDatedSaleTakesOnlyTheLotsHeldOnItsDate) {
+  const Ran r = import_text("kind,symbol,date,shares,price,method\nsell,ACME,2024-02-01,4,25,LIFO\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lots;
+  for (const OpnRec& l : open_lots()) {
+    if (l.SYMBOL == Str<5>("ACME")) lots.push_back(cli::iso_date(l.DATE) + " " + l.SHARES.to_string());
+  }
+  EXPECT_EQ(lots, (std::vector<std::string>{"2024-01-05 6.0000", "2024-03-01 5.0000"}));
 }
 
 TEST_F(Import, SkipBadWritesTheGoodLinesAndListsTheBad) {
@@ -112,7 +134,12 @@ const Refusal kRefusals[] = {
     {"UnknownColumn", "kind,symbol,colour\nbuy,ACME,red\n", "line 1, column colour: unknown column"},
     {"NoKindColumn", "symbol,date\nACME,2024-01-01\n", "column kind: the header must name the column kind"},
     {"UnknownKind", "kind,symbol\ngift,ACME\n", "line 2, column kind: unknown kind \"gift\""},
-    {"OpenQuote", "kind,notes\nbuy,\"never closed\n", "line 2: a quoted field is never closed"},
+    {"OpenQuote", "kind,notes\nbuy,\"never closed\n",
+     "quorix import: line 2: a quoted field is never closed"},
+    {"MoreFieldsThanColumns", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05,10,20.00,999.99,5.00\n",
+     "line 2: 7 fields, but the header names 5 columns"},
+    {"FewerFieldsThanColumns", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05\n",
+     "line 2: 3 fields, but the header names 5 columns"},
     {"UnknownSecurity", "kind,symbol,date,shares,price\nbuy,NONE,2024-01-05,1,1\n",
      "line 2, column symbol: no security NONE"},
     {"ZeroShares", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05,0,1\n",
@@ -132,6 +159,12 @@ const Refusal kRefusals[] = {
      "line 2, column shares: not used by a price line"},
     {"BadAfterGood", "kind,symbol,date,shares,price\nbuy,ACME,2024-04-01,1,1\nsell,ACME,2024-05-01,100,1\n",
      "line 3, column shares: Can't sell more than the number of open shares."},
+    {"SoldBeforeBought", "kind,symbol,date,shares,price\nsell,ACME,2024-01-01,1,1\n",
+     "line 2, column shares: Can't sell more than the number of open shares."},
+    {"MoreThanHeldOnTheSaleDate", "kind,symbol,date,shares,price\nsell,ACME,2024-02-01,11,1\n",
+     "line 2, column shares: Can't sell more than the number of open shares."},
+    {"IdLotBoughtAfterTheSale", "kind,symbol,date,price,lots\nsell,PICK,2024-01-20,1,2024-02-05:1\n",
+     "line 2, column lots: Can't sell more than the number of open shares."},
     {"FundMethodForStock", "kind,symbol,date,shares,price,method\nsell,ACME,2024-05-01,1,1,SCAT\n",
      "line 2, column method: This sell method is only valid for Mutual Funds."},
     {"UnknownMethod", "kind,symbol,date,shares,price,method\nsell,ACME,2024-05-01,1,1,BEST\n",
@@ -165,8 +198,12 @@ const Refusal kRefusals[] = {
     {"UnknownDistributionType",
      "kind,symbol,date,amount,distribution_type\ndistribution,ACME,2024-05-01,5,GIFT\n",
      "line 2, column distribution_type: unknown distribution type GIFT"},
-    {"SplitByZero", "kind,symbol,old_shares,new_shares\nsplit,ACME,0,2\n",
+    {"SplitByZero", "kind,symbol,date,old_shares,new_shares\nsplit,ACME,2024-09-03,0,2\n",
      "line 2, column old_shares: must not be 0"},
+    {"SplitWithoutDate", "kind,symbol,old_shares,new_shares\nsplit,ACME,1,2\n",
+     "line 2, column date: must be given"},
+    {"SplitPriceTooLarge", "kind,symbol,date,old_shares,new_shares\nsplit,ACME,2024-09-03,9999.9,1\n",
+     "line 2, column old_shares: The split makes a price larger than the Price field holds."},
 };
 
 class ImportRefusal : public Import, public ::testing::WithParamInterface<Refusal> {};
@@ -182,6 +219,35 @@ TEST_P(ImportRefusal, NamesTheLineAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ImportRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A field of megabytes is refused where it is met, and no message quotes more than its first characters.
+TEST_F(Import, AHugeFieldIsRefusedAtOnceAndNeverQuotedWhole) {
+  const std::string huge(10 << 20, 'x');
+  const std::string long_text(100000, 'y');
+  const struct {
+    std::string csv;
+    const char* message;
+  } cases[] = {
+      {"kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1," + huge + "\n",
+       "line 2: a field is longer than 1048576 characters"},
+      {"kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1,\"" + huge + "\"\n",
+       "line 2: a field is longer than 1048576 characters"},
+      {"kind,symbol\n" + long_text + ",ACME\n", "line 2, column kind: unknown kind \"yyyy"},
+      {"kind," + long_text + "\nbuy,1\n", "line 1, column yyyy"},
+      {"kind,symbol,date,price,lots\nsell,PICK,2024-05-01,1," + long_text + "\n",
+       "line 2, column lots: \"yyyy"},
+      {"kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1," + long_text + "\n",
+       "line 2, column notes: longer than 20 characters"},
+  };
+  for (const auto& c : cases) {
+    const auto before = snapshot();
+    const Ran r = import_text(c.csv, {"--skip-bad"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
+    EXPECT_TRUE(snapshot() == before);
+  }
+}
 
 TEST(Csv, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
   const cli::CsvParsed p = cli::parse_csv(

@@ -36,11 +36,11 @@ TEST_F(ReportCommand, RefusesWhatItCannotPrint) {
     int code;
     const char* says;
   } cases[] = {
-      {{"report", "ledger"}, 2, "unknown report ledger"},
+      {{"report", "ledger"}, 2, "unknown report \"ledger\""},
       {{"report", "portfolio", "--year", "2025"}, 2, "takes no --year"},
       {{"report", "closed-detail", "--from", "2025-01-01"}, 2, "--from and --to go together"},
       {{"report", "closed-detail", "--from", "2025-02-30", "--to", "2025-12-31"}, 1, "--from"},
-      {{"report", "closed-detail", "--symbols", "ACME,NONE"}, 1, "no security NONE"},
+      {{"report", "closed-detail", "--symbols", "ACME,NONE"}, 1, "no security \"NONE\""},
       {{"report", "schedule-d", "--year", "25"}, 1, "--year"},
       {{"report", "sell", "ACME", "--shares", "1", "--amount", "30"}, 2, "--date must be given"},
       {{"report", "sell", "ACME", "--date", "2026-01-02", "--shares", "99", "--amount", "30"},
@@ -74,6 +74,46 @@ TEST_F(ReportCommand, WritesToAFileOrStandardOutput) {
   EXPECT_EQ(read_file(to), shown.out);
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));
+}
+
+// Each percentage of the allocation is its amount's own share of the total, rounded on its own: $1,010.50
+// of $19,792.34 is 5.11 %, three equal holdings 33.33 % each; the total line shows 100 %.
+TEST_F(CliFixture, AllocationSharesRoundedEachOnItsOwn) {
+  ASSERT_EQ(import_text("kind,symbol,date,shares,price,name,type,method,broker,ira\n"
+                        "broker,,,,,Main Street,,,,\n"
+                        "security,ACME,,,,Acme,S,FIFO,Main Street,N\n"
+                        "security,BOND,,,,Bond,B,FIFO,Main Street,N\n"
+                        "buy,ACME,2026-01-05,10,101.05,,,,,\n"
+                        "buy,BOND,2026-01-05,100,187.8184,,,,,\n")
+                .code,
+            0);
+  Ran r = run({"report", "allocation"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("  S    Stock                             $1,010.50    5.11%"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("$18,781.84   94.89%"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Total : $19,792.34  100.00%"), std::string::npos) << r.out;
+
+  TempDir thirds;
+  ASSERT_EQ(import_text("kind,symbol,date,shares,price,name,type,method,broker,ira\n"
+                        "broker,,,,,Main Street,,,,\n"
+                        "security,AAA,,,,A,S,FIFO,Main Street,N\n"
+                        "security,BBB,,,,B,B,FIFO,Main Street,N\n"
+                        "security,CCC,,,,C,MMF,FIFO,Main Street,N\n"
+                        "buy,AAA,2026-01-05,1,10,,,,,\n"
+                        "buy,BBB,2026-01-05,1,10,,,,,\n"
+                        "buy,CCC,2026-01-05,1,10,,,,,\n",
+                        {}, &thirds)
+                .code,
+            0);
+  r = run({"report", "allocation"}, &thirds);
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t thirds_shown = 0;
+  for (size_t at = r.out.find("33.33%"); at != std::string::npos; at = r.out.find("33.33%", at + 1)) {
+    ++thirds_shown;
+  }
+  EXPECT_EQ(thirds_shown, 6u) << r.out;  // three types and three groups
+  EXPECT_EQ(r.out.find("33.34%"), std::string::npos) << r.out;
 }
 
 // The sell report of a sale that is not made: the lots FIFO would take, and the folder as it was.

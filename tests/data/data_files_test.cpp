@@ -185,6 +185,123 @@ TEST_F(DataFilesTest, DamagedIndexPagesAreRebuiltByCopyingTheRecords) {
   EXPECT_GT(f->opn.position(), last_pos);
 }
 
+// The splits in SECURITY.DAT, in key order, as "symbol date old new|".
+std::string splits_of(DataFiles& f) {
+  std::string out;
+  const Rc rc = f.spl.scan([&](const SplRec& s, int64_t) {
+    out += s.SYMBOL.str() + " " + std::to_string(s.DATE) + " " + s.OLD_SHARES.to_string() + " " +
+           s.NEW_SHARES.to_string() + "|";
+    return true;
+  });
+  return rc == Rc::kOk ? out : "error: " + f.spl.error();
+}
+
+long long user_version(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+  const long long v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return v;
+}
+
+// A SECURITY.DAT from before the splits were recorded gains their table once, with each security it holds
+// marked as having unrecorded splits before the day of the upgrade.
+TEST_F(DataFilesTest, AnOlderSecurityFileGainsTheSplitTableWithItsSecuritiesMarked) {
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    for (const char* symbol : {"B", "A"}) {
+      buf.SEC = SecRec{};
+      buf.SEC.SYMBOL = symbol;
+      ASSERT_EQ(f->sec.add(), Rc::kOk);
+    }
+  }
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSplitsVersion);
+  sql(dir / "SECURITY.DAT", "DROP TABLE split; PRAGMA user_version=1");
+  for (int start = 0; start < 2; ++start) {
+    auto f = make();
+    f->today = [start] { return 5000 + start; };
+    const OpenStatus st = open_or_create_all(*f);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    EXPECT_EQ(splits_of(*f), "A 5000 0.0 0.0|B 5000 0.0 0.0|") << "start " << start;
+  }
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSplitsVersion);
+}
+
+TEST_F(DataFilesTest, TheSplitTableIsCheckedAndRebuiltWithTheSecurities) {
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    EXPECT_EQ(splits_of(*f), "");
+    f->SPL = SplRec{"A", 700, SplitRatio::whole(1), SplitRatio::whole(2)};
+    ASSERT_EQ(f->spl.add(), Rc::kOk);
+  }
+  const std::string good = read_file(dir / "SECURITY.DAT");
+  struct Case {
+    const char* what;
+    const char* damage;
+    OpenResult result;
+  } cases[] = {
+      {"index dropped", "DROP INDEX split_key", OpenResult::kRebuild},
+      {"table dropped", "DROP TABLE split", OpenResult::kError},
+      {"table altered", "ALTER TABLE split ADD COLUMN extra INTEGER", OpenResult::kError},
+  };
+  for (const Case& c : cases) {
+    write_file(dir / "SECURITY.DAT", good);
+    sql(dir / "SECURITY.DAT", c.damage);
+    const std::string bytes = read_file(dir / "SECURITY.DAT");
+    auto f = make();
+    OpenStatus st = f->open(FileId::kSec);
+    ASSERT_EQ(st.result, c.result) << c.what << ": " << st.error;
+    if (c.result == OpenResult::kError) {
+      EXPECT_EQ(st.error, "SECURITY.DAT is damaged: its table split is missing or altered") << c.what;
+      f.reset();
+      EXPECT_EQ(read_file(dir / "SECURITY.DAT"), bytes) << c.what;
+      continue;
+    }
+    st = f->rebuild(FileId::kSec);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    EXPECT_EQ(splits_of(*f), "A 700 1.0 2.0|");
+  }
+}
+
+// The copy that replaces a file with damaged index pages carries the splits and the file's version with it.
+TEST_F(DataFilesTest, DamagedSplitIndexPagesAreRebuiltByCopyingEveryTable) {
+  std::string before;
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    Bulk bulk(f->db());
+    buf.SEC = SecRec{};
+    buf.SEC.SYMBOL = "A";
+    ASSERT_EQ(f->sec.add(), Rc::kOk);
+    for (int i = 0; i < 3000; ++i) {
+      f->SPL = SplRec{"A", 1000 + i % 50, SplitRatio::whole(1), SplitRatio::whole(1 + i % 9)};
+      ASSERT_EQ(f->spl.add(), Rc::kOk);
+    }
+    ASSERT_EQ(bulk.commit(), "");
+    before = splits_of(*f);
+  }
+  const std::vector<int> pages = pages_of(dir / "SECURITY.DAT", "split_key");
+  ASSERT_FALSE(pages.empty());
+  scribble_pages(dir / "SECURITY.DAT", pages);
+  write_file(dir / "QUORIX.CHK", "");  // the next start reads every page
+  auto f = make();
+  OpenStatus st = f->open(FileId::kSec);
+  ASSERT_EQ(st.result, OpenResult::kRebuild) << st.error;
+  st = f->rebuild(FileId::kSec);
+  ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+  EXPECT_EQ(splits_of(*f), before);
+  int64_t securities = 0;
+  EXPECT_EQ(f->sec.count(securities), Rc::kOk);
+  EXPECT_EQ(securities, 1);
+  f.reset();
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSplitsVersion);
+}
+
 TEST_F(DataFilesTest, DamagedRecordsAreAnErrorNotARebuild) {
   populate(3000);
   std::vector<int> pages = pages_of(dir / "OPEN.DAT", "open_lot");
@@ -225,6 +342,67 @@ TEST_F(DataFilesTest, EveryPageIsReadOnceAfterAnUncleanEndNotAtEveryStart) {
   write_file(dir / "CLOSE.DAT-journal", zeroed + zeroed);
   EXPECT_TRUE(opens_with_full_check());
   EXPECT_FALSE(opens_with_full_check());
+}
+
+// A price history written before it kept what stored each price: it gains the field, blank (typed) in every
+// record, and the current version; one that claims the current version without the field, or a newer one,
+// is refused and left as it was.
+TEST_F(DataFilesTest, AFileOfAnEarlierVersionGainsTheFieldsAddedSince) {
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    for (int d = 1; d <= 3; ++d) {
+      buf.PRC = PrcRec{"A", d, Price::whole(d), "B"};
+      ASSERT_EQ(f->prc.add(), Rc::kOk);
+    }
+  }
+  const fs::path prc = dir / "PRC_HST.DAT";
+  const auto version = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(prc.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int v = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+  };
+  sql(prc, "ALTER TABLE price DROP COLUMN STORED_BY; PRAGMA user_version=1");
+  {
+    auto f = make();
+    const OpenStatus st = open_or_create_all(*f);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    std::string read;
+    f->prc.set_start();
+    while (f->prc.next() == Rc::kOk) {
+      read += std::to_string(f->prc.position()) + ":" + buf.PRC.PRICE.to_string() + ":" +
+              buf.PRC.STORED_BY.str() + "|";
+    }
+    EXPECT_EQ(read, "1:1.0000:|2:2.0000:|3:3.0000:|");
+  }
+  EXPECT_EQ(version(), kSchemaVersion);
+
+  const struct {
+    std::string change;
+    const char* error;
+  } refused[] = {
+      {"PRAGMA user_version=99", "PRC_HST.DAT was written by a newer version of QUORIX"},
+      {"PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; ALTER TABLE price DROP COLUMN STORED_BY",
+       "PRC_HST.DAT is damaged: its table of records is missing or altered"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.change);
+    sql(prc, c.change);
+    const std::string bytes = read_file(prc);
+    auto f = make();
+    ASSERT_EQ(f->open(FileId::kSec).result, OpenResult::kOpened);
+    const OpenStatus st = f->open(FileId::kPrc);
+    EXPECT_EQ(st.result, OpenResult::kError);
+    EXPECT_EQ(st.error, c.error);
+    f.reset();
+    EXPECT_EQ(read_file(prc), bytes);
+  }
 }
 
 TEST_F(DataFilesTest, FilesThatAreNotOursAreReportedAndLeftUntouched) {
@@ -308,6 +486,35 @@ TEST_F(DataFilesTest, AnotherProcessHoldingTheFolderIsSeenBeforeAnythingIsTouche
   ::waitpid(pid, &status, 0);
   EXPECT_FALSE(folder_in_use(dir.path()));
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// Files opened to read only share the folder with other readers and keep a copy that writes out, with the
+// lock file and without it (a read-only folder may have none).
+TEST_F(DataFilesTest, ReadersShareTheFolderAndKeepAWriterOut) {
+  populate(3);
+  for (const bool lock_file : {true, false}) {
+    SCOPED_TRACE(lock_file ? "with the lock file" : "without it");
+    if (!lock_file) fs::remove(dir / "QUORIX.LCK");
+    Buffers b1, b2, b3;
+    DataFiles first(dir.path(), b1.refs(), true), second(dir.path(), b2.refs(), true);
+    ASSERT_EQ(open_or_create_all(first).result, OpenResult::kOpened);
+    EXPECT_FALSE(folder_in_use(dir.path(), true));
+    const OpenStatus st = open_or_create_all(second);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    int64_t lots = 0;
+    EXPECT_EQ(first.opn.count(lots), Rc::kOk);
+    EXPECT_EQ(lots, 3);
+    if (lock_file) {
+      EXPECT_TRUE(folder_in_use(dir.path()));
+    }
+    DataFiles writer(dir.path(), b3.refs());
+    EXPECT_TRUE(open_or_create_all(writer).locked);
+    writer.close();
+    first.close();
+    second.close();
+  }
+  EXPECT_FALSE(folder_in_use(dir.path()));
+  EXPECT_EQ(open_or_create_all(*make()).result, OpenResult::kOpened);
 }
 
 // Two copies started at the same moment, as the program starts: the probe, then every file. Each trial, one

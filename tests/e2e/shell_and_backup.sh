@@ -33,6 +33,7 @@ keys C-j
 wait_for "Main Menu"
 keys F2
 wait_for "Execute Backup Command"
+wait_for "Backup Command: mkdir -p bk && cp *.DAT bk/"
 keys Y
 wait_for "Main Menu"
 for f in SECURITY.DAT OPEN.DAT SETTINGS.DAT; do

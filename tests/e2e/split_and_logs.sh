@@ -30,7 +30,7 @@ keys 2
 wait_for "Symbol: ABC   Alpha Beta Corp"
 keys F6
 wait_for "Stock Split"
-type_all 2 Enter 1 Enter
+type_all Enter 2 Enter 1 Enter  # the working date proposed
 wait_for "Confirm Split"
 keys Enter
 wait_for "Symbol: ABC   Alpha Beta Corp"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/prices.h"
+#include "data/display_format.h"
 #include "security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
@@ -181,6 +182,32 @@ TEST_F(BuyForm, ADeleteAsksOnThePauseFieldAndEmptiesTheTotals) {
   EXPECT_TRUE(lots().empty());
   EXPECT_EQ(security("IBM").OPN_SHARES, Shares{});
   EXPECT_EQ(security("IBM").OPN_AMT, Money{});
+}
+
+// A lot deleted takes the price only its purchase stored; the price typed on 12/18 stays, and with it the
+// security's latest price.
+TEST_F(BuyForm, ADeleteTakesThePurchasesOwnPriceAndLeavesATypedOne) {
+  const struct {
+    Date day;
+    bool price_stays;
+  } cases[] = {{make_date(2026, 12, 1), false}, {make_date(2026, 12, 18), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt_date(c.day));
+    date = c.day;
+    restart_keys();
+    keys({kEnter, "3", kEnter, "41", kEnter, kEnter, kEnter, kEnter});
+    ASSERT_EQ(buy(kAdd), 0);
+    EXPECT_TRUE(find_price(*app, "IBM", c.day, kOnOrAfter).record.PRICE_DATE == c.day);
+    restart_keys();
+    read_lot("IBM");
+    keys({kEnter, kEnter});
+    ASSERT_EQ(buy(kDelete), 0);
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_TRUE(lots().empty());
+    EXPECT_EQ(find_price(*app, "IBM", c.day, kOnOrAfter).record.PRICE_DATE == c.day, c.price_stays);
+    EXPECT_EQ(GET_PRICE(*app, "IBM", -1, kOnOrBefore), c.price_stays ? pr("41") : pr("40"));
+  }
+  EXPECT_TRUE(stops.empty());
 }
 
 TEST_F(BuyForm, AReinvestmentProposesSharesFromTheDistribution) {

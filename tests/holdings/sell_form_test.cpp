@@ -263,6 +263,17 @@ TEST_F(SellForm, RefusalsKeepTheCursorOnTheirField) {
        10,
        31,
        "200.0000"},
+      {"more shares than held on the sale date, before the newer lot was bought",
+       make_date(2026, 2, 1),
+       "S",
+       "FIFO",
+       0,
+       {kEnter, kEnter, "150", kEnter, kEnter},
+       1,
+       "Can't sell more than the number of open shares.",
+       10,
+       31,
+       "100.0000"},
       {"away from a category with sales",
        kSaleDate,
        "MMF",
@@ -318,6 +329,65 @@ TEST_F(SellForm, RefusalsKeepTheCursorOnTheirField) {
   EXPECT_EQ(security().OPN_SHARES, sh("200"));
 }
 
+// A sale dated before the newer lot was bought: LIFO takes the older lot, the picker lists it alone, and an
+// average-cost sale is valued at the pool as it stands, which the display says holds a later purchase.
+struct BackDatedCase {
+  const char* name;
+  const char* type;
+  const char* method;
+  test::Script script;  // from the date to the last field
+  const char* cost;
+  const char* row23;  // of the sale display
+};
+
+const BackDatedCase kBackDated[] = {
+    {"Lifo",
+     "S",
+     "FIFO",
+     {kEnter, "LIFO", kEnter, "30", kEnter, "15", kEnter, kEnter, kEnter, kEnter},
+     "300.00",
+     "║                                                                              ║"},
+    {"PickedLots",
+     "S",
+     "FIFO",
+     {kEnter, "ID", kEnter, kEnter, "30", kEnter, kCtrlEnter, "15", kEnter, kEnter, kEnter, kEnter},
+     "300.00",
+     "║                                                                              ║"},
+    {"SingleCategory",
+     "MMF",
+     "SCAT",
+     {kEnter, kEnter, "30", kEnter, "15", kEnter, kEnter, kEnter, kEnter},
+     "330.00",
+     "║ Cost is today's average, which includes shares bought after the sale date.   ║"},
+};
+
+class BackDatedSale : public SellForm, public ::testing::WithParamInterface<BackDatedCase> {};
+
+TEST_P(BackDatedSale, IsOfferedOnlyTheLotsHeldOnItsDate) {
+  const BackDatedCase& c = GetParam();
+  refile(c.type, c.method);
+  date = make_date(2026, 2, 1);
+  keys(c.script);
+  const size_t display = keys({kEnter});
+  keys({kEnter});  // "Confirm Sell Shares"
+  ASSERT_EQ(sell(kAdd), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  for (const VirtualTerminal& shot : term.shots) {
+    EXPECT_EQ(shot.dump().find("03/01/26"), std::string::npos) << "the newer lot was offered";
+  }
+  EXPECT_TRUE(test::shows_rows(term.shots.at(display), 23, c.row23));
+  const std::vector<ClsRec> closed = closed_lots();
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].OPN_DATE, kOldLot);
+  EXPECT_EQ(closed[0].DATE, make_date(2026, 2, 1));
+  EXPECT_EQ(closed[0].SHARES, sh("30"));
+  EXPECT_EQ(closed[0].OPN_AMT, m(c.cost));
+  EXPECT_TRUE(stops.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BackDatedSale, ::testing::ValuesIn(kBackDated),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A closed lot's method and shares stay; a new date recomputes its short-term flag.
 TEST_F(SellForm, AChangeKeepsMethodAndSharesAndFollowsTheDate) {
   sell_150();
@@ -363,6 +433,8 @@ TEST_F(SellForm, ADeleteAddsTheSharesBackOnlyWhenAsked) {
     EXPECT_EQ(closed_lots().size(), c.closed_left) << c.answer;
     EXPECT_EQ(security().OPN_SHARES, sh(c.open_shares)) << c.answer;
   }
+  // The sale's price went with its last closed lot; the price typed on 12/18 stays.
+  EXPECT_EQ(find_price(*app, "ABC", kSaleDate, kOnOrAfter).record.PRICE_DATE, make_date(2026, 12, 18));
   // The 100 shares of the older lot came back; the 50 of the newer one did not.
   const std::vector<OpnRec> lots = open_lots();
   ASSERT_EQ(lots.size(), 2u);
@@ -374,6 +446,30 @@ TEST_F(SellForm, ADeleteAddsTheSharesBackOnlyWhenAsked) {
   EXPECT_EQ(back.AMT, m("1000.00"));
   EXPECT_EQ(kept.DATE, kNewLot);
   EXPECT_EQ(kept.SHARES, sh("50"));
+}
+
+// Shares added back from a sale older than the day the splits began to be recorded come with the notice that
+// earlier splits may be missing; the split recorded after the sale converts them.
+TEST_F(SellForm, AddingBackASaleConvertsItBySplitsAndSaysWhereSomeMayBeMissing) {
+  sell_150();
+  for (const SplRec& s : {SplRec{"ABC", kSaleDate + 1, SplitRatio{}, SplitRatio{}},
+                          SplRec{"ABC", kSaleDate + 2, SplitRatio::whole(1), SplitRatio::whole(2)}}) {
+    app->data().SPL = s;
+    ASSERT_EQ(app->data().spl.add(), Rc::kOk);
+  }
+  read_closed(kOldLot);
+  keys({kEnter, kEnter, "Y", kEnter, kEnter});  // the pause, "Confirm Delete", "Y", the notice
+  EXPECT_EQ(sell(kDelete), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(shown("Earlier splits may not be applied: recorded from " + format_date(kSaleDate + 1) + "."));
+  bool found = false;
+  for (const OpnRec& lot : open_lots()) {
+    if (lot.NOTES != "UNSOLD") continue;
+    found = true;
+    EXPECT_EQ(lot.SHARES, sh("200"));
+    EXPECT_EQ(lot.PRICE, Price::whole(5));
+  }
+  EXPECT_TRUE(found);
 }
 
 // "ID": nothing picked keeps the cursor on the method; the picks, in any order, become the sale's shares.

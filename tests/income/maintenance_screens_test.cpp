@@ -1,8 +1,10 @@
 // The split form, the fix-up form, the accounts at a broker and the pick list of securities, driven by keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "book/splits.h"
 #include "book/tags.h"
 #include "income/maintenance.h"
 #include "income/splits.h"
@@ -56,11 +58,12 @@ class MaintenanceScreens : public test::AppFixture {
   void script(const test::Script& s) { test::push_script(term, s); }
 };
 
-TEST_F(MaintenanceScreens, SplitFormTakesTheRatioAndSplits) {
+TEST_F(MaintenanceScreens, SplitFormTakesTheDateAndRatioAndSplits) {
   add_security("IBM", "International Business");
   add_lot("IBM", 100, 100, 50);
-  // A 0 beeps and stays; then 2 For 1, confirmed.
-  script({"0", kEnter, "2", kEnter, "1", kEnter, kEnter});
+  app->work_date = make_date(2026, 11, 2);
+  // The working date proposed and taken; a 0 beeps and stays; then 2 For 1, confirmed.
+  script({kEnter, "0", kEnter, "2", kEnter, "1", kEnter, kEnter});
   int result = 7;
   SPLIT_FOR(*app, result);
   EXPECT_EQ(term.keys_left(), 0u);
@@ -70,10 +73,38 @@ TEST_F(MaintenanceScreens, SplitFormTakesTheRatioAndSplits) {
   EXPECT_EQ(first_lot().SHARES, Shares::whole(200));
   EXPECT_EQ(first_lot().PRICE, Price::whole(25));
   EXPECT_EQ(filed("IBM").OPN_SHARES, Shares::whole(1998));
+  const std::optional<std::vector<SplRec>> history = split_history(*app, "IBM");
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->size(), 1u);
+  EXPECT_EQ((*history)[0].DATE, make_date(2026, 11, 2));
+  EXPECT_EQ((*history)[0].NEW_SHARES, SplitRatio::whole(2));
   EXPECT_TRUE(stops.empty());
 }
 
-TEST_F(MaintenanceScreens, SplitFormCancelledOrDeclinedChangesNothing) {
+// The past splits are listed, the latest of them when there are more than the rows, with the day from which
+// they were recorded.
+TEST_F(MaintenanceScreens, SplitFormListsThePastSplits) {
+  add_security("IBM", "International Business");
+  const struct {
+    Date date;
+    int old_shares, new_shares;
+  } past[] = {{make_date(2020, 1, 2), 0, 0},
+              {make_date(2021, 3, 4), 1, 2},
+              {make_date(2022, 5, 6), 2, 3},
+              {make_date(2023, 7, 8), 10, 1},
+              {make_date(2019, 9, 9), 1, 4}};
+  for (const auto& p : past) {
+    app->data().SPL = SplRec{"IBM", p.date, SplitRatio::whole(p.old_shares), SplitRatio::whole(p.new_shares)};
+    ASSERT_EQ(app->data().spl.add(), Rc::kOk);
+  }
+  script({kEsc});
+  int result = 7;
+  SPLIT_FOR(*app, result);
+  EXPECT_TRUE(test::shows_screen(term.shots.at(0), "split_form_history"));
+  EXPECT_EQ(result, 7);
+}
+
+TEST_F(MaintenanceScreens, SplitFormCancelledDeclinedOrRefusedChangesNothing) {
   add_security("IBM", "International Business");
   add_lot("IBM", 100, 100, 50);
   const struct {
@@ -82,7 +113,9 @@ TEST_F(MaintenanceScreens, SplitFormCancelledOrDeclinedChangesNothing) {
   } cases[] = {
       {{kEsc}, 7},
       {{"3", kCtrlEsc}, 7},
-      {{"3", kEnter, "2", kCtrlEnter, "N"}, 0},  // declined "Confirm Split": asked for, not done
+      {{kEnter, "3", kEnter, "2", kCtrlEnter, "N"}, 0},  // declined "Confirm Split": asked for, not done
+      // 0.1 For 999 makes a price of $499,500: refused, the cursor back on Old, then declined.
+      {{kEnter, "0.1", kEnter, "999", kEnter, kEnter, "1", kEnter, "N"}, 0},
   };
   for (const auto& c : cases) {
     script(c.keys);
@@ -91,7 +124,13 @@ TEST_F(MaintenanceScreens, SplitFormCancelledOrDeclinedChangesNothing) {
     EXPECT_EQ(term.keys_left(), 0u);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(first_lot().SHARES, Shares::whole(100));
+    EXPECT_TRUE(split_history(*app, "IBM")->empty());
   }
+  const auto refused = std::find_if(term.shots.begin(), term.shots.end(), [](const VirtualTerminal& t) {
+    return t.dump().find("The split makes a price larger than the Price field holds.") != std::string::npos;
+  });
+  ASSERT_NE(refused, term.shots.end());
+  EXPECT_TRUE(test::shows_screen(*refused, "split_form_refused"));
 }
 
 // F2 shows the totals of the lots; ESC then leaves the filed security as it was, CTRL-ENTER saves them.

@@ -76,6 +76,41 @@ TEST_F(ReportMenuTest, FileNameIsCheckedAndProposedNextTime) {
   EXPECT_EQ(FILE_FOR(*app, 1, again), 1);
 }
 
+// One of the data folder's own files is refused in the dialog with its sentence, and the name is edited
+// again.
+TEST_F(ReportMenuTest, FileNameOfTheFoldersOwnIsRefused) {
+  Str<30> file;
+  script({"OPEN.DAT", kEnter, kEnter, "OUT.TXT", kEnter});
+  EXPECT_EQ(FILE_FOR(*app, 1, file), 0);
+  EXPECT_EQ(file, Str<30>("OUT.TXT"));
+  bool told = false;
+  for (const VirtualTerminal& shot : term.shots)
+    told |= shot.row_text(24).find("OPEN.DAT is one of the data folder's own files") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(term.keys_left(), 0u);
+}
+
+// A report to a name that cannot be written gives the stop message under either append setting, and the
+// menu goes on.
+TEST_F(ReportMenuTest, ReportToAFolderOrAMissingFolderStops) {
+  std::filesystem::create_directory(dir.path() / "SUBDIR");
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {{"SUBDIR", "Is a directory"}, {"NODIR\\OUT.TXT", "No such file or directory"}};
+  for (const auto& c : cases) {
+    for (char append : {'Y', 'N'}) {
+      app->settings.append_reports = append;
+      app->reports.last_file = Str<30>();
+      stops.clear();
+      script({"2", "F", c.name, kEnter, kEsc});
+      REPORT_MEN(*app);
+      EXPECT_EQ(stops, std::vector<std::string>{Str<30>(c.name).padded() + " : " + c.why}) << append;
+      EXPECT_EQ(term.keys_left(), 0u);
+    }
+  }
+}
+
 // A range typed backwards is kept in order; a report not written yet says so, and the menu goes on.
 TEST_F(ReportMenuTest, SummaryWithARangeTypedBackwards) {
   // The printer is a command that keeps what it is sent.

@@ -39,9 +39,31 @@ inline std::string golden_form(std::string_view text) {
   return out;
 }
 
-// The text equals the golden file.
+// The first line of a report text (lines ended by CR LF) that is wider than a print line's 80 columns, as
+// "line N: W columns"; "" when none is. Each character takes one column, a form feed too.
+inline std::string line_past_80_columns(std::string_view text) {
+  int line = 1;
+  int cols = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++line;
+      cols = 0;
+      ++i;
+      continue;
+    }
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++cols > 80) {
+      return "line " + std::to_string(line) + " is wider than 80 columns";
+    }
+  }
+  return "";
+}
+
+// The text equals the golden file, and no line of it is wider than 80 columns.
 inline ::testing::AssertionResult matches_golden_file(std::string_view text,
                                                       const std::filesystem::path& file) {
+  if (const std::string wide = line_past_80_columns(text); !wide.empty()) {
+    return ::testing::AssertionFailure() << "the text for " << file << ": " << wide;
+  }
   const std::string got = golden_form(text);
   const char* bless = std::getenv("QUORIX_BLESS");
   if (bless && std::string_view(bless) == "1") {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,26 @@ TEST_F(MenuTest, RunMarksTheRunningItemAndGoesOnOnTheSameItem) {
   flush();
   EXPECT_EQ(term.row_text(12), menu_row("     4) Log Maintenance"));
   EXPECT_EQ(term.beeps(), 0);
+}
+
+// An exception that an item's action lets out goes to the stop prompt, after the program's clean-up: ENTER
+// goes back to the menu, ESC ends the program.
+TEST_F(MenuTest, AnExceptionFromAnActionGoesToTheStopPrompt) {
+  MenuDef def = main_menu();
+  def.items[0].action = [] { throw std::runtime_error("boom"); };
+  int cleanups = 0;
+  ui.set_cleanup([&] { ++cleanups; });
+  {
+    Menu menu(ui, def);
+    term.push({Key::character('1'), kEnter, Key::character('E')});
+    EXPECT_EQ(menu.run().item, 6);
+    EXPECT_EQ(cleanups, 1);
+  }
+  Menu menu(ui, def);
+  term.push({Key::character('1'), kEsc});
+  EXPECT_THROW(menu.run(), EndProgram);
+  EXPECT_NE(term.dump().find("Program Stop  Error : boom"), std::string::npos) << term.dump();
+  EXPECT_EQ(cleanups, 2);
 }
 
 TEST_F(MenuTest, RunReturnsEndKeysWithoutAnAction) {
