@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "data/display_format.h"
+
 namespace quorix {
 
 namespace {
@@ -19,6 +21,16 @@ Price average(Money amt, Shares shares) {
 
 bool is_dcat(const SecRec& sec) {
   return sec.SELL_METHOD.view() == "DCAT";
+}
+
+Verdict categories_current(const SecRec& sec, Date date) {
+  if (!is_dcat(sec) || date >= sec.MIG_DATE || sec.OPN_SHARES.is_zero()) return std::nullopt;
+  return refuse_entry("date",
+                      "the categories of " + sec.SYMBOL.str() + " are current to " + fmt_date(sec.MIG_DATE));
+}
+
+Date sale_categories_date(const SecRec& sec, Date sale_date, Date today) {
+  return std::max(sec.MIG_DATE, std::min(sale_date, today));
 }
 
 // The flag's values are the bits "short term sold" and "long term sold"; anything else is left as it is.

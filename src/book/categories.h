@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <limits>
 
+#include "book/refusal.h"
 #include "data/date.h"
 #include "data/decimal.h"
 #include "data/records.h"
@@ -16,6 +17,17 @@
 namespace quorix {
 
 bool is_dcat(const SecRec& sec);
+
+// The categories of a "DCAT" security are current to SEC:MIG_DATE, and a lot is in the short-term category
+// when it is short term as of that date. They move forward with the entries and never back for one: an
+// entry dated before SEC:MIG_DATE finds them as of that later date. A batch, which costs every entry as of
+// its own date, refuses such an entry; the sale form says so and goes on. Nothing for another method, a
+// security never migrated (SEC:MIG_DATE 0), one without open shares (its categories are empty as of any
+// date) or a date on or after SEC:MIG_DATE.
+Verdict categories_current(const SecRec& sec, Date date);
+// The date a "DCAT" sale dated `sale_date` takes the categories as of: its own, but never past today nor
+// before SEC:MIG_DATE (a security never migrated, or just changed to "DCAT", has 0 there).
+Date sale_categories_date(const SecRec& sec, Date sale_date, Date today);
 
 // SEC:DCAT_SEL_FLG. For "DCAT": 0 no sales, 1 short-term sales, 2 long-term sales, 3 both. For every other
 // method 0 means no sales and 3 sales.

@@ -80,15 +80,23 @@ class Migrator {
 }  // namespace
 
 bool categories_as_of(Book& book, SecRec& sec, Date date) {
+  const int days = book.settings.hold_days;
+  CategoryMove moved;
   if (date > sec.MIG_DATE) {
-    CategoryMove moved;
-    if (!sum_moves(book, sec, migration_lots(sec.MIG_DATE, date, book.settings.hold_days), true, moved)) {
-      return false;
-    }
+    if (!sum_moves(book, sec, migration_lots(sec.MIG_DATE, date, days), true, moved)) return false;
     take_from_short_term(sec, moved);
+  } else if (date < sec.MIG_DATE) {
+    // Back to an earlier date (the clock set back, or a later entry's date left behind): the lots short term
+    // as of it that had moved out come back, so the categories hold what SEC:MIG_DATE says they hold.
+    if (!sum_moves(book, sec, migration_lots(date, sec.MIG_DATE, days), false, moved)) return false;
+    add_to_short_term(sec, moved);
   }
   sec.MIG_DATE = date;
   return true;
+}
+
+bool categories_for_entry(Book& book, Found<SecRec>& filed, Date date) {
+  return !is_dcat(filed.record) || migrate_security(book, filed, date);
 }
 
 bool migrate_categories(Book& book, bool all, Date date, const MigrationStarted& started) {

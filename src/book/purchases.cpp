@@ -13,8 +13,11 @@ namespace {
 constexpr const char* kOpenStop = "Open : ";
 constexpr const char* kSecurityStop = "Security : ";
 
-bool short_term_now(const Book& book, const OpnRec& lot) {
-  return SHORT_TERM(book, lot.DATE, book.today()) == 1;
+// A "DCAT" lot's category is the one it has as of the date the categories are current to; a security never
+// migrated has none yet, and a lot counts as of today.
+bool in_short_term_category(const Book& book, const SecRec& sec, const OpnRec& lot) {
+  const Date as_of = sec.MIG_DATE != 0 ? sec.MIG_DATE : book.today();
+  return SHORT_TERM(book, lot.DATE, as_of) == 1;
 }
 
 bool method_is(const SecRec& sec, const char* code) {
@@ -72,7 +75,8 @@ bool write_lot(Book& book, const Purchase& p) {
 
 Price GETOPN_PRICE(const Book& book, const SecRec& sec, const OpnRec& lot) {
   if (method_is(sec, "SCAT")) return scat_price(sec);
-  if (method_is(sec, "DCAT")) return short_term_now(book, lot) ? DCAT_ST_PRC(sec) : DCAT_LT_PRC(sec);
+  if (method_is(sec, "DCAT"))
+    return in_short_term_category(book, sec, lot) ? DCAT_ST_PRC(sec) : DCAT_LT_PRC(sec);
   return lot.PRICE;
 }
 
@@ -82,7 +86,7 @@ Money GETOPN_AMT(const Book& book, const SecRec& sec, const OpnRec& lot) {
   };
   if (method_is(sec, "SCAT")) return at_cost();
   if (method_is(sec, "DCAT")) {
-    if (short_term_now(book, lot) && DCAT_ST_GFLG(sec)) return at_cost();
+    if (in_short_term_category(book, sec, lot) && DCAT_ST_GFLG(sec)) return at_cost();
     if (DCAT_LT_GFLG(sec)) return at_cost();
   }
   return lot.AMT;
@@ -99,7 +103,7 @@ Money GETOPN_AMT(Book& book) {
 }
 
 bool in_short_term_pool(const Book& book, const SecRec& sec, const OpnRec& lot) {
-  return is_dcat(sec) && short_term_now(book, lot);
+  return is_dcat(sec) && in_short_term_category(book, sec, lot);
 }
 
 bool lots_tell_open_amount(const SecRec& sec) {

@@ -3,7 +3,8 @@
 // totals and the price history), which a batch import calls the same way.
 //
 // The totals: SEC:OPN_SHARES, SEC:OPN_AMT and SEC:OPN_COMM are the sums over the security's open lots; for
-// "DCAT" SEC:ST_OPN_* also hold the sums over its lots that are short term as of today.
+// "DCAT" SEC:ST_OPN_* also hold the sums over its lots that are short term as of the date its categories are
+// current to (SEC:MIG_DATE: today after the start-up, an imported entry's own date during the import).
 #pragma once
 
 #include <optional>
@@ -15,7 +16,8 @@
 namespace quorix {
 
 // The cost per share of the lot: under "SCAT" the average of every open share, under "DCAT" its category's
-// average (short term as of today, or long term), else the lot's own price. `sec` is the lot's security.
+// average (short term as of SEC:MIG_DATE, or long term), else the lot's own price. `sec` is the lot's
+// security.
 Price GETOPN_PRICE(const Book& book, const SecRec& sec, const OpnRec& lot);
 // The cost amount: the cost price x shares (rounded to 0.01) under "SCAT"; under "DCAT" the same when the lot
 // is short term and its category has had sales, or else when the long-term category has had sales (whatever
@@ -27,7 +29,7 @@ Price GETOPN_PRICE(Book& book);
 Money GETOPN_AMT(Book& book);
 
 // How a lot enters and leaves its pool. The open totals are one pool; under "DCAT" two, the short-term
-// category (the lots short term as of today) and the long-term rest. Every write of a lot goes through
+// category (the lots short term as of SEC:MIG_DATE) and the long-term rest. Every write of a lot goes through
 // these three, so that a fund's costs add up to the cent over its whole life: the costs of its closed lots
 // plus its open amount are what was paid for it.
 // - A lot enters at its own amount and commission (a purchase, a reinvestment, shares added back).

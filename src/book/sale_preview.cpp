@@ -30,8 +30,8 @@ std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
 }
 
 // The security as the method would find it: a category method chosen now starts without sales, its
-// categories as a migration to today leaves them.
-bool as_if(Book& book, SecRec& sec, const Str<4>& method) {
+// categories as of the sale's date.
+bool as_if(Book& book, SecRec& sec, const Str<4>& method, Date sale_date) {
   if (method == sec.SELL_METHOD || !CAT_METHOD(method)) return true;
   CLR_SOLD(sec);
   if (!is_dcat_code(method)) return true;
@@ -39,35 +39,38 @@ bool as_if(Book& book, SecRec& sec, const Str<4>& method) {
   sec.ST_OPN_AMT = sec.OPN_AMT;
   sec.ST_OPN_COMM = sec.OPN_COMM;
   sec.MIG_DATE = 0;
-  return categories_as_of(book, sec, book.today());
+  return categories_as_of(book, sec, sale_categories_date(sec, sale_date, book.today()));
 }
 
-// The security as filed, its categories brought up to today when it uses "DCAT". Not found after a stop.
-Found<SecRec> current_security(Book& book, const Str<5>& symbol) {
+// The security of the sale as filed, its categories as the sale takes them when it uses "DCAT". Not found
+// after a stop.
+Found<SecRec> current_security(Book& book, const Sale& sale) {
   SecRec key;
-  key.SYMBOL = symbol;
+  key.SYMBOL = sale.symbol;
   Found<SecRec> filed = book.data().sec.find(key);
   if (!filed) {
     PROGRAM_STOP(book, "Security : ",
                  filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
     return filed;
   }
-  if (is_dcat(filed.record) && !categories_as_of(book, filed.record, book.today())) filed.rc = Rc::kError;
+  SecRec& sec = filed.record;
+  const Date as_of = sale_categories_date(sec, sale.date, book.today());
+  if (is_dcat(sec) && !categories_as_of(book, sec, as_of)) filed.rc = Rc::kError;
   return filed;
 }
 
 }  // namespace
 
 std::optional<SaleList> match_as_chosen(Book& book, const Sale& sale) {
-  Found<SecRec> filed = current_security(book, sale.symbol);
-  if (!filed || !as_if(book, filed.record, sale.method)) return std::nullopt;
+  Found<SecRec> filed = current_security(book, sale);
+  if (!filed || !as_if(book, filed.record, sale.method, sale.date)) return std::nullopt;
   return match_sale_as(book, sale, filed.record, filed.pos);
 }
 
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal) {
   refusal.clear();
   std::vector<PreviewRow> rows;
-  const Found<SecRec> filed = current_security(book, sale.symbol);
+  const Found<SecRec> filed = current_security(book, sale);
   if (!filed) return rows;
   // No row picks lots: each takes them in its method's order from those open on the sale date.
   Sale in_order = sale;
@@ -91,7 +94,7 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
     row.refusal = refusal_of(book, current, method);
     if (row.refusal.empty()) {
       SecRec sec = current;
-      if (!as_if(book, sec, method)) return {};
+      if (!as_if(book, sec, method, sale.date)) return {};
       Sale s = sale;
       s.method = method;
       s.short_term_first = c.short_term_first;

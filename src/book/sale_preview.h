@@ -23,14 +23,15 @@ struct PreviewRow {
 };
 
 // One row per method: FIFO, LIFO, MAX, MIN, and for a fund SCAT and DCAT (short term first, then long term
-// first); a category method as it would apply when chosen now (its categories as a migration to today would
-// leave them, no sales yet). A method the sale form would refuse is listed with the refusal and no figures.
-// Empty after a stop (a read failure), or with `refusal` set when the sale itself cannot be made (more
-// shares than are open on its date: the sale form's message).
+// first); a category method as it would apply when chosen now (no sales yet). "DCAT" takes the categories as
+// of the sale's date, but not past today nor before the date they are current to (sale_categories_date). A
+// method the sale form would refuse is listed with the refusal and no figures. Empty after a stop (a read
+// failure), or with `refusal` set when the sale itself cannot be made (more shares than are open on its date:
+// the sale form's message).
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal);
 
-// The sale matched under its method as the preview showed it: a category method chosen now with its
-// categories as a migration to today leaves them. nullopt after a stop.
+// The sale matched under its method as the preview showed it, its categories as the preview took them.
+// nullopt after a stop.
 std::optional<SaleList> match_as_chosen(Book& book, const Sale& sale);
 
 }  // namespace quorix

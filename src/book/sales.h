@@ -52,7 +52,8 @@ struct SaleTotals {
   Shares taken;
   Money cost;
   Money purchase_comm;
-  // "DCAT": the entries whose lot is short term as of today, the part that leaves the short-term category.
+  // "DCAT": the entries whose lot is in the short-term category (as of SEC:MIG_DATE), the part that leaves
+  // it.
   Shares st_shares;
   Money st_cost;
   Money st_comm;

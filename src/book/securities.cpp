@@ -87,7 +87,7 @@ bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& 
   RecordFile<SecRec>& sec = book.data().sec;
   switch (edit.action) {
     case kAdd:
-      if (s.SELL_METHOD == Str<4>(kDcat)) s.MIG_DATE = book.today();
+      if (s.SELL_METHOD == Str<4>(kDcat)) s.MIG_DATE = edit.categories_from_first_entry ? 0 : book.today();
       if (!sec_ok(book, sec.add())) return false;
       break;
     case kChange:

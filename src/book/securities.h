@@ -31,6 +31,9 @@ struct SecurityEdit {
   Str<5> old_symbol;         // its symbol as filed
   Date price_date = 0;       // the price typed with it; 0: none
   Price price;
+  // kAdd of a "DCAT" security for a history (the import): its categories are current to no date yet
+  // (SEC:MIG_DATE 0) and its first entry brings them up to its own date.
+  bool categories_from_first_entry = false;
 };
 
 enum class SecurityWritten {
@@ -41,7 +44,8 @@ enum class SecurityWritten {
 
 // Writes the security in SEC as the edit says, carries a changed or deleted symbol into the logs, and records
 // the price typed (after the logs moved, so that it meets the security's other prices under its new symbol).
-// All of it is one group. A new "DCAT" security is current as of today. After a delete SEC:SYMBOL is blank.
+// All of it is one group. A new "DCAT" security is current as of today, unless its categories start with its
+// first entry. After a delete SEC:SYMBOL is blank.
 SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {});
 
 // What the user is told when the interval rule did not keep a price typed to be recorded.

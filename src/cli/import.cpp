@@ -4,6 +4,7 @@
 
 #include "book/brokers.h"
 #include "book/categories.h"
+#include "book/category_migration.h"
 #include "book/checks.h"
 #include "book/distributions.h"
 #include "book/price_entry.h"
@@ -186,6 +187,7 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
   s.IRA = line.yes_no("ira", false) ? "Y" : "N";
   SecurityEdit edit;
   edit.action = kAdd;
+  edit.categories_from_first_entry = true;
   if (line.given("date") || line.given("price")) {
     edit.price_date = line.date("date");
     edit.price = line.required<Price>("price");
@@ -215,6 +217,12 @@ void import_broker(Book& book, const Line& line) {
   written_or_refuse(book, write_broker(book, kAdd, 0, Str<30>()));
 }
 
+// An entry of a "DCAT" security is costed and categorised as of its own date.
+void categories_for(Book& book, Found<SecRec>& filed, Date date) {
+  if (const Verdict v = categories_current(filed.record, date)) refuse(v->field, v->message);
+  written_or_refuse(book, categories_for_entry(book, filed, date));
+}
+
 // The amount of a trade: as given, or price x shares as the forms propose it.
 Money trade_amount(const Line& line, Shares shares, Price price) {
   if (const auto given = line.number<Money>("amount", true)) return *given;
@@ -224,7 +232,7 @@ Money trade_amount(const Line& line, Shares shares, Price price) {
 }
 
 void import_buy(Book& book, const Line& line) {
-  line.security();
+  Found<SecRec> filed = line.security();
   Purchase p;
   p.action = kAdd;
   p.lot.SYMBOL = line.text<5>("symbol", true);
@@ -234,6 +242,7 @@ void import_buy(Book& book, const Line& line) {
   p.lot.AMT = trade_amount(line, p.lot.SHARES, p.lot.PRICE);
   p.lot.COMM = line.number<Comm>("commission", false).value_or(Comm{});
   p.lot.NOTES = line.text<20>("notes");
+  categories_for(book, filed, p.lot.DATE);
   written_or_refuse(book, write_purchase(book, p));
 }
 
@@ -287,7 +296,7 @@ std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
 }
 
 void import_sell(Book& book, const Line& line) {
-  const Found<SecRec> filed = line.security();
+  Found<SecRec> filed = line.security();
   const SecRec& sec = filed.record;
   Sale s;
   s.symbol = sec.SYMBOL;
@@ -320,6 +329,7 @@ void import_sell(Book& book, const Line& line) {
   s.amount = trade_amount(line, s.shares, s.price);
   s.commission = Money(line.number<Comm>("commission", false).value_or(Comm{}));
   s.notes = line.text<20>("notes");
+  if (s.method == Str<4>("DCAT")) categories_for(book, filed, s.date);
   const std::optional<SaleList> list = match_as_chosen(book, s);
   written_or_refuse(book, list.has_value());
   written_or_refuse(book, write_sale(book, s, *list));
@@ -327,7 +337,7 @@ void import_sell(Book& book, const Line& line) {
 }
 
 void import_distribution(Book& book, const Line& line) {
-  const Found<SecRec> filed = line.security();
+  Found<SecRec> filed = line.security();
   DisRec d;
   d.SYMBOL = filed.record.SYMBOL;
   d.DATE = line.date("date");
@@ -350,6 +360,7 @@ void import_distribution(Book& book, const Line& line) {
     if (!reinvestable(d.TYPE)) refuse("reinvest_price", "a fee is never reinvested");
     lot = reinvestment_lot(d, line.required<Price>("reinvest_price"));
     if (!lot) refuse("reinvest_price", "the shares it buys do not fit the shares field");
+    categories_for(book, filed, d.DATE);
   }
   // The distribution and its reinvestment stand or fall together.
   written_or_refuse(book, write_group(book, kImportStop, [&] {
@@ -525,11 +536,6 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     summary.failure = "the files cannot be written: " + all.error();
     return summary;
   }
-  book.last_stop.clear();
-  if (!migrate_for_writing(book)) {
-    summary.failure = book.last_stop;
-    return summary;
-  }
   const size_t total = csv.records.size() - 1;
   for (size_t r = 1; r < csv.records.size(); ++r) {
     const CsvRecord& rec = csv.records[r];
@@ -564,6 +570,12 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
       if (!options.skip_bad) return nothing_written(summary);
     }
     if (options.progress) options.progress(r, total);
+  }
+  // The entries took the categories up to their own dates; from here on they are as of today.
+  book.last_stop.clear();
+  if (!migrate_for_writing(book)) {
+    summary.failure = book.last_stop;
+    return nothing_written(summary);
   }
   if (std::string error = all.commit(); !error.empty()) {
     summary.failure = error;

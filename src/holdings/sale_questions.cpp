@@ -1,5 +1,6 @@
 #include "holdings/sale_questions.h"
 
+#include <optional>
 #include <string>
 
 #include "ui/form.h"
@@ -13,13 +14,26 @@ constexpr const char* kHelpTopic = "SELL";
 
 }  // namespace
 
-int CLS_DCAT_SH(App& app, int cancel_value, int& st_first) {
+int CLS_DCAT_SH(App& app, int cancel_value, int& st_first, std::string_view note) {
   Ui& ui = app.ui;
-  Window window(ui.screen(), WindowShape{.rows = 7, .cols = 40}, ui.colours(WinKind::kForms, Subject::kSell));
+  const Colour colour = ui.colours(WinKind::kForms, Subject::kSell);
+  Window window(ui.screen(), WindowShape{.rows = 7, .cols = 40}, colour);
   window.put_text(2, 14, "Select Category");
   window.put_text(4, 3, "Sell Shares Beginning With");
   window.put_text(5, 3, "Long-Term Category (LT) or");
   window.put_text(6, 3, "Short-Term Category (ST) ?");
+  std::optional<Window> beside;
+  if (!note.empty()) {
+    constexpr int kRows = 3;
+    const int below = window.top() + window.rows();
+    const int top = below + kRows - 1 <= 25 ? below : window.top() - kRows;
+    beside.emplace(
+        ui.screen(),
+        WindowShape{
+            .rows = kRows, .cols = static_cast<int>(note.size()) + 4, .top = top, .left = window.left()},
+        colour);
+    beside->put_text(2, 3, note);
+  }
   Str<2> entry;
   Form form(ui, window, kHelpTopic);
   form.add(start_field());

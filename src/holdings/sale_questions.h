@@ -2,14 +2,17 @@
 // deleted sale's shares go back into the open lots (UNSELL_FOR). What the answers mean is the book's.
 #pragma once
 
+#include <string_view>
+
 #include "book/sale_answers.h"
 #include "shell/app.h"
 
 namespace quorix {
 
 // "Select Category": 0 when answered (short_term_first then says which category comes first), the cancel
-// value when left with ESC or CTRL-ESC.
-int CLS_DCAT_SH(App& app, int cancel_value, int& short_term_first);
+// value when left with ESC or CTRL-ESC. A note, when given, stands in a window of its own just below the
+// question (above it when there is no room below) while it is asked.
+int CLS_DCAT_SH(App& app, int cancel_value, int& short_term_first, std::string_view note = {});
 
 // "Add back open shares ?": 1 for yes, 0 for no. Any other entry beeps and asks again; so do ESC and
 // CTRL-ESC, as the sale being deleted needs an answer.

@@ -250,8 +250,9 @@ class SellForm {
     return message.empty() ? Next::stay() : Next::refuse(message);
   }
 
-  // The categories as of today, computed on the record as filed and taken into SEC, which the sale is
-  // matched against; they reach the file with the sale, so a sale not made leaves the security as it was.
+  // The categories as the sale takes them (up to today once they are current to today, as after the
+  // start-up), computed on the record as filed and taken into SEC, which the sale is matched against; they
+  // reach the file with the sale, so a sale not made leaves the security as it was.
   void migrate_now() {
     Found<SecRec> filed = app_.data().sec.find_at(security_.pos());
     if (!filed) {
@@ -271,7 +272,7 @@ class SellForm {
       as_dcat.ST_OPN_AMT = as_dcat.OPN_AMT;
       as_dcat.ST_OPN_COMM = as_dcat.OPN_COMM;
     }
-    if (!categories_as_of(app_, as_dcat, app_.today())) return;
+    if (!categories_as_of(app_, as_dcat, sale_categories_date(as_dcat, date_, app_.today()))) return;
     SecRec& s = app_.SEC;
     s.ST_OPN_SHARE = as_dcat.ST_OPN_SHARE;
     s.ST_OPN_AMT = as_dcat.ST_OPN_AMT;
@@ -295,7 +296,9 @@ class SellForm {
     }
     if (method_ == Str<4>(kDcat)) {
       int st_first = 0;
-      if (CLS_DCAT_SH(app_, 1, st_first) != 0) return Next::stay();
+      // A sale dated before the date the categories are current to is told so, not refused.
+      const Verdict later = categories_current(app_.SEC, date_);
+      if (CLS_DCAT_SH(app_, 1, st_first, later ? later->message : "") != 0) return Next::stay();
       short_term_first_ = st_first != 0;
     }
     return Next::next();

@@ -190,12 +190,31 @@ TEST_F(MigrationTest, AllModeMigratesEveryDcatSecurityOnlyFromItsOwnLots) {
   EXPECT_TRUE(stops.empty());
 }
 
-TEST_F(MigrationTest, ADateBeforeTheCategoriesDateOnlySetsTheDateBack) {
-  store("FUND", "DCAT", today, today, {{370, "10", "100.00", "1.00"}, {100, "5", "75.00", "0.50"}});
-  ASSERT_TRUE(migrate_one("FUND", today - 10));  // the 370-day lot was short term then
-  const SecRec stored = read("FUND");
-  EXPECT_EQ(stored.MIG_DATE, today - 10);
-  EXPECT_EQ(short_term_totals(stored), (CategoryMove{sh("5"), m("75.00"), m("0.50")}));
+// Back to an earlier date the lots short term then come back: the 370-day lot was held 360 days ten days
+// ago. It comes at its own amount, or at the long-term average (230.00 / 20 = 11.5000) once that category
+// has had sales; the 400-day lot stays long term. Forward again it leaves the short-term category, which has
+// had no sales, at its own amount.
+TEST_F(MigrationTest, ADateBeforeTheCategoriesDateBringsTheLotsShortTermThenBack) {
+  const struct {
+    const char* symbol;
+    int sold;
+    const char* st_amt;
+    const char* st_amt_after;
+  } cases[] = {{"OWN", 0, "205.00", "75.00"}, {"AVG", 2, "190.00", "60.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    store(c.symbol, "DCAT", today, today,
+          {{400, "10", "100.00", "1.00"}, {370, "10", "130.00", "1.00"}, {100, "5", "75.00", "0.50"}});
+    set_stored(c.symbol, [&](SecRec& s) { s.DCAT_SEL_FLG = c.sold; });
+    ASSERT_TRUE(migrate_one(c.symbol, today - 10));
+    SecRec stored = read(c.symbol);
+    EXPECT_EQ(stored.MIG_DATE, today - 10);
+    EXPECT_EQ(short_term_totals(stored), (CategoryMove{sh("15"), m(c.st_amt), m("1.50")}));
+    ASSERT_TRUE(migrate_one(c.symbol, today));
+    stored = read(c.symbol);
+    EXPECT_EQ(short_term_totals(stored), (CategoryMove{sh("5"), m(c.st_amt_after), m("0.50")}));
+    EXPECT_EQ(stored.OPN_AMT, m("305.00"));  // moves between the categories never change the pool
+  }
 }
 
 TEST_F(MigrationTest, WithoutAHoldingPeriodNothingMovesAtAMigration) {

@@ -24,20 +24,15 @@
 #include "book/sales.h"
 #include "book/splits.h"
 #include "support/book_fixture.h"
+#include "support/fund_ledger.h"
 
 namespace quorix {
 namespace {
 
-// What was paid for a fund and not taken out again by deleting lots or closed lots.
-struct Paid {
-  Money amt;
-  Money comm;
-};
-
 struct Fund {
   const char* symbol;
   const char* method;
-  Paid paid;
+  test::Paid paid;
 };
 
 class FundLife : public test::BookFixture {
@@ -241,59 +236,10 @@ class FundLife : public test::BookFixture {
   void check(const Fund& f) {
     SCOPED_TRACE(f.symbol);
     const SecRec s = security(f).record;
-    Shares shares, st_shares;
-    Money own, st_own, comm, st_comm;
-    for (const Found<OpnRec>& l : all(book->data().opn, f)) {
-      const bool st = SHORT_TERM(*book, l.record.DATE, now) == 1;
-      shares += l.record.SHARES;
-      own += l.record.AMT;
-      comm += Money(l.record.COMM);
-      if (st) {
-        st_shares += l.record.SHARES;
-        st_own += l.record.AMT;
-        st_comm += Money(l.record.COMM);
-      }
-    }
-    Money closed_cost, closed_comm;
-    for (const Found<ClsRec>& c : all(book->data().cls, f)) {
-      closed_cost += c.record.OPN_AMT;
-      closed_comm += Money(c.record.OPN_COMM);
-    }
-    ASSERT_EQ(closed_cost + s.OPN_AMT, f.paid.amt);
-    ASSERT_EQ(closed_comm + s.OPN_COMM, f.paid.comm);
-    ASSERT_EQ(s.OPN_SHARES, shares);
-    ASSERT_EQ(s.OPN_COMM, comm);
-    if (shares.is_zero()) {
-      ASSERT_EQ(s.OPN_AMT, Money{});
-    }
-    if (s.DCAT_SEL_FLG == 0) {
-      ASSERT_EQ(s.OPN_AMT, own);
-    }
     if (is_dcat(s)) {
       ASSERT_EQ(s.MIG_DATE, now);
-      ASSERT_EQ(s.ST_OPN_SHARE, st_shares);
-      ASSERT_EQ(s.ST_OPN_COMM, st_comm);
-      if (st_shares.is_zero()) {
-        ASSERT_EQ(s.ST_OPN_AMT, Money{});
-      }
-      if (shares == st_shares) {
-        ASSERT_EQ(s.OPN_AMT, s.ST_OPN_AMT);
-      }
-      if (s.DCAT_SEL_FLG == 0) {
-        ASSERT_EQ(s.ST_OPN_AMT, st_own);
-      }
     }
-    SecRec fixed = s;
-    ASSERT_TRUE(fix_totals(*book, fixed));
-    ASSERT_EQ(fixed.OPN_SHARES, s.OPN_SHARES);
-    ASSERT_EQ(fixed.OPN_AMT, s.OPN_AMT);
-    ASSERT_EQ(fixed.OPN_COMM, s.OPN_COMM);
-    if (is_dcat(s)) {
-      ASSERT_EQ(fixed.ST_OPN_SHARE, s.ST_OPN_SHARE);
-      ASSERT_EQ(fixed.ST_OPN_AMT, s.ST_OPN_AMT);
-      ASSERT_EQ(fixed.ST_OPN_COMM, s.ST_OPN_COMM);
-      ASSERT_EQ(fixed.MIG_DATE, s.MIG_DATE);
-    }
+    test::expect_fund_adds_up(*book, f.symbol, f.paid);
   }
 
   void live(unsigned seed, int steps) {

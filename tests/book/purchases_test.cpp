@@ -276,6 +276,23 @@ TEST_F(Purchases, ADcatLotCountsShortTermOnlyWithinThePeriod) {
   EXPECT_EQ(s.ST_OPN_COMM, m("1.00"));
 }
 
+// A lot's category is the one it has as of the date the categories are current to, not today's: with the
+// categories current to ten days ago, a lot held 360 days then (370 today) comes into and leaves the short-
+// term category, and is costed at its price.
+TEST_F(Purchases, ADcatLotTakesItsCategoryAsOfTheCategoriesDate) {
+  add_security("D", "DCAT");
+  book->SEC.MIG_DATE = today - 10;
+  book->SEC.DCAT_SEL_FLG = 1;  // short-term sales: its lots are costed at its average
+  ASSERT_EQ(book->data().sec.put(), Rc::kOk);
+  ASSERT_TRUE(buy(lot("D", today - 500, "4", "5.0000", "20.00")));
+  ASSERT_TRUE(buy(lot("D", today - 370, "2", "8.0000", "16.00", "1.00")));
+  EXPECT_EQ(totals(security("D")), "6.0000 36.00 1.00 / 2.0000 16.00 1.00");
+  const std::vector<Found<OpnRec>> held = lots("D");
+  EXPECT_EQ(GETOPN_PRICE(*book, security("D"), held[1].record), p("8.0000"));
+  ASSERT_TRUE(write_purchase(*book, Purchase{kDelete, held[1].record, held[1].record, held[1].pos}));
+  EXPECT_EQ(totals(security("D")), "4.0000 20.00 0.00 / 0.0000 0.00 0.00");
+}
+
 // A failure in the middle keeps nothing: the lot, the price and the totals stay as they were.
 TEST_F(Purchases, AFailedWriteKeepsNothing) {
   add_security("AAA", "FIFO");

@@ -108,6 +108,42 @@ TEST_F(SalePreview, EveryMethodGivesItsOwnGain) {
   EXPECT_TRUE(stops.empty());
 }
 
+// A "DCAT" fund whose categories are current to M, 150 days ago: the lots of 380 and 300 days before the
+// sale (S, 100 days ago) were short term as of M. A sale dated S takes them as of S, where the 380-day lot
+// has moved to long term: short term 10 @40.00, long term (100.00 + 200.00) / 20 = 15.0000. A sale dated
+// before M takes them as of M (short term (200.00 + 400.00) / 20 = 30.0000, long term 10.0000), and a sale
+// dated after today as of today, where every lot is long term (700.00 / 30 = 23.3333). 5 shares at 50.00.
+TEST_F(SalePreview, DoubleCategoryTakesTheCategoriesAsOfTheSaleDate) {
+  const Date today = book->today();
+  const Date mig = today - 150;
+  const Date sold = today - 100;
+  add_security("D", "SF", "DCAT");
+  book->SEC.MIG_DATE = mig;
+  ASSERT_EQ(book->data().sec.put(), Rc::kOk);
+  buy("D", 100 + 500, 10, 10);
+  buy("D", 100 + 380, 10, 20);
+  buy("D", 100 + 300, 10, 40);
+  const struct {
+    Date date;
+    const char* st_first_cost;
+    const char* lt_first_cost;
+  } cases[] = {{sold, "200.00", "75.00"}, {mig - 10, "150.00", "50.00"}, {today + 10, "116.67", "116.67"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date - today);
+    Sale sale = sale_of("D", "DCAT", 5, 50);
+    sale.date = c.date;
+    std::string refusal;
+    const std::vector<PreviewRow> rows = preview_sale(*book, sale, refusal);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[5].cost, m(c.st_first_cost));
+    EXPECT_EQ(rows[6].cost, m(c.lt_first_cost));
+    const std::optional<SaleList> chosen = match_as_chosen(*book, sale);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->totals.cost, m(c.lt_first_cost));  // the sale as the preview showed it
+  }
+  EXPECT_TRUE(stops.empty());
+}
+
 // A stock has no category methods; a fund whose category method has had sales keeps it; too many shares, or
 // shares not yet bought on the sale date, is the sale form's refusal.
 TEST_F(SalePreview, WhatTheSaleFormWouldRefuse) {

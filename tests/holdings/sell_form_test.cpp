@@ -535,8 +535,9 @@ TEST_F(SellForm, TheLotPickerOpensEmptyEveryTime) {
   EXPECT_EQ(security().OPN_SHARES, sh("170"));
 }
 
-// "DCAT": the categories are brought up to date; the question of which comes first is asked after the
-// shares (ESC there keeps the cursor on them), and short term first sells the newer lot first.
+// "DCAT": the categories are brought up to date (never migrated: to the sale's date); the question of which
+// comes first is asked after the shares (ESC there keeps the cursor on them), and short term first sells the
+// newer lot first.
 TEST_F(SellForm, DoubleCategoryAsksWhichCategoryComesFirst) {
   refile("MMF", "DCAT");
   keys({kEnter, kEnter, "150", kEnter, kEsc});
@@ -550,10 +551,39 @@ TEST_F(SellForm, DoubleCategoryAsksWhichCategoryComesFirst) {
   EXPECT_EQ(lots[0].DATE, kOldLot);
   EXPECT_EQ(lots[0].SHARES, sh("50"));
   const SecRec s = security();
-  EXPECT_EQ(s.MIG_DATE, app->today());
+  EXPECT_EQ(s.MIG_DATE, kSaleDate);
   EXPECT_EQ(s.ST_OPN_SHARE, Shares{});  // the short-term lot is gone
   EXPECT_TRUE(app->dcat_in_use);
   EXPECT_TRUE(stops.empty());
+}
+
+// Categories current to today, as the start-up leaves them: a sale dated before today is told beside the
+// category question that it takes them as of today, and is made so; one dated today is told nothing.
+TEST_F(SellForm, ADoubleCategorySaleDatedBeforeItsCategoriesSaysSo) {
+  SecRec s = security();
+  s.TYPE = "MMF";
+  s.SELL_METHOD = "DCAT";
+  s.MIG_DATE = app->today();
+  s.ST_OPN_SHARE = sh("100");  // the newer lot
+  s.ST_OPN_AMT = m("1200.00");
+  s.ST_OPN_COMM = m("12.00");
+  ASSERT_EQ(app->data().sec.put(sec_pos, s), Rc::kOk);
+  keys({kEnter, kEnter, "150", kEnter});
+  const size_t asked = keys({"ST", kEnter, "15", kEnter, kEnter, kEnter, kEnter});
+  keys({kEnter, kEnter});  // the display, the confirmation
+  EXPECT_EQ(sell(kAdd), 0);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(test::shows_screen(term.shots.at(asked), "sell_dcat_categories_later"));
+  EXPECT_EQ(security().MIG_DATE, app->today());
+  EXPECT_EQ(closed_of(kNewLot).OPN_AMT, m("1200.00"));
+
+  restart_keys();
+  date = app->today();
+  keys({kEnter, kEnter, "10", kEnter});
+  const size_t today_asked = keys({kEsc, kCtrlEsc});
+  EXPECT_NE(sell(kAdd), 0);
+  EXPECT_TRUE(shown("Select Category"));
+  EXPECT_EQ(term.shots.at(today_asked).dump().find("current to"), std::string::npos);
 }
 
 // Choosing "DCAT" for a sale that is then declined leaves the security as filed, also with logging off: the
