@@ -206,6 +206,11 @@ std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
   return open;
 }
 
+Verdict check_lot_shares(Shares picked, Shares open) {
+  if (picked <= open) return {};
+  return refuse_entry("shares", kTooManyShares);
+}
+
 Verdict check_sale_shares(Book& book, const Sale& sale) {
   const auto unread = [&] { return refuse_entry("", kOpenStop + book.data().opn.error()); };
   if (method_is(sale.method, "ID")) {

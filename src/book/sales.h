@@ -81,6 +81,8 @@ std::optional<Shares> shares_open_on(Book& book, const Sale& sale);
 // from a lot bought on or before the sale date (field "lots"), and no more shares than `shares_open_on`
 // (field "shares").
 Verdict check_sale_shares(Book& book, const Sale& sale);
+// The shares picked from one lot ("ID"): no more than the lot holds (field "shares").
+Verdict check_lot_shares(Shares picked, Shares open);
 
 // How far a matching has got: the shares taken so far, after each lot.
 using SaleProgress = std::function<void(Shares taken)>;

@@ -152,10 +152,8 @@ SaleInProgress matched_sale(Book& book, Sale sale) {
     throw Refused(kExitBadData,
                   "the security is sold by picked lots (ID), which only the sale form can pick");
   }
-  if (sale.shares > filed.record.OPN_SHARES) {
-    throw Refused(kExitBadData, "Can't sell more than the number of open shares.");
-  }
   book.SEC = filed.record;
+  if (const Verdict refused = check_sale_shares(book, sale)) throw Refused(kExitBadData, refused->message);
   book.last_stop.clear();
   std::optional<SaleList> list = match_sale(book, sale);
   if (!list)

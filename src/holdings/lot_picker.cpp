@@ -110,9 +110,10 @@ int ASK_SELL_SH(App& app, Shares open, Shares& to_sell) {
   form.set_reporter([&app](const std::string& m) { SHOW_ERROR(app, m); });
   form.add(start_field());
   form.add(number_field(5, 19, entry, 12).with_check([&](Form&) {
-    if (entry <= open) return Next::next();
+    const Verdict refused = check_lot_shares(entry, open);
+    if (!refused) return Next::next();
     entry = open;
-    return Next::refuse("Can't sell more than the number of open shares.");
+    return Next::refuse(refused->message);
   }));
   form.add(end_field());
   if (form.run() != Outcome::kAccepted) return -1;
