@@ -4,7 +4,8 @@
 # everything; cli (the commands, beside app) only data and the book.
 # Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app; the
 # walks of tests/walk drive the app and the commands both); a
-# test helper in tests/support counts as what it includes.
+# test helper in tests/support counts as what it includes. SQLite itself (its header, codes and calls) is
+# named only in src/data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,6 +52,13 @@ while IFS= read -r f; do
   check "$f" "$(echo "$f" | cut -d/ -f2)"
 done < <(find tests -mindepth 2 -not -path 'tests/support/*' \( -name '*.cpp' -o -name '*.h' \) | sort)
 while IFS= read -r f; do check "$f" bench; done < <(find bench \( -name '*.cpp' -o -name '*.h' \) | sort)
+
+# SQLite stays inside data: no other layer of the program includes it or names its codes and calls.
+while IFS= read -r hit; do
+  echo "layers: SQLite outside src/data: $hit"
+  status=1
+done < <(grep -rnE '<sqlite3\.h>|\bSQLITE_[A-Z_]+|\bsqlite3_[a-z_]+' src --include='*.cpp' --include='*.h' |
+  grep -v '^src/data/' || true)
 
 [ $status = 0 ] && echo "layers: every include points down"
 exit $status
