@@ -206,6 +206,11 @@ std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
   return open;
 }
 
+Verdict check_sale_date(const ClsRec& lot, Date sold_on) {
+  if (sold_on >= lot.OPN_DATE) return {};
+  return refuse_entry("date", "A sale can't be dated before its purchase.");
+}
+
 Verdict check_lot_shares(Shares picked, Shares open) {
   if (picked <= open) return {};
   return refuse_entry("shares", kTooManyShares);

@@ -83,6 +83,8 @@ std::optional<Shares> shares_open_on(Book& book, const Sale& sale);
 Verdict check_sale_shares(Book& book, const Sale& sale);
 // The shares picked from one lot ("ID"): no more than the lot holds (field "shares").
 Verdict check_lot_shares(Shares picked, Shares open);
+// A closed lot's sale date: never before the purchase it sold from (field "date").
+Verdict check_sale_date(const ClsRec& lot, Date sold_on);
 
 // How far a matching has got: the shares taken so far, after each lot.
 using SaleProgress = std::function<void(Shares taken)>;

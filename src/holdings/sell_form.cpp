@@ -156,8 +156,11 @@ class SellForm {
         date_field(6, 17, date_, year)
             .with_check([this](Form&) {
               if (date_ == 0) return Next::refuse();
+              if (action_ != kChange) return Next::next();
+              if (const Verdict refused = check_sale_date(as_read_, date_))
+                return Next::refuse(refused->message);
               // The method and shares of a closed lot are not edited.
-              return action_ == kChange ? Next::go(kPrice) : Next::next();
+              return Next::go(kPrice);
             })
             .with_escape([this](Form&) { return action_ == kAddMany ? Next::previous() : Next::cancel(); }));
     form_.add(text_field(7, 17, method_, true).with_check([this](Form&) { return check_method(); }));

@@ -414,6 +414,24 @@ TEST_F(SellForm, AChangeKeepsMethodAndSharesAndFollowsTheDate) {
   EXPECT_EQ(app->sell_count, 1);  // changes do not count
 }
 
+// A closed lot's new date may not go before its purchase; nothing is written.
+TEST_F(SellForm, AChangedSaleDateStaysOnOrAfterThePurchase) {
+  sell_150();
+  read_closed(kNewLot);
+  keys({"02/28/26", kEnter, kEnter, kCtrlEsc});  // the day before the lot was bought; the error window
+  EXPECT_EQ(sell(kChange), kChange);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(shown("A sale can't be dated before its purchase."));
+  EXPECT_EQ(closed_of(kNewLot).DATE, kSaleDate);
+
+  restart_keys();
+  read_closed(kNewLot);
+  keys({"03/01/26", kEnter, kCtrlEnter});  // the purchase day itself
+  EXPECT_EQ(sell(kChange), 0);
+  EXPECT_EQ(closed_of(kNewLot).DATE, kNewLot);
+  EXPECT_TRUE(stops.empty());
+}
+
 TEST_F(SellForm, ADeleteAddsTheSharesBackOnlyWhenAsked) {
   sell_150();
   const struct {
