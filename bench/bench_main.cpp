@@ -102,6 +102,7 @@ void prepare_data_set(const Options& opt, const DataSetShape& shape) {
   if (opt.regenerate) remove_data_set(opt.data);
   if (fs::exists(opt.data / SecRec::kFile, ec)) {
     std::printf("Data set: %s (existing; --regenerate to build and time it again)\n", opt.data.c_str());
+    if (std::string error; !write_settings(opt.data, error)) die("cannot write the settings: " + error);
     return;
   }
   std::printf("Generating the data set in %s ...\n", opt.data.c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "data/settings.h"
 #include "data/sqlite_util.h"
 
 namespace quorix::bench {
@@ -401,7 +402,14 @@ bool generate_data_set(const fs::path& dir, const DataSetShape& shape, std::stri
     }
   }
   Writer w(dir, shape);
-  return w.run(error);
+  return w.run(error) && write_settings(dir, error);
+}
+
+bool write_settings(const fs::path& dir, std::string& error) {
+  std::error_code ec;
+  if (fs::exists(dir / kSettingsFile, ec)) return true;
+  error = save_settings(dir, Settings{});
+  return error.empty();
 }
 
 }  // namespace quorix::bench

@@ -46,4 +46,8 @@ PriceDays price_days(const DataSetShape& shape);
 // the same records. False with `error` set when a file could not be created or a record not added.
 bool generate_data_set(const std::filesystem::path& dir, const DataSetShape& shape, std::string& error);
 
+// Gives `dir` the settings file of this version, when it has none, as a folder the program has been used in
+// has: without it the command line finds the files of an older version and asks for the upgrade first.
+bool write_settings(const std::filesystem::path& dir, std::string& error);
+
 }  // namespace quorix::bench

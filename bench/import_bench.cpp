@@ -133,8 +133,8 @@ void bench_commands(const fs::path& data, int busy_year, int runs) {
   const std::string year = std::to_string(busy_year);
   secs.clear();
   for (int i = 0; i < runs; ++i) {
-    const double s = run_program(
-        {"report", "schedule-d", "--year", year, "--data", data.string(), "--output", "/dev/null"});
+    // The text goes to standard output, the child's /dev/null: --output takes regular files only.
+    const double s = run_program({"report", "schedule-d", "--year", year, "--data", data.string()});
     if (s < 0) {
       std::printf("  18. quorix report schedule-d failed\n");
       return;

@@ -44,13 +44,15 @@ Shares shares_of_500(Book& book, const SecRec& sec, const char* method) {
     lots.push_back(l);
     return true;
   });
-  if (std::string(method) == "MAX") {
+  const std::string m = method;
+  if (m == "MAX" || m == "MIN") {
     SecRec s = sec;
     s.SELL_METHOD = method;
     std::stable_sort(lots.begin(), lots.end(), [&](const OpnRec& a, const OpnRec& b) {
       return GETOPN_PRICE(book, s, a) < GETOPN_PRICE(book, s, b);
     });
   }
+  if (m == "LIFO" || m == "MIN") std::reverse(lots.begin(), lots.end());
   Shares total;
   for (size_t i = 0; i < 500 && i < lots.size(); ++i) total += lots[i].SHARES;
   return total;
@@ -89,8 +91,8 @@ void bench_sales(const fs::path& data, int runs) {
     CLOSE_FILES(book);
   }
   const fs::path scratch = data.string() + "-scratch";
-  for (const char* method : {"FIFO", "MAX"}) {
-    std::vector<double> match_ms, sale_ms;
+  for (const char* method : {"FIFO", "LIFO", "MAX", "MIN"}) {
+    std::vector<double> match_ms, sale_ms, commit_ms;
     size_t lots_closed = 0;
     for (int run = 0; run < runs; ++run) {
       if (!copy_data_set(data, scratch)) {
@@ -120,14 +122,17 @@ void bench_sales(const fs::path& data, int runs) {
         std::printf("  the %s sale failed: %s\n", method, book.last_stop.c_str());
         return;
       }
+      const auto t1 = Clock::now();
       COMMIT_TX(book);
+      commit_ms.push_back(ms_since(t1));
       sale_ms.push_back(ms_since(t0));
       lots_closed = list->entries.size();
       CLOSE_FILES(book);
     }
     const std::string what = std::string("9. sale of ") + std::to_string(lots_closed) + " lots, " + method;
-    std::printf("  %-54s %10.3f ms  matched in %.3f ms  (aim < 100 ms: %s)\n", what.c_str(), median(sale_ms),
-                median(match_ms), median(sale_ms) < 100 ? "met" : "MISSED");
+    std::printf("  %-54s %10.3f ms  matched in %.3f ms, commit %.3f ms  (aim < 50 ms: %s)\n", what.c_str(),
+                median(sale_ms), median(match_ms), median(commit_ms),
+                median(sale_ms) < 50 ? "met" : "MISSED");
   }
   std::error_code ec;
   fs::remove_all(scratch, ec);

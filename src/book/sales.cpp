@@ -78,10 +78,14 @@ bool offers_in_order(Book& book, const Sale& sale, const SecRec& sec, std::vecto
   if (method_is(sale.method, "LIFO")) {
     std::reverse(lots.begin(), lots.end());
   } else if (method_is(sale.method, "MAX") || method_is(sale.method, "MIN")) {
-    std::stable_sort(lots.begin(), lots.end(), [&](const Found<OpnRec>& a, const Found<OpnRec>& b) {
-      return GETOPN_PRICE(book, sec, a.record) < GETOPN_PRICE(book, sec, b.record);
-    });
-    if (method_is(sale.method, "MIN")) std::reverse(lots.begin(), lots.end());  // the highest cost first
+    // Each lot's cost price once, then the lots in the order of their keys (equal costs in key order).
+    std::vector<std::pair<Price, size_t>> keys(lots.size());
+    for (size_t i = 0; i < lots.size(); ++i) keys[i] = {GETOPN_PRICE(book, sec, lots[i].record), i};
+    std::sort(keys.begin(), keys.end());
+    if (method_is(sale.method, "MIN")) std::reverse(keys.begin(), keys.end());  // the highest cost first
+    out.reserve(lots.size());
+    for (const auto& [price, i] : keys) out.push_back(Offer{lots[i], lots[i].record.SHARES});
+    return true;
   } else if (method_is(sale.method, "DCAT") && sale.short_term_first) {
     // From the first lot short term as of the sale date to the newest, then from the oldest: the lots before
     // it, each lot once.

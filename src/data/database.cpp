@@ -85,8 +85,10 @@ int Database::open(const std::string& path, std::string& error, bool read_only) 
   close();
   read_only_ = read_only;
   const char* name = path.empty() ? ":memory:" : path.c_str();
+  // One thread uses the connection, so SQLite's own mutex on every call (each column read) is left out.
   int rc = sqlite3_open_v2(name, &db_,
-                           (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE,
+                           (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                               SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
     error = describe_sqlite_error(db_, rc, path);
