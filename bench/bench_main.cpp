@@ -16,6 +16,7 @@
 
 #include "bench/generate.h"
 #include "bench/import_bench.h"
+#include "bench/insert_baseline.h"
 #include "bench/log_bench.h"
 #include "bench/maintenance_bench.h"
 #include "bench/price_bench.h"
@@ -246,6 +247,9 @@ void bench_rewrite(const Options& opt, const char* what, RecordFile<R>& file, co
   }
   report(what, secs, "ms");
   report("     of which the commit", commits, "ms");
+  std::vector<double> per_row;
+  for (double s : secs) per_row.push_back(s / static_cast<double>(pos.size()));
+  report("     per record", per_row, "us");
 }
 
 void bench_rewrites(const Options& opt, const DataSetShape& shape) {
@@ -267,6 +271,13 @@ void bench_rewrites(const Options& opt, const DataSetShape& shape) {
               collect * 1e3, prices.size());
   bench_rewrite<PrcRec>(opt, "   rewrite 100,000 prices in one bulk group", files->prc, prices, files->db(),
                         [](PrcRec& p) { p.PRICE = Price::from_units(p.PRICE.units() ^ 1); });
+  std::vector<PrcRec> rows;
+  for (int64_t p : prices) rows.push_back(files->prc.find_at(p).record);
+  const std::vector<double> inserts = time_bound_inserts(opt.data, rows, opt.runs);
+  report("   SQLite's bound INSERT of the same prices, one txn", inserts, "ms");
+  std::vector<double> per_row;
+  for (double s : inserts) per_row.push_back(s / static_cast<double>(rows.size()));
+  report("     per record", per_row, "us");
 
   std::vector<int64_t> dists;
   for (int s = 1; s <= shape.securities && dists.size() < kRecords; ++s) {

@@ -26,6 +26,7 @@ void RecordFileBase::detach() {
   get_pos_ = Stmt();
   insert_ = Stmt();
   update_ = Stmt();
+  update_rest_ = Stmt();
   delete_ = Stmt();
   count_ = Stmt();
   scan_ = Stmt();
@@ -361,8 +362,32 @@ Rc RecordFileBase::put(int64_t pos) {
   return put_from(pos, buffer_ptr());
 }
 
+// Most rewrites keep the key: the rest of the fields are written first, where the record still has rec's key,
+// which leaves a key index that holds only the key untouched. Only when no record matched (a new key, or no
+// record at pos) is the whole record written.
 Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
   if (Rc r = before_write(rec); r != Rc::kOk) return r;
+  const int fields = static_cast<int>(schema_.columns.size());
+  if (schema_.key_count < fields) {
+    sqlite3_stmt* s = stmt(update_rest_, [&] {
+      std::string sets, where;
+      for (int i = schema_.key_count; i < fields; ++i) {
+        sets +=
+            (i > schema_.key_count ? ", " : "") + schema_.columns[i].name + " = ?" + std::to_string(i + 1);
+      }
+      for (int i = 0; i < schema_.key_count; ++i) {
+        where += " AND " + schema_.columns[i].name + " = ?" + std::to_string(i + 1);
+      }
+      return "UPDATE " + table() + " SET " + sets + " WHERE pos = ?" + std::to_string(fields + 1) + where;
+    });
+    if (!s) return Rc::kError;
+    bind_fields(s, rec);
+    sqlite3_bind_int64(s, fields + 1, pos);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return fail(rc, "put");
+    if (sqlite3_changes(db_->handle()) == 1) return Rc::kOk;
+  }
   sqlite3_stmt* s = stmt(update_, [&] {
     std::string sets;
     for (size_t i = 0; i < schema_.columns.size(); ++i) {

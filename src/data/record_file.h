@@ -131,7 +131,7 @@ class RecordFileBase {
   bool active_first_phase_ = false;  // same key, higher (lower) position; the rest of the key range follows
 
   Stmt queries_[kQueryCount];
-  Stmt get_key_, get_pos_, insert_, update_, delete_, count_, scan_, walk_fwd_, walk_bwd_;
+  Stmt get_key_, get_pos_, insert_, update_, update_rest_, delete_, count_, scan_, walk_fwd_, walk_bwd_;
   std::vector<Stmt> prefix_;
 };
 

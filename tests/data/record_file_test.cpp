@@ -211,6 +211,32 @@ TEST_F(RecordFileTest, PositionsOfAKeyPrefix) {
   EXPECT_EQ(buf.OPN.NOTES, "a1");
 }
 
+// A rewrite that keeps the key and one that changes it, and one at a position whose record is gone: the
+// last is an error whichever way the record would have been written, and adds nothing.
+TEST_F(RecordFileTest, RewriteByPositionKeepingOrChangingTheKey) {
+  add_lot("A", 1, "one");
+  const int64_t one = files->opn.position();
+  OpnRec lot = files->opn.find_at(one).record;
+  lot.NOTES = "kept";
+  ASSERT_EQ(files->opn.put(one, lot), Rc::kOk) << files->opn.error();
+  lot.DATE = 7;
+  lot.NOTES = "moved";
+  ASSERT_EQ(files->opn.put(one, lot), Rc::kOk) << files->opn.error();
+  const Found<OpnRec> back = files->opn.find_at(one);
+  EXPECT_EQ(back.record.DATE, 7);
+  EXPECT_EQ(back.record.NOTES, "moved");
+
+  ASSERT_EQ(files->opn.erase(one), Rc::kOk);
+  for (Date d : {7, 8}) {
+    lot.DATE = d;
+    EXPECT_EQ(files->opn.put(one, lot), Rc::kError) << d;
+    EXPECT_NE(files->opn.error().find("no longer there"), std::string::npos) << files->opn.error();
+  }
+  int64_t n = -1;
+  files->opn.count(n);
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(RecordFileTest, ValueTooLargeForItsFieldIsRefusedNotCut) {
   buf.SEC = SecRec{};
   buf.SEC.SYMBOL = "BIG";
