@@ -235,9 +235,11 @@ class RecordFile : public RecordFileBase {
     return v;
   }
 
+  // Not copied: a write binds the record, steps and resets before it returns, and each use of a statement
+  // clears the bindings first.
   template <size_t N>
   static void bind(sqlite3_stmt* s, int i, const Str<N>& v) {
-    sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.str().size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.str().size()), SQLITE_STATIC);
   }
   template <class T>
   static void bind(sqlite3_stmt* s, int i, const T& v) {
