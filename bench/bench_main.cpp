@@ -224,7 +224,7 @@ void bench_lots(const Options& opt, const DataSetShape& shape) {
   report("   the same, read again (pages cached)", warm, "ms", 2);
 }
 
-// Rewrites every record at `pos` in one bulk group; `change` alters the buffer so that applying it twice
+// Rewrites every record at `pos` in one bulk group; `change` alters a record so that applying it twice
 // restores the record, and an even number of runs leaves the data set as it was.
 template <class R>
 void bench_rewrite(const Options& opt, const char* what, RecordFile<R>& file, const std::vector<int64_t>& pos,
@@ -235,11 +235,7 @@ void bench_rewrite(const Options& opt, const char* what, RecordFile<R>& file, co
     auto t0 = Clock::now();
     Bulk bulk(db);
     if (!bulk.ok()) die("cannot begin a savepoint");
-    for (int64_t p : pos) {
-      check(file.get(p), file, "get");
-      change(file.buffer());
-      check(file.put(), file, "put");
-    }
+    check(file.rewrite(pos, change), file, "rewrite");
     auto t_commit = Clock::now();
     if (const std::string e = bulk.commit(); !e.empty()) die("commit: " + e);
     commits.push_back(seconds_since(t_commit));

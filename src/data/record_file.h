@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -172,6 +173,22 @@ class RecordFile : public RecordFileBase {
   }
   // Rewrites the record at `pos` from a value; the buffer is left alone.
   Rc put(int64_t pos, const R& rec) { return put_from(pos, &rec); }
+  // The bulk rewrite of the records at `positions` (as positions() collects them): each is read, changed by
+  // change(R&) and written back, in position order, so that each page of the file is met once, where key
+  // order would return to a page for each of its records. The buffer and the cursor are left alone; the
+  // first failure stops it (kNotFound: a position holds no record).
+  template <class Change>
+  Rc rewrite(std::vector<int64_t> positions, Change&& change) {
+    std::sort(positions.begin(), positions.end());
+    R rec{};
+    for (int64_t pos : positions) {
+      int64_t at = pos;
+      if (const Rc rc = find_into(&rec, false, at); rc != Rc::kOk) return rc;
+      change(rec);
+      if (const Rc rc = put_from(pos, &rec); rc != Rc::kOk) return rc;
+    }
+    return Rc::kOk;
+  }
   using RecordFileBase::put;
 
  protected:
@@ -218,9 +235,11 @@ class RecordFile : public RecordFileBase {
     return v;
   }
 
+  // Not copied: a write binds the record, steps and resets before it returns, and each use of a statement
+  // clears the bindings first.
   template <size_t N>
   static void bind(sqlite3_stmt* s, int i, const Str<N>& v) {
-    sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.str().size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.str().size()), SQLITE_STATIC);
   }
   template <class T>
   static void bind(sqlite3_stmt* s, int i, const T& v) {

@@ -237,6 +237,23 @@ TEST_F(RecordFileTest, RewriteByPositionKeepingOrChangingTheKey) {
   EXPECT_EQ(n, 0);
 }
 
+TEST_F(RecordFileTest, BulkRewriteOfCollectedPositions) {
+  for (Date d : {3, 1, 2}) add_lot("A", d, "a");
+  add_lot("B", 1, "b");
+  buf.OPN.SYMBOL = "A";
+  std::vector<int64_t> pos;
+  ASSERT_EQ(files->opn.positions(1, pos), Rc::kOk);
+  buf.OPN.NOTES = "buffer";
+  ASSERT_EQ(files->opn.rewrite(pos, [](OpnRec& r) { r.NOTES = "x" + std::to_string(r.DATE); }), Rc::kOk);
+  EXPECT_EQ(buf.OPN.NOTES, "buffer");
+  set_at("A", 0);
+  EXPECT_EQ(walk(true), (Notes{"x1", "x2", "x3", "b"}));
+
+  // A position without a record stops it with kNotFound.
+  ASSERT_EQ(files->opn.erase(pos[1]), Rc::kOk);
+  EXPECT_EQ(files->opn.rewrite(pos, [](OpnRec& r) { r.NOTES = "y"; }), Rc::kNotFound);
+}
+
 TEST_F(RecordFileTest, ValueTooLargeForItsFieldIsRefusedNotCut) {
   buf.SEC = SecRec{};
   buf.SEC.SYMBOL = "BIG";
