@@ -12,6 +12,10 @@
 
 namespace quorix {
 
+// The refusal of a per-share amount too large for its field, as the distribution entry and the import show
+// it.
+inline constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
+
 inline constexpr const char* kDividendType = "DIV";
 // A charge, not income: it has no per-share amount and is never reinvested.
 inline constexpr const char* kFeeType = "FEE";

@@ -53,6 +53,8 @@ bool lots_tell_open_amount(const SecRec& sec);
 
 // Amount = price x shares, rounded to 0.01; nullopt when it would not fit an amount.
 std::optional<Money> purchase_amount(Shares shares, Price price);
+// The refusal of an amount that purchase_amount cannot give, as every entry of shares and price shows it.
+inline constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
 
 // What the purchase form accepted.
 struct Purchase {

@@ -31,8 +31,6 @@ namespace {
 
 // The forms' own messages, so that a refused line reads as the form would have said it.
 constexpr const char* kDuplicate = "Creates duplicate key";
-constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
 constexpr const char* kImportStop = "Import : ";
 
 const std::vector<std::string> kColumns = {"kind",         "symbol",

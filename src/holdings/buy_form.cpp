@@ -21,8 +21,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
-
 enum FieldNo { kStart, kSymbol, kDate, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
 
 constexpr WindowShape kShape{.rows = 15, .cols = 51};

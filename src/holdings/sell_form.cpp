@@ -27,7 +27,6 @@ namespace quorix {
 namespace {
 
 constexpr const char* kSecurityReread = "Security: ";
-constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
 constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr const char* kMethodFixed = "Can't change sell method.";
 constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";

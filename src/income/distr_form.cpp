@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "book/distributions.h"
 #include "book/prices.h"
 #include "book/transactions.h"
 #include "data/display_format.h"
@@ -17,7 +18,6 @@ namespace quorix {
 namespace {
 
 constexpr const char* kSecurityStop = "Security: ";
-constexpr const char* kPerShareTooLarge = "Per share amount too large for the field";
 
 // Field numbers, in the order the cursor visits them.
 enum FieldNo { kStart, kSymbol, kDate, kType, kAmount, kPerShare, kNotes, kEnd, kPause };
