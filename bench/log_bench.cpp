@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bench/generate.h"
-#include "book/open_files.h"
-#include "book/sell_methods.h"
-#include "book/types.h"
-#include "holdings/logs.h"
+#include "book/state/open_files.h"
+#include "book/state/sell_methods.h"
+#include "book/state/types.h"
+#include "screens/holdings/logs.h"
 #include "shell/app.h"
 #include "ui/virtual_terminal.h"
 

@@ -6,9 +6,9 @@
 
 #include "bench/generate.h"
 #include "bench/timing.h"
-#include "book/maintenance.h"
-#include "book/open_files.h"
-#include "book/splits.h"
+#include "book/state/open_files.h"
+#include "book/trades/maintenance.h"
+#include "book/trades/splits.h"
 
 namespace quorix::bench {
 

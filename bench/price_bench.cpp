@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/generate.h"
-#include "book/open_files.h"
-#include "income/prices.h"
+#include "book/state/open_files.h"
+#include "screens/income/prices.h"
 #include "shell/app.h"
 #include "ui/virtual_terminal.h"
 

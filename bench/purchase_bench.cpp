@@ -7,9 +7,9 @@
 
 #include "bench/generate.h"
 #include "bench/timing.h"
-#include "book/open_files.h"
-#include "book/purchases.h"
-#include "holdings/buy_form.h"
+#include "book/state/open_files.h"
+#include "book/trades/purchases.h"
+#include "screens/holdings/buy_form.h"
 #include "shell/app.h"
 #include "ui/virtual_terminal.h"
 

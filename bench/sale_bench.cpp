@@ -8,13 +8,13 @@
 
 #include "bench/generate.h"
 #include "bench/timing.h"
-#include "book/open_files.h"
-#include "book/purchases.h"
-#include "book/sale_preview.h"
-#include "book/sales.h"
-#include "book/sell_methods.h"
-#include "book/transactions.h"
-#include "book/types.h"
+#include "book/state/open_files.h"
+#include "book/state/sell_methods.h"
+#include "book/state/transactions.h"
+#include "book/state/types.h"
+#include "book/trades/purchases.h"
+#include "book/trades/sale_preview.h"
+#include "book/trades/sales.h"
 
 namespace quorix::bench {
 

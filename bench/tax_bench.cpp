@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench/timing.h"
-#include "book/open_files.h"
-#include "book/report_jobs.h"
-#include "book/tags.h"
-#include "book/types.h"
+#include "book/reports/report_jobs.h"
+#include "book/state/open_files.h"
+#include "book/state/tags.h"
+#include "book/state/types.h"
 
 namespace quorix::bench {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/quorix.h"
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "cli/commands.h"
 #include "data/data_files.h"
 #include "shell/app.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer it may not use: data knows only itself; the book only
-# data; ui only data; shell the book and ui; the screens (holdings, income, reports) shell and below; app
+# data; ui only data; shell the book and ui; the screens (screens/holdings, income, reports) shell and below; app
 # everything; cli (the commands, beside app) only data and the book.
 # Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app; the
 # walks of tests/walk drive the app and the commands both); a
@@ -15,11 +15,12 @@ allowed() {
     book) echo "data book" ;;
     ui) echo "data ui" ;;
     shell) echo "data book ui shell" ;;
-    holdings | income | reports) echo "data book ui shell holdings income reports" ;;
-    app) echo "data book ui shell holdings income reports app" ;;
+    screens) echo "data book ui shell screens" ;;
+    holdings | income | reports) echo "data book ui shell screens holdings income reports" ;;  # their tests
+    app) echo "data book ui shell screens app" ;;
     cli) echo "data book cli" ;;
-    walk) echo "data book ui shell holdings income reports app cli walk" ;;
-    bench) echo "data book ui shell holdings income reports bench" ;;
+    walk) echo "data book ui shell screens app cli walk" ;;
+    bench) echo "data book ui shell screens bench" ;;
     *) echo "" ;;
   esac
 }

@@ -5,8 +5,8 @@
 
 #include "app/setup.h"
 #include "app/upgrade.h"
-#include "book/checks.h"
-#include "book/external.h"
+#include "book/state/checks.h"
+#include "book/state/external.h"
 #include "shell/prompts.h"
 #include "ui/window.h"
 

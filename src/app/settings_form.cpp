@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
-#include "book/transactions.h"
+#include "book/state/transactions.h"
 #include "data/utf8.h"
-#include "holdings/category_progress.h"
-#include "income/history_rebuild.h"
+#include "screens/holdings/category_progress.h"
+#include "screens/income/history_rebuild.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/glyphs.h"

@@ -1,9 +1,9 @@
 #include "app/setup.h"
 
-#include "book/sell_methods.h"
-#include "book/transactions.h"
-#include "book/types.h"
-#include "holdings/category_progress.h"
+#include "book/state/sell_methods.h"
+#include "book/state/transactions.h"
+#include "book/state/types.h"
+#include "screens/holdings/category_progress.h"
 
 namespace quorix {
 

@@ -2,7 +2,7 @@
 
 #include "app/setup.h"
 #include "app/upgrade.h"
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "ui/glyphs.h"
 #include "ui/window.h"
 

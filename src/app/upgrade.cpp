@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "book/open_files.h"
-#include "book/upgrade.h"
-#include "income/history_rebuild.h"
+#include "book/state/open_files.h"
+#include "book/state/upgrade.h"
+#include "screens/income/history_rebuild.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/messages.h"

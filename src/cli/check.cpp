@@ -3,9 +3,9 @@
 #include <map>
 #include <type_traits>
 
-#include "book/checks.h"
-#include "book/maintenance.h"
-#include "book/purchases.h"
+#include "book/state/checks.h"
+#include "book/trades/maintenance.h"
+#include "book/trades/purchases.h"
 #include "cli/values.h"
 #include "data/visible_text.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "cli/values.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
-#include "book/sales.h"
+#include "book/state/book.h"
+#include "book/trades/sales.h"
 
 namespace quorix::cli {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <sstream>
 
-#include "book/open_files.h"
-#include "book/sales.h"
+#include "book/state/open_files.h"
+#include "book/trades/sales.h"
 #include "cli/check.h"
 #include "cli/command_line.h"
 #include "cli/export.h"

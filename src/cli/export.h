@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
+#include "book/state/book.h"
 
 namespace quorix::cli {
 

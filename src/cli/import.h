@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "book/book.h"
+#include "book/state/book.h"
 
 namespace quorix::cli {
 

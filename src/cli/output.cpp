@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "book/output_files.h"
+#include "book/reports/output_files.h"
 #include "cli/commands.h"
 #include "data/output_file.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "book/sale_preview.h"
-#include "book/securities.h"
+#include "book/trades/sale_preview.h"
+#include "book/trades/securities.h"
 #include "cli/values.h"
 #include "data/visible_text.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "book/sales.h"
+#include "book/trades/sales.h"
 
 namespace quorix::cli {
 

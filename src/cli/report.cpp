@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
-#include "book/report_jobs.h"
-#include "book/sales.h"
-#include "book/tags.h"
+#include "book/reports/report_jobs.h"
+#include "book/state/tags.h"
+#include "book/trades/sales.h"
 #include "cli/output.h"
 #include "cli/values.h"
 #include "data/visible_text.h"

@@ -1,11 +1,11 @@
 #include "cli/session.h"
 
-#include "book/category_migration.h"
-#include "book/open_files.h"
-#include "book/sell_methods.h"
-#include "book/transactions.h"
-#include "book/types.h"
-#include "book/upgrade.h"
+#include "book/state/open_files.h"
+#include "book/state/sell_methods.h"
+#include "book/state/transactions.h"
+#include "book/state/types.h"
+#include "book/state/upgrade.h"
+#include "book/trades/category_migration.h"
 
 namespace quorix::cli {
 

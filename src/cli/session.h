@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "book/book.h"
+#include "book/state/book.h"
 
 namespace quorix::cli {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "book/book.h"
-#include "book/report_jobs.h"
-#include "book/transactions.h"
+#include "book/reports/report_jobs.h"
+#include "book/state/book.h"
+#include "book/state/transactions.h"
 #include "ui/ui.h"
 
 namespace quorix {

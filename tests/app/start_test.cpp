@@ -3,7 +3,7 @@
 
 #include "app/menus.h"
 #include "app/quorix.h"
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "book/allocation.h"
+#include "book/figures/allocation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/report_records.h"
-#include "book/types.h"
+#include "book/state/types.h"
 #include "support/golden_text.h"
 
 namespace quorix {

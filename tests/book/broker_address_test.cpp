@@ -1,7 +1,7 @@
 // The two address lines of a broker, as the broker list and the broker report show them.
 #include <gtest/gtest.h>
 
-#include "book/brokers.h"
+#include "book/trades/brokers.h"
 #include "support/broker_records.h"
 
 namespace quorix {

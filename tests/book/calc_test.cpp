@@ -1,4 +1,4 @@
-#include "book/calc.h"
+#include "book/figures/calc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "book/categories.h"
+#include "book/trades/categories.h"
 
 #include <gtest/gtest.h>
 
-#include "book/checks.h"
+#include "book/state/checks.h"
 
 namespace quorix {
 

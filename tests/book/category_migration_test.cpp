@@ -1,12 +1,12 @@
-#include "book/category_migration.h"
+#include "book/trades/category_migration.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "book/categories.h"
-#include "book/checks.h"
+#include "book/state/checks.h"
+#include "book/trades/categories.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

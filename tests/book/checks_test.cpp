@@ -1,4 +1,4 @@
-#include "book/checks.h"
+#include "book/state/checks.h"
 
 #include <gtest/gtest.h>
 

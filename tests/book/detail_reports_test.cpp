@@ -1,4 +1,4 @@
-#include "book/detail_reports.h"
+#include "book/reports/detail_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "book/purchases.h"
 #include "book/report_records.h"
-#include "book/types.h"
+#include "book/state/types.h"
+#include "book/trades/purchases.h"
 #include "support/golden_text.h"
 
 namespace quorix {

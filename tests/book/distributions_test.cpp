@@ -1,4 +1,4 @@
-#include "book/distributions.h"
+#include "book/trades/distributions.h"
 
 #include <gtest/gtest.h>
 

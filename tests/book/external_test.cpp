@@ -1,11 +1,11 @@
-#include "book/external.h"
+#include "book/state/external.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "book/types.h"
+#include "book/state/types.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

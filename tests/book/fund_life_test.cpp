@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "book/categories.h"
-#include "book/category_migration.h"
-#include "book/checks.h"
-#include "book/distributions.h"
-#include "book/maintenance.h"
-#include "book/purchases.h"
-#include "book/sales.h"
-#include "book/splits.h"
+#include "book/state/checks.h"
+#include "book/trades/categories.h"
+#include "book/trades/category_migration.h"
+#include "book/trades/distributions.h"
+#include "book/trades/maintenance.h"
+#include "book/trades/purchases.h"
+#include "book/trades/sales.h"
+#include "book/trades/splits.h"
 #include "support/book_fixture.h"
 #include "support/fund_ledger.h"
 

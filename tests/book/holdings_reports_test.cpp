@@ -1,11 +1,11 @@
-#include "book/holdings_reports.h"
+#include "book/reports/holdings_reports.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "book/report_records.h"
-#include "book/types.h"
+#include "book/state/types.h"
 #include "support/golden_text.h"
 
 namespace quorix {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "book/report_records.h"
-#include "book/types.h"
+#include "book/state/types.h"
 #include "support/golden_text.h"
 
 namespace quorix {

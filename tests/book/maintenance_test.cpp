@@ -1,4 +1,4 @@
-#include "book/maintenance.h"
+#include "book/trades/maintenance.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "book/purchases.h"
-#include "book/sales.h"
-#include "book/tags.h"
+#include "book/state/tags.h"
+#include "book/trades/purchases.h"
+#include "book/trades/sales.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

@@ -1,4 +1,4 @@
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "book/price_table.h"
+#include "book/prices/price_table.h"
 
 #include <gtest/gtest.h>
 
-#include "book/price_entry.h"
 #include "book/price_fixture.h"
-#include "book/prices.h"
+#include "book/prices/price_entry.h"
+#include "book/prices/prices.h"
 #include "data/database.h"
 
 namespace quorix {

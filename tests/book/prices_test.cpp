@@ -1,4 +1,4 @@
-#include "book/prices.h"
+#include "book/prices/prices.h"
 
 #include <gtest/gtest.h>
 

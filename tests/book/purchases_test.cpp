@@ -1,4 +1,4 @@
-#include "book/purchases.h"
+#include "book/trades/purchases.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "book/categories.h"
-#include "book/checks.h"
-#include "book/prices.h"
-#include "book/sales.h"
+#include "book/prices/prices.h"
+#include "book/state/checks.h"
+#include "book/trades/categories.h"
+#include "book/trades/sales.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

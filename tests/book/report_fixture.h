@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "book/report_jobs.h"
-#include "book/tags.h"
+#include "book/reports/report_jobs.h"
+#include "book/state/tags.h"
 #include "support/book_fixture.h"
 
 namespace quorix::test {

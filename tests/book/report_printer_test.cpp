@@ -1,4 +1,4 @@
-#include "book/report_printer.h"
+#include "book/reports/report_printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "book/report_jobs.h"
+#include "book/reports/report_jobs.h"
 #include "support/as_other_user.h"
 #include "support/golden_text.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "book/report_fixture.h"
-#include "book/types.h"
+#include "book/state/types.h"
 
 namespace quorix::test {
 

@@ -1,13 +1,13 @@
-#include "book/sale_preview.h"
+#include "book/trades/sale_preview.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "book/purchases.h"
-#include "book/sell_methods.h"
-#include "book/types.h"
+#include "book/state/sell_methods.h"
+#include "book/state/types.h"
+#include "book/trades/purchases.h"
 #include "support/book_fixture.h"
 #include "support/temp_dir.h"
 

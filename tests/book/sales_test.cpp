@@ -1,4 +1,4 @@
-#include "book/sales.h"
+#include "book/trades/sales.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "book/purchases.h"
-#include "book/sell_methods.h"
+#include "book/state/sell_methods.h"
+#include "book/trades/purchases.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

@@ -1,4 +1,4 @@
-#include "book/security_figures.h"
+#include "book/figures/security_figures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "book/sell_methods.h"
+#include "book/state/sell_methods.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "book/types.h"
+#include "book/state/types.h"
 
 namespace quorix {
 namespace {

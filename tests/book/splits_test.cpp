@@ -1,4 +1,4 @@
-#include "book/splits.h"
+#include "book/trades/splits.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "book/open_files.h"
-#include "book/purchases.h"
-#include "book/sales.h"
+#include "book/state/open_files.h"
+#include "book/trades/purchases.h"
+#include "book/trades/sales.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

@@ -1,11 +1,11 @@
-#include "book/totals.h"
+#include "book/figures/totals.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "book/types.h"
+#include "book/state/types.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

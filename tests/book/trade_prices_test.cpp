@@ -1,4 +1,4 @@
-#include "book/trade_prices.h"
+#include "book/prices/trade_prices.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "book/price_entry.h"
-#include "book/purchases.h"
-#include "book/sales.h"
+#include "book/prices/price_entry.h"
+#include "book/trades/purchases.h"
+#include "book/trades/sales.h"
 #include "support/book_fixture.h"
 
 namespace quorix {

@@ -1,4 +1,4 @@
-#include "book/transactions.h"
+#include "book/state/transactions.h"
 
 #include <gtest/gtest.h>
 

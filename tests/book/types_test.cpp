@@ -1,4 +1,4 @@
-#include "book/types.h"
+#include "book/state/types.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // damaged folder.
 #include <gtest/gtest.h>
 
-#include "book/book.h"
-#include "book/open_files.h"
+#include "book/state/book.h"
+#include "book/state/open_files.h"
 #include "cli_fixture.h"
 #include "support/as_other_user.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
-#include "book/distributions.h"
-#include "book/open_files.h"
+#include "book/state/book.h"
+#include "book/state/open_files.h"
+#include "book/trades/distributions.h"
 #include "cli/values.h"
 #include "cli_fixture.h"
 #include "support/fund_ledger.h"

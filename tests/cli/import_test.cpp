@@ -2,8 +2,8 @@
 // the files left byte for byte as they were.
 #include <gtest/gtest.h>
 
-#include "book/book.h"
-#include "book/open_files.h"
+#include "book/state/book.h"
+#include "book/state/open_files.h"
 #include "cli/csv.h"
 #include "cli/values.h"
 #include "cli_fixture.h"

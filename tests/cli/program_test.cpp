@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "book/book.h"
-#include "book/open_files.h"
+#include "book/state/book.h"
+#include "book/state/open_files.h"
 #include "support/temp_dir.h"
 
 namespace quorix::test {

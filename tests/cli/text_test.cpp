@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "book/book.h"
-#include "book/open_files.h"
+#include "book/state/book.h"
+#include "book/state/open_files.h"
 #include "cli_fixture.h"
 
 namespace quorix::test {

@@ -1,4 +1,4 @@
-#include "holdings/allocation_view.h"
+#include "screens/holdings/allocation_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "holdings/buy_form.h"
+#include "screens/holdings/buy_form.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "book/prices.h"
+#include "book/prices/prices.h"
 #include "data/display_format.h"
 #include "security_data.h"
 #include "support/golden.h"

@@ -1,4 +1,4 @@
-#include "holdings/category_progress.h"
+#include "screens/holdings/category_progress.h"
 
 #include <gtest/gtest.h>
 

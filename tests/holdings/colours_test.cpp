@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/utf8.h"
-#include "holdings/sell_form.h"
-#include "income/splits.h"
+#include "screens/holdings/sell_form.h"
+#include "screens/income/splits.h"
 #include "security_data.h"
 
 namespace quorix {

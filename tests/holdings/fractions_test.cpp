@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "holdings/buy_form.h"
-#include "holdings/sell_form.h"
-#include "income/distr_form.h"
-#include "income/prices.h"
+#include "screens/holdings/buy_form.h"
+#include "screens/holdings/sell_form.h"
+#include "screens/income/distr_form.h"
+#include "screens/income/prices.h"
 #include "security_data.h"
 #include "support/screen_shots.h"
 

@@ -1,5 +1,5 @@
 // The open-lot and closed-lot logs over a small book, driven by keys.
-#include "holdings/logs.h"
+#include "screens/holdings/logs.h"
 
 #include <gtest/gtest.h>
 

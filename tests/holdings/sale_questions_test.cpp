@@ -1,4 +1,4 @@
-#include "holdings/sale_questions.h"
+#include "screens/holdings/sale_questions.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "book/open_files.h"
-#include "book/sell_methods.h"
-#include "book/types.h"
-#include "holdings/cascade_view.h"
-#include "holdings/security.h"
+#include "book/state/open_files.h"
+#include "book/state/sell_methods.h"
+#include "book/state/types.h"
+#include "screens/holdings/cascade_view.h"
+#include "screens/holdings/security.h"
 #include "support/golden.h"
 #include "support/key_script.h"
 #include "support/screen_shots.h"

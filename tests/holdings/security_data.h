@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "book/sell_methods.h"
-#include "book/types.h"
+#include "book/state/sell_methods.h"
+#include "book/state/types.h"
 #include "support/app_fixture.h"
 #include "support/key_script.h"
 #include "ui/menu.h"

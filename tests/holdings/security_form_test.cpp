@@ -5,10 +5,10 @@
 #include <tuple>
 #include <vector>
 
-#include "book/sell_methods.h"
-#include "book/types.h"
+#include "book/state/sell_methods.h"
+#include "book/state/types.h"
 #include "data/transaction.h"
-#include "holdings/security.h"
+#include "screens/holdings/security.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
 #include "support/key_script.h"

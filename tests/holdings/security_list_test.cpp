@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "holdings/security.h"
+#include "screens/holdings/security.h"
 #include "security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "book/types.h"
-#include "holdings/security.h"
+#include "book/state/types.h"
+#include "screens/holdings/security.h"
 #include "security_data.h"
 #include "support/golden.h"
 #include "support/screen_shots.h"

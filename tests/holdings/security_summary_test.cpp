@@ -1,4 +1,4 @@
-#include "holdings/security_summary.h"
+#include "screens/holdings/security_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "book/tags.h"
-#include "holdings/security.h"
+#include "book/state/tags.h"
+#include "screens/holdings/security.h"
 #include "security_data.h"
 #include "support/golden.h"
 

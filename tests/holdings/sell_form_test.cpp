@@ -1,12 +1,12 @@
-#include "holdings/sell_form.h"
+#include "screens/holdings/sell_form.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "book/prices.h"
-#include "book/sell_methods.h"
+#include "book/prices/prices.h"
+#include "book/state/sell_methods.h"
 #include "data/display_format.h"
 #include "security_data.h"
 #include "support/golden.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "book/types.h"
-#include "holdings/sell_method_list.h"
+#include "book/state/types.h"
+#include "screens/holdings/sell_method_list.h"
 #include "support/app_fixture.h"
 
 namespace quorix {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "income/brokers.h"
+#include "screens/income/brokers.h"
 #include "support/app_fixture.h"
 #include "support/broker_records.h"
 #include "support/screen_shots.h"

@@ -1,5 +1,5 @@
 // The dialogs of the report date range, driven by keys.
-#include "income/dates.h"
+#include "screens/income/dates.h"
 
 #include <gtest/gtest.h>
 

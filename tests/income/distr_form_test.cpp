@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "book/types.h"
-#include "income/distr_form.h"
+#include "book/state/types.h"
+#include "screens/income/distr_form.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
 #include "support/key_script.h"

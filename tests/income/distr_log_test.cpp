@@ -1,11 +1,11 @@
 // The distribution log over a small book, driven by keys.
-#include "income/distr_log.h"
+#include "screens/income/distr_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "book/types.h"
+#include "book/state/types.h"
 #include "data/display_format.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"

@@ -1,4 +1,4 @@
-#include "income/history_rebuild.h"
+#include "screens/income/history_rebuild.h"
 
 #include <gtest/gtest.h>
 

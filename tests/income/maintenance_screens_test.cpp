@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "book/splits.h"
-#include "book/tags.h"
-#include "income/maintenance.h"
-#include "income/splits.h"
+#include "book/state/tags.h"
+#include "book/trades/splits.h"
+#include "screens/income/maintenance.h"
+#include "screens/income/splits.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
 #include "support/key_script.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "book/prices.h"
-#include "book/securities.h"
+#include "book/prices/prices.h"
+#include "book/trades/securities.h"
 #include "holdings/security_data.h"
-#include "income/prices.h"
+#include "screens/income/prices.h"
 #include "support/golden.h"
 
 namespace quorix {

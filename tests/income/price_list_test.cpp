@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "holdings/security.h"
 #include "holdings/security_data.h"
-#include "income/prices.h"
+#include "screens/holdings/security.h"
+#include "screens/income/prices.h"
 #include "support/golden.h"
 
 namespace quorix {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "income/type_lists.h"
+#include "screens/income/type_lists.h"
 #include "support/app_fixture.h"
 
 namespace quorix {

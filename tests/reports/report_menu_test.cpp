@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "book/tags.h"
-#include "reports/reports.h"
+#include "book/state/tags.h"
+#include "screens/reports/reports.h"
 #include "support/app_fixture.h"
 #include "support/golden.h"
 #include "support/key_script.h"

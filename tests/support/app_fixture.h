@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "shell/app.h"
 #include "support/screen_shots.h"
 #include "support/temp_dir.h"

@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "book/book.h"
-#include "book/categories.h"
-#include "book/checks.h"
-#include "book/maintenance.h"
+#include "book/state/book.h"
+#include "book/state/checks.h"
+#include "book/trades/categories.h"
+#include "book/trades/maintenance.h"
 
 namespace quorix::test {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "support/temp_dir.h"

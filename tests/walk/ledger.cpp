@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "book/checks.h"
-#include "book/sell_methods.h"
+#include "book/state/checks.h"
+#include "book/state/sell_methods.h"
 #include "cli/check.h"
 #include "data/display_format.h"
 #include "data/settings.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "book/book.h"
+#include "book/state/book.h"
 
 namespace quorix::walk {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/quorix.h"
-#include "book/open_files.h"
+#include "book/state/open_files.h"
 #include "cli/session.h"
 #include "data/database.h"
 #include "data/display_format.h"

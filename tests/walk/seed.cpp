@@ -1,8 +1,8 @@
 // The folder the walks start from.
 #include <stdexcept>
 
-#include "book/open_files.h"
-#include "book/splits.h"
+#include "book/state/open_files.h"
+#include "book/trades/splits.h"
 #include "cli/import.h"
 #include "cli/session.h"
 #include "walk/walk.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "book/external.h"
+#include "book/state/external.h"
 #include "walk/walk.h"
 
 namespace quorix::walk {

@@ -1,0 +1,138 @@
+#include "book/trades/securities.h"
+
+#include <vector>
+
+#include "book/prices/prices.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr const char* kSecurityStop = "Security : ";
+constexpr const char* kDcat = "DCAT";
+
+struct LogTexts {
+  const char* changing;
+  const char* deleting;
+  const char* stop_prefix;
+};
+
+constexpr LogTexts kOpenLog{"Changing Open Log Entries:", "Deleting Open Log Entries:", "Open : "};
+constexpr LogTexts kCloseLog{"Changing Close Log Entries:", "Deleting Close Log Entries:", "Close : "};
+constexpr LogTexts kDistrLog{"Changing Distr Log Entries:", "Deleting Distr Log Entries:", "Distr : "};
+constexpr LogTexts kPriceLog{
+    "Changing Price History Entries:", "Deleting Price History Entries:", "Price History : "};
+
+// The splits go with the security, without a line of their own in the progress window: they are few.
+constexpr LogTexts kSplitLog{"", "", "Security : "};
+
+// The count is brought into view every so many records and at the end of each log.
+constexpr int kShowEvery = 64;
+
+// Every record of the old symbol in one log gets the new symbol, or is deleted when the new symbol is blank.
+// The records are collected first, so that a rewritten record is never met again.
+template <class R>
+bool carry_log(Book& book, RecordFile<R>& file, const LogTexts& texts, const Str<5>& old_symbol,
+               const Str<5>& new_symbol, const CascadeProgress& progress) {
+  const bool deleting = new_symbol.empty();
+  if (progress.start) progress.start(deleting ? texts.deleting : texts.changing);
+  auto count = [&](int n, bool show) {
+    if (progress.count) progress.count(n, show);
+  };
+  count(0, true);
+  R from{};
+  from.SYMBOL = old_symbol;
+  std::vector<Found<R>> records;
+  const Rc read = file.walk(from, true, [&](const R& r, int64_t pos) {
+    if (r.SYMBOL != old_symbol) return false;
+    records.push_back(Found<R>{Rc::kOk, r, pos});
+    return true;
+  });
+  if (read != Rc::kOk) {
+    PROGRAM_STOP(book, texts.stop_prefix, file.error());
+    return false;
+  }
+  int done = 0;
+  for (Found<R>& f : records) {
+    f.record.SYMBOL = new_symbol;
+    if ((deleting ? file.erase(f.pos) : file.put(f.pos, f.record)) != Rc::kOk) {
+      PROGRAM_STOP(book, texts.stop_prefix, file.error());
+      return false;
+    }
+    ++done;
+    count(done, done % kShowEvery == 0);
+  }
+  count(done, true);
+  return true;
+}
+
+bool sec_ok(Book& book, Rc rc) {
+  if (rc == Rc::kOk) return true;
+  PROGRAM_STOP(book, kSecurityStop, book.data().sec.error());
+  return false;
+}
+
+// A price the interval rule leaves out is no failure; only a failed write is.
+bool record_price(Book& book, const SecurityEdit& edit, bool& left_out) {
+  if (edit.price_date <= 0 || edit.price.units() <= 0) return true;
+  int64_t replaced = 0;
+  const int rc = PRICE_HIST(book, kRecordPrice, book.SEC.SYMBOL, edit.price_date, edit.price,
+                            book.settings.history_interval, replaced);
+  left_out = rc == kRecordPrice;
+  return rc != kPriceWriteFailed;
+}
+
+bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& progress, bool& left_out) {
+  SecRec& s = book.SEC;
+  RecordFile<SecRec>& sec = book.data().sec;
+  switch (edit.action) {
+    case kAdd:
+      if (s.SELL_METHOD == Str<4>(kDcat)) s.MIG_DATE = edit.categories_from_first_entry ? 0 : book.today();
+      if (!sec_ok(book, sec.add())) return false;
+      break;
+    case kChange:
+      if (!sec_ok(book, sec.put(edit.position, s))) return false;
+      if (s.SYMBOL != edit.old_symbol && !carry_security_logs(book, edit.old_symbol, s.SYMBOL, progress)) {
+        return false;
+      }
+      break;
+    default:
+      if (!sec_ok(book, sec.erase(edit.position))) return false;
+      s.SYMBOL = Str<5>();
+      return carry_security_logs(book, edit.old_symbol, Str<5>(), progress);
+  }
+  return record_price(book, edit, left_out);
+}
+
+}  // namespace
+
+bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
+                         const CascadeProgress& progress) {
+  DataFiles& files = book.data();
+  return write_group(book, kOpenLog.stop_prefix, [&] {
+    return carry_log(book, files.opn, kOpenLog, old_symbol, new_symbol, progress) &&
+           carry_log(book, files.cls, kCloseLog, old_symbol, new_symbol, progress) &&
+           carry_log(book, files.dis, kDistrLog, old_symbol, new_symbol, progress) &&
+           carry_log(book, files.prc, kPriceLog, old_symbol, new_symbol, progress) &&
+           carry_log(book, files.spl, kSplitLog, old_symbol, new_symbol, CascadeProgress{});
+  });
+}
+
+SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress) {
+  bool left_out = false;
+  if (!write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress, left_out); })) {
+    return SecurityWritten::kFailed;
+  }
+  return left_out ? SecurityWritten::kPriceLeftOut : SecurityWritten::kDone;
+}
+
+std::string price_left_out_text(int interval) {
+  return "Price not kept in the price history: interval is " + std::to_string(interval) + " days";
+}
+
+std::string GET_SEC_NM(const SecRec& sec) {
+  if (sec.IRA == Str<1>("Y")) return sec.NAME.str() + " (IRA)";
+  return sec.NAME.padded();
+}
+
+}  // namespace quorix

@@ -1,0 +1,57 @@
+// The writes of the security form: a security added, changed or deleted, the cascade of a new or deleted
+// symbol into the four logs, and the price typed with it; and the display name of a security.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "book/state/actions.h"
+#include "book/state/book.h"
+#include "data/decimal.h"
+
+namespace quorix {
+
+// How far a cascade has got: start() as each log begins ("Changing Open Log Entries:"), count() as its
+// records are done (show: a moment to bring the count into view).
+struct CascadeProgress {
+  std::function<void(const char* text)> start;
+  std::function<void(int done, bool show)> count;
+};
+
+// Every open lot, closed lot, distribution, price and split of the old symbol gets the new symbol; a blank
+// new symbol deletes them. One group of writes: false after a failed write, which stopped with its log's
+// prefix and left every log as it was.
+bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
+                         const CascadeProgress& progress = {});
+
+// What the security form accepted; the record itself is in the SEC buffer.
+struct SecurityEdit {
+  FormAction action = kAdd;  // kAdd, kChange or kDelete
+  int64_t position = 0;      // of the record changed or deleted
+  Str<5> old_symbol;         // its symbol as filed
+  Date price_date = 0;       // the price typed with it; 0: none
+  Price price;
+  // kAdd of a "DCAT" security for a history (the import): its categories are current to no date yet
+  // (SEC:MIG_DATE 0) and its first entry brings them up to its own date.
+  bool categories_from_first_entry = false;
+};
+
+enum class SecurityWritten {
+  kDone,
+  kPriceLeftOut,  // written, but the interval rule did not keep the price typed
+  kFailed,        // stopped with its file's prefix; nothing was kept
+};
+
+// Writes the security in SEC as the edit says, carries a changed or deleted symbol into the logs, and records
+// the price typed (after the logs moved, so that it meets the security's other prices under its new symbol).
+// All of it is one group. A new "DCAT" security is current as of today, unless its categories start with its
+// first entry. After a delete SEC:SYMBOL is blank.
+SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {});
+
+// What the user is told when the interval rule did not keep a price typed to be recorded.
+std::string price_left_out_text(int interval);
+
+// The display name: the name, with " (IRA)" for a tax-exempt security.
+std::string GET_SEC_NM(const SecRec& sec);
+
+}  // namespace quorix

@@ -1,0 +1,61 @@
+// The security an entry form works on: found by its symbol into SEC, and read again by its position when a
+// lookup or a nested form has read other securities into SEC meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "data/fixed_string.h"
+#include "screens/holdings/security.h"
+#include "shell/app.h"
+
+namespace quorix {
+
+class FormSecurity {
+ public:
+  explicit FormSecurity(App& app) : app_(app) {}
+
+  // The security of the symbol into SEC (cleared when there is none); false when there is none. A failed
+  // read stops with "Security : ".
+  bool find(const Str<5>& symbol) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    const Found<SecRec> f = app_.data().sec.find(key);
+    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "Security : ", app_.data().sec.error());
+    app_.SEC = f ? f.record : SecRec{};
+    pos_ = f ? f.pos : 0;
+    return static_cast<bool>(f);
+  }
+
+  enum class Pick { kFound, kChosen, kNone };
+
+  // The security of the symbol into SEC; when there is none, the lookup opens at the symbol typed and the
+  // security chosen (or added) there becomes the symbol's. kNone when the lookup was left without a choice.
+  Pick pick(Str<5>& symbol) {
+    if (find(symbol)) return Pick::kFound;
+    app_.SEC = SecRec{};
+    app_.SEC.SYMBOL = symbol;
+    if (SECLOOK_TAB(app_, kLookupMode) != 0) return Pick::kNone;
+    symbol = app_.SEC.SYMBOL;
+    find(symbol);
+    return Pick::kChosen;
+  }
+
+  // Into SEC again by its position (nothing when none was found); a failed read stops with "Security: ".
+  void reread() {
+    if (pos_ == 0) return;
+    const Found<SecRec> f = app_.data().sec.find_at(pos_);
+    if (!f) {
+      PROGRAM_STOP(app_, "Security: ", app_.data().sec.error());
+      return;
+    }
+    app_.SEC = f.record;
+  }
+
+  int64_t pos() const { return pos_; }
+
+ private:
+  App& app_;
+  int64_t pos_ = 0;
+};
+
+}  // namespace quorix

@@ -1,0 +1,379 @@
+// The sale form: shares sold, or a closed lot changed or deleted. The matching and the writes are the book's
+// (book/sales.h); the form gathers the values and keeps one transaction per entry.
+#include "screens/holdings/sell_form.h"
+
+#include <optional>
+#include <string>
+
+#include "book/prices/prices.h"
+#include "book/state/sell_methods.h"
+#include "book/state/transactions.h"
+#include "book/trades/categories.h"
+#include "book/trades/purchases.h"
+#include "book/trades/splits.h"
+#include "data/display_format.h"
+#include "screens/holdings/buy_form.h"
+#include "screens/holdings/category_progress.h"
+#include "screens/holdings/form_security.h"
+#include "screens/holdings/sale_questions.h"
+#include "screens/holdings/security.h"
+#include "screens/holdings/sell_method_list.h"
+#include "shell/prompts.h"
+#include "ui/form.h"
+#include "ui/window.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr const char* kSecurityReread = "Security: ";
+constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
+constexpr const char* kMethodFixed = "Can't change sell method.";
+constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";
+constexpr const char* kId = "ID";
+constexpr const char* kDcat = "DCAT";
+
+enum FieldNo { kStart, kSymbol, kDate, kMethod, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
+
+constexpr WindowShape kShape{.rows = 16, .cols = 50};
+
+const char* title(FormAction action) {
+  switch (action) {
+    case kChange:
+      return "Change Closed Shares";
+    case kDelete:
+      return "Delete Closed Shares";
+    default:
+      return "Sell Shares";
+  }
+}
+
+class SellForm {
+ public:
+  SellForm(App& app, Str<5>& symbol, FormAction action, Date& date)
+      : app_(app),
+        symbol_(symbol),
+        date_(date),
+        action_(action),
+        fractions_(action == kDelete ? std::nullopt : std::make_optional<FractionsWindow>(app.ui, kShape)),
+        window_(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kSell)),
+        form_(app.ui, window_, "SELL") {}
+
+  int run() {
+    draw_texts();
+    open_record();
+    add_fields();
+    int result = action_;
+    int start = kStart;
+    for (;;) {
+      show_counter();
+      TX_LOG(app_);
+      if (form_.run(start) != Outcome::kAccepted) {
+        ROLLBACK_TX(app_);
+        return result;
+      }
+      bool written = false;
+      if (adds()) {
+        Sale made = sale();
+        written = SELL_SHARES(app_, made);
+        if (written) method_ = made.method;  // the preview may have chosen another
+      } else {
+        written = GET_CONFIRM(app_, action_) == 1 && write();
+      }
+      if (written) {
+        COMMIT_TX(app_);
+        if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
+        if (adds()) ++app_.sell_count;
+      } else {
+        ROLLBACK_TX(app_);
+      }
+      result = written ? 0 : action_;
+      if (action_ != kAddMany) return result;
+      // The next sale, with this one's values proposed; its lots are picked again.
+      picks_.clear();
+      short_term_first_ = false;
+      start = kSymbol;
+    }
+  }
+
+ private:
+  bool adds() const { return action_ == kAdd || action_ == kAddMany; }
+
+  void draw_texts() {
+    window_.double_separator(3);
+    window_.put_centred(2, 11, 30, title(action_));
+    window_.put_text(5, 4, "Symbol      :");
+    window_.put_text(6, 4, "Date        :");
+    window_.put_text(7, 4, "Sell Method :");
+    window_.put_text(8, 4, "Shares      :");
+    window_.put_text(9, 4, "Price       :");
+    window_.put_text(10, 4, "Amount      :");
+    window_.put_text(11, 4, "Commission  :");
+    window_.put_text(12, 4, "Notes       :");
+    window_.put_text(15, 3, "CNTL-ENTER:Form Accept    CNTL-ESC:Form Reject");
+  }
+
+  void show_counter() {
+    if (adds()) window_.put_text(2, 48, format_picture(app_.sell_count, 0, {2, 0}));
+  }
+
+  void show_name() { window_.put_text(5, 23, app_.SEC.NAME.padded()); }
+  void show_method_desc() { window_.put_text(7, 22, GET_SMT_DESC(app_, method_).padded()); }
+
+  bool find_security() { return security_.find(symbol_); }
+  void reread_security() { security_.reread(); }
+
+  void open_record() {
+    if (!adds()) {
+      as_read_ = app_.CLS;
+      cls_pos_ = app_.data().cls.position();
+      symbol_ = as_read_.SYMBOL;
+    }
+    find_security();
+    show_name();
+    method_ = app_.SEC.SELL_METHOD;
+    accepted_method_ = method_;
+    show_method_desc();
+    if (adds()) {
+      shares_ = app_.SEC.OPN_SHARES;
+      return;
+    }
+    date_ = as_read_.DATE;
+    shares_ = as_read_.SHARES;
+    price_ = as_read_.PRICE;
+    amount_ = as_read_.AMT;
+    comm_ = as_read_.COMM;
+    notes_ = as_read_.NOTES;
+  }
+
+  void add_fields() {
+    const int year = to_ymd(app_.today()).year;
+    form_.set_reporter([this](const std::string& m) { SHOW_ERROR(app_, m); });
+    form_.add(start_field().with_check([this](Form&) { return check_start(); }));
+    form_.add(text_field(5, 17, symbol_, true).with_check([this](Form&) { return check_symbol(); }));
+    form_.add(
+        date_field(6, 17, date_, year)
+            .with_check([this](Form&) {
+              if (date_ == 0) return Next::refuse();
+              if (action_ != kChange) return Next::next();
+              if (const Verdict refused = check_sale_date(as_read_, date_))
+                return Next::refuse(refused->message);
+              // The method and shares of a closed lot are not edited.
+              return Next::go(kPrice);
+            })
+            .with_escape([this](Form&) { return action_ == kAddMany ? Next::previous() : Next::cancel(); }));
+    form_.add(text_field(7, 17, method_, true).with_check([this](Form&) { return check_method(); }));
+    form_.add(number_field(8, 17, shares_, 12).with_check([this](Form&) { return check_shares(); }));
+    form_.add(number_field(9, 17, price_, 11).with_check([this](Form&) { return check_price(); }));
+    form_.add(number_field(10, 17, amount_, 13).with_check([this](Form&) {
+      return amount_.is_zero() ? Next::refuse() : Next::next();
+    }));
+    form_.add(number_field(11, 17, comm_, 11));
+    form_.add(text_field(12, 17, notes_));
+    form_.add(end_field());
+    form_.add(pause_field());
+  }
+
+  // Amount = price x shares; false (with the message) when it would not fit.
+  bool compute_amount() {
+    const std::optional<Money> amount = purchase_amount(shares_, price_);
+    if (!amount) return false;
+    amount_ = *amount;
+    return true;
+  }
+
+  // The security's latest price and the amount of its shares at it.
+  void propose_price() {
+    price_ = GET_PRICE(app_, symbol_, -1, kOnOrBefore);
+    if (!compute_amount()) SHOW_ERROR(app_, kAmountTooLarge);
+  }
+
+  Next check_start() {
+    switch (action_) {
+      case kDelete:
+        reread_security();
+        return Next::go(kPause);
+      case kAddMany:
+        return Next::next();
+      case kAdd:
+        propose_price();
+        [[fallthrough]];
+      default:
+        reread_security();
+        return Next::go(kDate);
+    }
+  }
+
+  // A symbol that is not a security opens the lookup, where one can be chosen or added.
+  Next check_symbol() {
+    const FormSecurity::Pick picked = security_.pick(symbol_);
+    // A security added in the lookup was written in a transaction of its own: this entry begins one again.
+    if (picked != FormSecurity::Pick::kFound) TX_LOG(app_);
+    if (picked == FormSecurity::Pick::kNone) return Next::stay();
+    show_name();
+    method_ = app_.SEC.SELL_METHOD;
+    accepted_method_ = method_;
+    show_method_desc();
+    picks_.clear();
+    shares_ = app_.SEC.OPN_SHARES;
+    propose_price();
+    return Next::next();
+  }
+
+  Next check_method() {
+    if (GET_SEL_METH(app_, method_) < 0) {
+      int mode = kLookupMode;
+      if (SELMETH_TAB(app_, mode) != 0) return Next::refuse();
+      method_ = app_.codes.sell_method.code;
+    }
+    const SecRec& s = app_.SEC;
+    if (method_ != s.SELL_METHOD) {
+      if (action_ == kChange) return keep_method(kMethodFixed);
+      if (const Verdict v = check_method_change(s, method_)) return keep_method(v->message);
+      if (!CHK_METHOD(app_, s.TYPE, method_)) return keep_method("");
+      if (CAT_METHOD(method_)) SHOW_ERROR(app_, kCategoryWarning);
+    }
+    accepted_method_ = method_;
+    show_method_desc();
+    if (action_ == kChange) return Next::next();
+    if (method_ == Str<4>(kDcat)) migrate_now();
+    if (method_ != Str<4>(kId)) return Next::next();
+    const Shares picked = PICK_OPEN(app_, picks_, date_);
+    reread_security();
+    if (picked.is_zero()) return Next::refuse();
+    shares_ = picked;
+    return Next::go(kPrice);
+  }
+
+  // A refused code goes back to the method accepted last in this entry (the security's, until another was).
+  Next keep_method(const std::string& message) {
+    method_ = accepted_method_;
+    show_method_desc();
+    return message.empty() ? Next::stay() : Next::refuse(message);
+  }
+
+  // The categories as the sale takes them (up to today once they are current to today, as after the
+  // start-up), computed on the record as filed and taken into SEC, which the sale is matched against; they
+  // reach the file with the sale, so a sale not made leaves the security as it was.
+  void migrate_now() {
+    Found<SecRec> filed = app_.data().sec.find_at(security_.pos());
+    if (!filed) {
+      PROGRAM_STOP(app_, kSecurityReread, app_.data().sec.error());
+      return;
+    }
+    SecRec as_dcat = filed.record;
+    if (as_dcat.SELL_METHOD != Str<4>(kDcat)) {
+      // Sales under the method before do not count as category sales, and its short-term totals were not
+      // kept: every open share starts short term, then the lots past the holding period move out.
+      as_dcat.SELL_METHOD = kDcat;
+      CLR_SOLD(as_dcat);
+      as_dcat.MIG_DATE = 0;
+    }
+    if (as_dcat.MIG_DATE == 0) {
+      as_dcat.ST_OPN_SHARE = as_dcat.OPN_SHARES;
+      as_dcat.ST_OPN_AMT = as_dcat.OPN_AMT;
+      as_dcat.ST_OPN_COMM = as_dcat.OPN_COMM;
+    }
+    if (!categories_as_of(app_, as_dcat, sale_categories_date(as_dcat, date_, app_.today()))) return;
+    SecRec& s = app_.SEC;
+    s.ST_OPN_SHARE = as_dcat.ST_OPN_SHARE;
+    s.ST_OPN_AMT = as_dcat.ST_OPN_AMT;
+    s.ST_OPN_COMM = as_dcat.ST_OPN_COMM;
+    s.MIG_DATE = as_dcat.MIG_DATE;
+    s.DCAT_SEL_FLG = as_dcat.DCAT_SEL_FLG;
+  }
+
+  Next check_shares() {
+    if (shares_.is_zero()) return Next::refuse();
+    if (action_ == kChange) {
+      if (shares_ == as_read_.SHARES) return Next::next();
+      shares_ = as_read_.SHARES;
+      return Next::refuse(kSharesFixed);
+    }
+    // No more than the shares held on the sale date ("ID": than were picked from them).
+    const Sale made = sale();
+    if (const Verdict v = check_sale_shares(app_, made)) {
+      if (v->field == "shares") shares_ = shares_open_on(app_, made).value_or(Shares{});
+      return Next::refuse(v->message);
+    }
+    if (method_ == Str<4>(kDcat)) {
+      int st_first = 0;
+      // A sale dated before the date the categories are current to is told so, not refused.
+      const Verdict later = categories_current(app_.SEC, date_);
+      if (CLS_DCAT_SH(app_, 1, st_first, later ? later->message : "") != 0) return Next::stay();
+      short_term_first_ = st_first != 0;
+    }
+    return Next::next();
+  }
+
+  Next check_price() {
+    if (price_.is_zero()) return Next::refuse();
+    const bool recompute =
+        adds() || (action_ == kChange && (shares_ != as_read_.SHARES || price_ != as_read_.PRICE));
+    if (recompute && !compute_amount()) return Next::refuse(kAmountTooLarge);
+    return Next::next();
+  }
+
+  Sale sale() const {
+    Sale s;
+    s.method = method_;
+    s.symbol = symbol_;
+    s.date = date_;
+    s.shares = shares_;
+    s.price = price_;
+    s.amount = amount_;
+    s.commission = Money(comm_);
+    s.notes = notes_;
+    s.short_term_first = short_term_first_;
+    if (method_ == Str<4>(kId)) s.picks = picks_;
+    return s;
+  }
+
+  bool write() {
+    if (action_ == kDelete) {
+      const bool add_back = UNSELL_FOR(app_) == 1;
+      if (add_back) {
+        const std::optional<AddedBack> back = added_back_lot(app_, as_read_);
+        if (!back) return false;
+        if (const std::string notice = added_back_notice(*back); !notice.empty()) SHOW_ERROR(app_, notice);
+      }
+      return delete_closed_lot(app_, as_read_, cls_pos_, add_back);
+    }
+    ClsRec changed = as_read_;
+    changed.DATE = date_;
+    changed.PRICE = price_;
+    changed.AMT = amount_;
+    changed.COMM = comm_;
+    changed.NOTES = notes_;
+    return change_closed_lot(app_, as_read_, cls_pos_, changed);
+  }
+
+  App& app_;
+  Str<5>& symbol_;
+  Date& date_;
+  FormAction action_;
+  std::optional<FractionsWindow> fractions_;
+  Window window_;
+  Form form_;
+  FormSecurity security_{app_};
+  ClsRec as_read_;  // the closed lot as read (kChange, kDelete)
+  int64_t cls_pos_ = 0;
+  Str<4> method_;
+  Str<4> accepted_method_;  // the method field's value when it was last completed, or the security's
+  Shares shares_;
+  Price price_;
+  Money amount_;
+  Comm comm_;  // the closed lot's field: a commission it cannot hold is refused as typed
+  Str<20> notes_;
+  bool short_term_first_ = false;
+  std::vector<Pick> picks_;
+};
+
+}  // namespace
+
+int SELL_FOR(App& app, Str<5>& symbol, FormAction action, Date& date) {
+  SellForm form(app, symbol, action, date);
+  return form.run();
+}
+
+}  // namespace quorix
