@@ -5,7 +5,6 @@
 #include "screens/holdings/log_view.h"
 #include "screens/holdings/logs.h"
 #include "screens/holdings/sell_form.h"
-#include "screens/income/maintenance.h"
 
 namespace quorix {
 
@@ -34,57 +33,15 @@ class ClosedLog {
   }
 
   void run() {
-    while (log_.choose_security()) {
-      draw_totals();
-      if (!browse()) return;
-    }
+    log_.run(LogKeys{
+        .form = [this](FormAction action) { return SELL_FOR(app_, log_.symbol(), action, app_.work_date); },
+        .refresh = [this] { draw_totals(); },
+        .range = kRangeClosed,
+        .report = Report::kClosedDetail,
+        .add_reads_again = true});  // one sale may close several lots
   }
 
  private:
-  bool browse() {
-    for (;;) {
-      const ListEvent e = log_.list().run();
-      const Key& k = e.key;
-      if (k.is(KeyCode::kCtrlEsc)) return false;
-      if (k.is(KeyCode::kEsc)) return true;
-      if (k.is(KeyCode::kIns)) {
-        // One sale may close several lots: the table is read again.
-        if (SELL_FOR(app_, log_.symbol(), kAdd, app_.work_date) == 0) {
-          log_.build();
-          draw_totals();
-          log_.list().show_first();
-        } else {
-          log_.list().redraw();
-        }
-      } else if (!e.entry) {
-        continue;
-      } else if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter) || k.is(KeyCode::kDel)) {
-        const bool del = k.is(KeyCode::kDel);
-        const size_t index = static_cast<size_t>(*e.entry);
-        const int64_t pos = log_.entries()[index].pos;
-        if (!log_.load(index) ||
-            SELL_FOR(app_, log_.symbol(), del ? kDelete : kChange, app_.work_date) != 0) {
-          log_.list().redraw();
-          continue;
-        }
-        log_.remove(index);
-        const auto at = del ? std::nullopt : log_.insert(pos);
-        draw_totals();
-        log_.show(at, true);
-      } else if (k.is_fn(2)) {
-        if (DEL_RANGE(app_, kRangeClosed, log_.symbol(), log_.from(), log_.to()) == 1) {
-          log_.build();
-          draw_totals();
-          log_.list().show_first();
-        } else {
-          log_.list().redraw();
-        }
-      } else if (k.is_fn(3)) {
-        log_.print(Report::kClosedDetail);
-      }
-    }
-  }
-
   void draw_totals() {
     Shares shares;
     Money amount, comm, gain;

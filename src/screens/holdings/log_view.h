@@ -1,16 +1,21 @@
 // What the three logs (open lots, closed lots, distributions) share: a window with the symbol entry and the
 // report date range, the table of the security's records in that range (records kept as values, in key
-// order), and the list over it. Each log draws its own lines and totals and acts on its own keys.
+// order), the list over it and the browse loop of its keys. Each log draws its own lines and totals and names
+// its form, its range kind and its report (`LogKeys`).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "book/state/actions.h"
+#include "book/trades/maintenance.h"
 #include "data/display_format.h"
 #include "screens/holdings/security.h"
+#include "screens/income/maintenance.h"
 #include "screens/reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
@@ -36,6 +41,18 @@ struct LogLayout {
   const char* file_stop = "";
   bool lookup_cancel_leaves =
       false;  // an unknown symbol whose lookup is left without a choice leaves the log
+};
+
+// What a log's keys act on. INS opens the form with kAdd, ENTER and DEL with kChange and kDelete on the
+// highlighted record (read into the file's buffer first); F2 deletes the range's records of `range`, F3
+// prints the `report` of the security.
+struct LogKeys {
+  std::function<int(FormAction)> form;  // 0 when it wrote
+  std::function<void()> refresh;        // what the log shows beside its lines (the totals), drawn afresh
+  RangeKind range = kRangeOpen;
+  int report = 0;
+  bool add_reads_again = false;  // one add may write several records: the table is read again after it
+  bool range_leaves = false;     // a range deleted, the log has done its work and is left
 };
 
 inline constexpr int kLogFirstRow = 8;
@@ -79,10 +96,84 @@ class LogView {
     if (*layout.key_line2) window_.put_text(24, 3, layout.key_line2);
   }
 
+  // The log: the symbol entry, then the list of the security chosen, until ESC in the symbol entry or
+  // CTRL-ESC anywhere (or the range deleted, when that leaves).
+  void run(const LogKeys& keys) {
+    while (choose_security()) {
+      keys.refresh();
+      if (!browse(keys)) return;
+    }
+  }
+
   // How each log draws an entry's line.
   template <class Draw>
   void on_draw(Draw draw) {
     draw_row_ = std::move(draw);
+  }
+
+  // Whether the security in SEC is filed under the symbol; its name is shown either way.
+  bool read_security() {
+    SecRec key;
+    key.SYMBOL = symbol_;
+    const Found<SecRec> f = app_.data().sec.find(key);
+    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "SECURITY: ", app_.data().sec.error());
+    app_.SEC = f ? f.record : SecRec{};
+    window_.put_text(4, 17, app_.SEC.NAME.padded());
+    return static_cast<bool>(f);
+  }
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  Window& window() { return window_; }
+  Str<5>& symbol() { return symbol_; }
+
+ private:
+  // The list's keys until ESC (true: back to the symbol entry) or the log is left (false).
+  bool browse(const LogKeys& keys) {
+    for (;;) {
+      const ListEvent e = list_.run();
+      const Key& k = e.key;
+      if (k.is(KeyCode::kCtrlEsc)) return false;
+      if (k.is(KeyCode::kEsc)) return true;
+      if (k.is(KeyCode::kIns)) {
+        if (keys.form(kAdd) != 0) {
+          list_.redraw();
+        } else if (keys.add_reads_again) {
+          build();
+          keys.refresh();
+          list_.show_first();
+        } else {
+          const auto at = insert(file_.position());
+          keys.refresh();
+          show(at, false);
+        }
+      } else if (!e.entry) {
+        continue;
+      } else if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter) || k.is(KeyCode::kDel)) {
+        const bool del = k.is(KeyCode::kDel);
+        const size_t index = static_cast<size_t>(*e.entry);
+        const int64_t pos = entries_[index].pos;
+        if (!load(index) || keys.form(del ? kDelete : kChange) != 0) {
+          list_.redraw();
+          continue;
+        }
+        remove(index);
+        const auto at = del ? std::nullopt : insert(pos);
+        keys.refresh();
+        show(at, true);
+      } else if (k.is_fn(2)) {
+        if (DEL_RANGE(app_, keys.range, symbol_, from_, to_) != 1) {
+          list_.redraw();
+        } else if (keys.range_leaves) {
+          return false;
+        } else {
+          build();
+          keys.refresh();
+          list_.show_first();
+        }
+      } else if (k.is_fn(3)) {
+        print(keys.report);
+      }
+    }
   }
 
   // The symbol entry: true when a security was chosen (it is then in SEC and its table built), false when
@@ -172,26 +263,8 @@ class LogView {
     }
   }
 
-  // Whether the security in SEC is filed under the symbol; its name is shown either way.
-  bool read_security() {
-    SecRec key;
-    key.SYMBOL = symbol_;
-    const Found<SecRec> f = app_.data().sec.find(key);
-    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "SECURITY: ", app_.data().sec.error());
-    app_.SEC = f ? f.record : SecRec{};
-    window_.put_text(4, 17, app_.SEC.NAME.padded());
-    return static_cast<bool>(f);
-  }
-
   bool in_range(Date d) const { return from_ == 0 || (d >= from_ && d <= to_); }
   const Entry& at(EntryId id) const { return entries_[static_cast<size_t>(id)]; }
-  const std::vector<Entry>& entries() const { return entries_; }
-  Date from() const { return from_; }
-  Date to() const { return to_; }
-  List& list() { return list_; }
-  Window& window() { return window_; }
-  App& app() { return app_; }
-  Str<5>& symbol() { return symbol_; }
 
   // F3: the detail report (`code`) of the security on screen, then the log as it was.
   void print(int code) {
@@ -201,7 +274,6 @@ class LogView {
     list_.redraw();
   }
 
- private:
   ListDef list_def() const {
     std::vector<Key> keys = ListDef{}.keys;
     keys.push_back(Key::function(2));

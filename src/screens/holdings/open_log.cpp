@@ -8,7 +8,6 @@
 #include "screens/holdings/buy_form.h"
 #include "screens/holdings/log_view.h"
 #include "screens/holdings/logs.h"
-#include "screens/income/maintenance.h"
 
 namespace quorix {
 
@@ -34,57 +33,16 @@ class OpenLog {
   }
 
   void run() {
-    while (log_.choose_security()) {
-      refresh();
-      if (!browse()) return;
-    }
+    log_.run(LogKeys{.form =
+                         [this](FormAction action) {
+                           return BUY_FOR(app_, log_.symbol(), action, Price{}, app_.work_date);
+                         },
+                     .refresh = [this] { refresh(); },
+                     .range = kRangeOpen,
+                     .report = Report::kOpenDetail});
   }
 
  private:
-  // False when the log is to be left.
-  bool browse() {
-    for (;;) {
-      const ListEvent e = log_.list().run();
-      const Key& k = e.key;
-      if (k.is(KeyCode::kCtrlEsc)) return false;
-      if (k.is(KeyCode::kEsc)) return true;
-      if (k.is(KeyCode::kIns)) {
-        if (BUY_FOR(app_, log_.symbol(), kAdd, Price{}, app_.work_date) != 0) {
-          log_.list().redraw();
-          continue;
-        }
-        const auto at = log_.insert(app_.data().opn.position());
-        refresh();
-        log_.show(at, false);
-      } else if (!e.entry) {
-        continue;
-      } else if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter) || k.is(KeyCode::kDel)) {
-        const bool del = k.is(KeyCode::kDel);
-        const size_t index = static_cast<size_t>(*e.entry);
-        const int64_t pos = log_.entries()[index].pos;
-        if (!log_.load(index) ||
-            BUY_FOR(app_, log_.symbol(), del ? kDelete : kChange, Price{}, app_.work_date) != 0) {
-          log_.list().redraw();
-          continue;
-        }
-        log_.remove(index);
-        const auto at = del ? std::nullopt : log_.insert(pos);
-        refresh();
-        log_.show(at, true);
-      } else if (k.is_fn(2)) {
-        if (DEL_RANGE(app_, kRangeOpen, log_.symbol(), log_.from(), log_.to()) == 1) {
-          log_.build();
-          refresh();
-          log_.list().show_first();
-        } else {
-          log_.list().redraw();
-        }
-      } else if (k.is_fn(3)) {
-        log_.print(Report::kOpenDetail);
-      }
-    }
-  }
-
   // Every lot's cost comes from its security's totals as they stand now (under "SCAT" and "DCAT" one lot
   // changes the cost of all), so the figures and totals are taken afresh after every change.
   void refresh() {

@@ -5,7 +5,6 @@
 #include "book/trades/maintenance.h"
 #include "screens/holdings/log_view.h"
 #include "screens/income/distr_form.h"
-#include "screens/income/maintenance.h"
 
 namespace quorix {
 
@@ -46,53 +45,18 @@ class DistrLog {
   }
 
   void run() {
-    while (log_.choose_security()) {
-      draw_totals();
-      if (!browse()) return;
-    }
+    log_.run(LogKeys{.form =
+                         [this](FormAction action) {
+                           if (action == kAdd) app_.DIS = DisRec{};
+                           return DISTR_FOR(app_, log_.symbol(), action, app_.work_date);
+                         },
+                     .refresh = [this] { draw_totals(); },
+                     .range = kRangeDistr,
+                     .report = Report::kDistrDetail,
+                     .range_leaves = true});
   }
 
  private:
-  bool browse() {
-    for (;;) {
-      const ListEvent e = log_.list().run();
-      const Key& k = e.key;
-      if (k.is(KeyCode::kCtrlEsc)) return false;
-      if (k.is(KeyCode::kEsc)) return true;
-      if (k.is(KeyCode::kIns)) {
-        app_.DIS = DisRec{};
-        if (DISTR_FOR(app_, log_.symbol(), kAdd, app_.work_date) != 0) {
-          log_.list().redraw();
-          continue;
-        }
-        const auto at = log_.insert(app_.data().dis.position());
-        draw_totals();
-        log_.show(at, false);
-      } else if (!e.entry) {
-        continue;
-      } else if (k.is(KeyCode::kEnter) || k.is(KeyCode::kCtrlEnter) || k.is(KeyCode::kDel)) {
-        const bool del = k.is(KeyCode::kDel);
-        const size_t index = static_cast<size_t>(*e.entry);
-        const int64_t pos = log_.entries()[index].pos;
-        if (!log_.load(index) ||
-            DISTR_FOR(app_, log_.symbol(), del ? kDelete : kChange, app_.work_date) != 0) {
-          log_.list().redraw();
-          continue;
-        }
-        log_.remove(index);
-        const auto at = del ? std::nullopt : log_.insert(pos);
-        draw_totals();
-        log_.show(at, true);
-      } else if (k.is_fn(2)) {
-        // The range deleted, the log has done its work.
-        if (DEL_RANGE(app_, kRangeDistr, log_.symbol(), log_.from(), log_.to()) == 1) return false;
-        log_.list().redraw();
-      } else if (k.is_fn(3)) {
-        log_.print(Report::kDistrDetail);
-      }
-    }
-  }
-
   void draw_totals() {
     Money amount;
     Price per_share;
