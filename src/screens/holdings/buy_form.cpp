@@ -7,12 +7,12 @@
 #include <string>
 
 #include "book/prices/prices.h"
-#include "book/state/transactions.h"
 #include "book/trades/distributions.h"
 #include "book/trades/purchases.h"
 #include "data/display_format.h"
 #include "screens/holdings/form_security.h"
 #include "screens/holdings/security.h"
+#include "screens/holdings/trade_entry.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/window.h"
@@ -54,32 +54,7 @@ class BuyForm {
     draw_texts();
     open_record();
     add_fields();
-    int result = action_;
-    int start = kStart;
-    for (;;) {
-      show_counter();
-      TX_LOG(app_);
-      const Outcome outcome = form_.run(start);
-      if (outcome != Outcome::kAccepted) {
-        ROLLBACK_TX(app_);
-        return result;
-      }
-      bool written = GET_CONFIRM(app_, action_) == 1;
-      // A form opened from the lookup (a security added) ended the transaction with its own; this entry's
-      // writes get one again. Nothing of this entry was written before.
-      if (written && nested_) TX_LOG(app_);
-      nested_ = false;
-      written = written && write();
-      if (written) {
-        COMMIT_TX(app_);
-        if (action_ == kAdd || action_ == kAddMany) ++app_.buy_count;
-      } else {
-        ROLLBACK_TX(app_);
-      }
-      result = written ? 0 : action_;
-      if (action_ != kAddMany) return result;
-      start = kSymbol;  // the next purchase, with this one's values proposed
-    }
+    return entry_.run([this] { return GET_CONFIRM(app_, action_) == 1 && write(); });
   }
 
  private:
@@ -96,19 +71,8 @@ class BuyForm {
     window_.put_text(14, 3, "CNTL-ENTER:Form Accept     CNTL-ESC:Form Reject");
   }
 
-  void show_counter() {
-    if (action_ == kAdd || action_ == kAddMany)
-      window_.put_text(2, 49, format_picture(app_.buy_count, 0, {2, 0}));
-  }
-
-  void show_name() { window_.put_text(5, 22, app_.SEC.NAME.padded()); }
-
-  bool find_security() { return security_.find(symbol_); }
-  void reread_security() { security_.reread(); }
-
   void open_record() {
-    find_security();
-    show_name();
+    entry_.open();
     if (action_ == kChange || action_ == kDelete) {
       as_read_ = app_.OPN;
       lot_pos_ = app_.data().opn.position();
@@ -132,8 +96,11 @@ class BuyForm {
   void add_fields() {
     const int year = to_ymd(app_.today()).year;
     form_.set_reporter([this](const std::string& m) { SHOW_ERROR(app_, m); });
-    form_.add(start_field().with_check([this](Form&) { return check_start(); }));
-    form_.add(text_field(5, 16, symbol_, true).with_check([this](Form&) { return check_symbol(); }));
+    form_.add(
+        start_field().with_check([this](Form&) { return entry_.start([this] { propose_latest_price(); }); }));
+    form_.add(text_field(5, 16, symbol_, true).with_check([this](Form&) {
+      return entry_.symbol([this] { propose_latest_price(); });
+    }));
     form_.add(
         date_field(6, 16, date_, year)
             .with_check([this](Form&) { return date_ == 0 ? Next::refuse() : Next::next(); })
@@ -149,32 +116,6 @@ class BuyForm {
     form_.add(text_field(11, 16, notes_));
     form_.add(end_field());
     form_.add(pause_field());
-  }
-
-  Next check_start() {
-    switch (action_) {
-      case kDelete:
-        reread_security();
-        return Next::go(kPause);
-      case kAddMany:
-        return Next::next();
-      case kAdd:
-        propose_latest_price();
-        [[fallthrough]];
-      default:
-        reread_security();
-        return Next::go(kDate);
-    }
-  }
-
-  // A symbol that is not a security opens the lookup, where one can be chosen or added.
-  Next check_symbol() {
-    const FormSecurity::Pick picked = security_.pick(symbol_);
-    if (picked != FormSecurity::Pick::kFound) nested_ = true;
-    if (picked == FormSecurity::Pick::kNone) return Next::stay();
-    show_name();
-    propose_latest_price();
-    return Next::next();
   }
 
   Next check_price() {
@@ -216,8 +157,19 @@ class BuyForm {
   Window window_;
   Form form_;
   FormSecurity security_{app_};
-  bool nested_ = false;  // the security lookup ran during this entry
-  OpnRec as_read_;       // the lot as read (kChange, kDelete)
+  TradeEntry entry_{app_,
+                    window_,
+                    form_,
+                    security_,
+                    action_,
+                    symbol_,
+                    app_.buy_count,
+                    {.date_field = kDate,
+                     .pause_field = kPause,
+                     .symbol_field = kSymbol,
+                     .name_col = 22,
+                     .counter_col = 49}};
+  OpnRec as_read_;  // the lot as read (kChange, kDelete)
   int64_t lot_pos_ = 0;
   Shares shares_;
   Price price_;

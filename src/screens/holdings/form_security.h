@@ -4,11 +4,22 @@
 
 #include <cstdint>
 
+#include "book/state/transactions.h"
 #include "data/fixed_string.h"
 #include "screens/holdings/security.h"
 #include "shell/app.h"
 
 namespace quorix {
+
+// The security lookup that an entry's symbol field opens (at SEC:SYMBOL): 0 when a security was chosen, in
+// SEC. A security added or deleted there was written in a transaction of its own, which ended the entry's;
+// the entry's transaction begins again (nothing of the entry is written before its symbol), so that one stays
+// open from the start of each entry to its commit or roll-back.
+inline int lookup_for_entry(App& app) {
+  const int result = SECLOOK_TAB(app, kLookupMode);
+  TX_LOG(app);
+  return result;
+}
 
 class FormSecurity {
  public:
@@ -28,13 +39,14 @@ class FormSecurity {
 
   enum class Pick { kFound, kChosen, kNone };
 
-  // The security of the symbol into SEC; when there is none, the lookup opens at the symbol typed and the
-  // security chosen (or added) there becomes the symbol's. kNone when the lookup was left without a choice.
+  // The security of the symbol into SEC; when there is none, the entry's lookup opens at the symbol typed and
+  // the security chosen (or added) there becomes the symbol's. kNone when the lookup was left without a
+  // choice.
   Pick pick(Str<5>& symbol) {
     if (find(symbol)) return Pick::kFound;
     app_.SEC = SecRec{};
     app_.SEC.SYMBOL = symbol;
-    if (SECLOOK_TAB(app_, kLookupMode) != 0) return Pick::kNone;
+    if (lookup_for_entry(app_) != 0) return Pick::kNone;
     symbol = app_.SEC.SYMBOL;
     find(symbol);
     return Pick::kChosen;

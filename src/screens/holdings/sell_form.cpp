@@ -7,7 +7,6 @@
 
 #include "book/prices/prices.h"
 #include "book/state/sell_methods.h"
-#include "book/state/transactions.h"
 #include "book/trades/categories.h"
 #include "book/trades/purchases.h"
 #include "book/trades/splits.h"
@@ -18,6 +17,7 @@
 #include "screens/holdings/sale_questions.h"
 #include "screens/holdings/security.h"
 #include "screens/holdings/sell_method_list.h"
+#include "screens/holdings/trade_entry.h"
 #include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/window.h"
@@ -63,37 +63,17 @@ class SellForm {
     draw_texts();
     open_record();
     add_fields();
-    int result = action_;
-    int start = kStart;
-    for (;;) {
-      show_counter();
-      TX_LOG(app_);
-      if (form_.run(start) != Outcome::kAccepted) {
-        ROLLBACK_TX(app_);
-        return result;
-      }
-      bool written = false;
-      if (adds()) {
-        Sale made = sale();
-        written = SELL_SHARES(app_, made);
-        if (written) method_ = made.method;  // the preview may have chosen another
-      } else {
-        written = GET_CONFIRM(app_, action_) == 1 && write();
-      }
-      if (written) {
-        COMMIT_TX(app_);
-        if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
-        if (adds()) ++app_.sell_count;
-      } else {
-        ROLLBACK_TX(app_);
-      }
-      result = written ? 0 : action_;
-      if (action_ != kAddMany) return result;
-      // The next sale, with this one's values proposed; its lots are picked again.
-      picks_.clear();
-      short_term_first_ = false;
-      start = kSymbol;
-    }
+    return entry_.run(
+        [this] {
+          if (!adds()) return GET_CONFIRM(app_, action_) == 1 && write();
+          Sale made = sale();
+          const bool written = SELL_SHARES(app_, made);
+          if (written) method_ = made.method;  // the preview may have chosen another
+          return written;
+        },
+        [this] {
+          if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
+        });
   }
 
  private:
@@ -113,14 +93,8 @@ class SellForm {
     window_.put_text(15, 3, "CNTL-ENTER:Form Accept    CNTL-ESC:Form Reject");
   }
 
-  void show_counter() {
-    if (adds()) window_.put_text(2, 48, format_picture(app_.sell_count, 0, {2, 0}));
-  }
-
-  void show_name() { window_.put_text(5, 23, app_.SEC.NAME.padded()); }
   void show_method_desc() { window_.put_text(7, 22, GET_SMT_DESC(app_, method_).padded()); }
 
-  bool find_security() { return security_.find(symbol_); }
   void reread_security() { security_.reread(); }
 
   void open_record() {
@@ -129,11 +103,8 @@ class SellForm {
       cls_pos_ = app_.data().cls.position();
       symbol_ = as_read_.SYMBOL;
     }
-    find_security();
-    show_name();
-    method_ = app_.SEC.SELL_METHOD;
-    accepted_method_ = method_;
-    show_method_desc();
+    entry_.open();
+    take_method();
     if (adds()) {
       shares_ = app_.SEC.OPN_SHARES;
       return;
@@ -149,8 +120,10 @@ class SellForm {
   void add_fields() {
     const int year = to_ymd(app_.today()).year;
     form_.set_reporter([this](const std::string& m) { SHOW_ERROR(app_, m); });
-    form_.add(start_field().with_check([this](Form&) { return check_start(); }));
-    form_.add(text_field(5, 17, symbol_, true).with_check([this](Form&) { return check_symbol(); }));
+    form_.add(start_field().with_check([this](Form&) { return entry_.start([this] { propose_price(); }); }));
+    form_.add(text_field(5, 17, symbol_, true).with_check([this](Form&) {
+      return entry_.symbol([this] { propose_sale(); });
+    }));
     form_.add(
         date_field(6, 17, date_, year)
             .with_check([this](Form&) {
@@ -188,36 +161,21 @@ class SellForm {
     if (!compute_amount()) SHOW_ERROR(app_, kAmountTooLarge);
   }
 
-  Next check_start() {
-    switch (action_) {
-      case kDelete:
-        reread_security();
-        return Next::go(kPause);
-      case kAddMany:
-        return Next::next();
-      case kAdd:
-        propose_price();
-        [[fallthrough]];
-      default:
-        reread_security();
-        return Next::go(kDate);
-    }
-  }
-
-  // A symbol that is not a security opens the lookup, where one can be chosen or added.
-  Next check_symbol() {
-    const FormSecurity::Pick picked = security_.pick(symbol_);
-    // A security added in the lookup was written in a transaction of its own: this entry begins one again.
-    if (picked != FormSecurity::Pick::kFound) TX_LOG(app_);
-    if (picked == FormSecurity::Pick::kNone) return Next::stay();
-    show_name();
+  // The working method is the security's, until another is accepted.
+  void take_method() {
     method_ = app_.SEC.SELL_METHOD;
     accepted_method_ = method_;
     show_method_desc();
+  }
+
+  // A sale of the security now in SEC (kAddMany): its method, all its open shares at the latest price, the
+  // lots and the category asked again.
+  void propose_sale() {
+    take_method();
     picks_.clear();
+    short_term_first_ = false;
     shares_ = app_.SEC.OPN_SHARES;
     propose_price();
-    return Next::next();
   }
 
   Next check_method() {
@@ -356,6 +314,18 @@ class SellForm {
   Window window_;
   Form form_;
   FormSecurity security_{app_};
+  TradeEntry entry_{app_,
+                    window_,
+                    form_,
+                    security_,
+                    action_,
+                    symbol_,
+                    app_.sell_count,
+                    {.date_field = kDate,
+                     .pause_field = kPause,
+                     .symbol_field = kSymbol,
+                     .name_col = 23,
+                     .counter_col = 48}};
   ClsRec as_read_;  // the closed lot as read (kChange, kDelete)
   int64_t cls_pos_ = 0;
   Str<4> method_;

@@ -6,7 +6,7 @@
 #include "book/trades/distributions.h"
 #include "data/display_format.h"
 #include "screens/holdings/buy_form.h"
-#include "screens/holdings/security.h"
+#include "screens/holdings/form_security.h"
 #include "screens/income/distr_form.h"
 #include "screens/income/type_lists.h"
 #include "shell/prompts.h"
@@ -124,7 +124,7 @@ class DistrForm {
     if (read_by_symbol()) return Next::next();
     app_.SEC = SecRec{};
     app_.SEC.SYMBOL = symbol_;  // the lookup opens at the symbol typed
-    if (SECLOOK_TAB(app_, kLookupMode) != 0) return Next::stay();
+    if (lookup_for_entry(app_) != 0) return Next::stay();
     symbol_ = app_.SEC.SYMBOL;
     read_by_symbol();
     return Next::next();
