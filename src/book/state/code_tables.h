@@ -22,7 +22,7 @@ struct SecType {
 struct SellMethod {
   Str<4> code;  // what SEC:SELL_METHOD holds
   Str<20> description;
-  uint8_t fund_only = 0;  // 1 for the average-cost category methods
+  bool fund_only = false;  // only for a security whose type is a fund
 };
 
 struct DisType {
