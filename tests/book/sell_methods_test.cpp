@@ -66,7 +66,8 @@ TEST_F(SellMethodsTest, CategoryMethodsAreScatAndDcat) {
   }
 }
 
-// Each stored code names its method and back; a code in small letters, cut short or behind a blank names none.
+// Each stored code names its method and back; a code in small letters, cut short or behind a blank names
+// none.
 TEST_F(SellMethodsTest, AStoredCodeNamesItsMethod) {
   for (const SellMethodInfo& m : kSellMethodTable) {
     EXPECT_EQ(sell_method_kind(Str<4>(m.code)), m.kind) << m.code;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "book/state/sell_methods.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -20,7 +21,7 @@ Price average(Money amt, Shares shares) {
 }  // namespace
 
 bool is_dcat(const SecRec& sec) {
-  return sec.SELL_METHOD.view() == "DCAT";
+  return is_method(sec.SELL_METHOD, SellMethodKind::kDcat);
 }
 
 Verdict categories_current(const SecRec& sec, Date date) {

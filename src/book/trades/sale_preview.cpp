@@ -103,8 +103,8 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
     PreviewRow row;
     row.method = method;
     row.short_term_first = c.short_term_first;
-    row.chosen =
-        method == sale.method && (c.method != SellMethodKind::kDcat || c.short_term_first == sale.short_term_first);
+    row.chosen = method == sale.method &&
+                 (c.method != SellMethodKind::kDcat || c.short_term_first == sale.short_term_first);
     row.refusal = refusal_of(book, current, method);
     if (row.refusal.empty()) {
       SecRec sec = current;
