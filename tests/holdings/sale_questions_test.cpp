@@ -17,13 +17,13 @@ using test::Input;
 using test::Script;
 
 TEST(SaleAnswersTest, EitherCaseAndNothingElse) {
-  for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_EQ(short_term_first(e), 1) << e;
-  for (const char* e : {"LT", "lt", "", "  ", "S", "T", "XY", " ST"}) EXPECT_EQ(short_term_first(e), 0) << e;
+  for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_TRUE(short_term_first(e)) << e;
+  for (const char* e : {"LT", "lt", "", "  ", "S", "T", "XY", " ST"}) EXPECT_FALSE(short_term_first(e)) << e;
 
-  EXPECT_EQ(add_back_answer("Y"), 1);
-  EXPECT_EQ(add_back_answer("y"), 1);
-  EXPECT_EQ(add_back_answer("N"), 0);
-  EXPECT_EQ(add_back_answer("n"), 0);
+  EXPECT_EQ(add_back_answer("Y"), true);
+  EXPECT_EQ(add_back_answer("y"), true);
+  EXPECT_EQ(add_back_answer("N"), false);
+  EXPECT_EQ(add_back_answer("n"), false);
   for (const char* e : {"", " ", "X", "1"}) EXPECT_EQ(add_back_answer(e), std::nullopt) << e;
 }
 

@@ -17,7 +17,7 @@ constexpr const char* kSecurityStop = "Security : ";
 // migrated has none yet, and a lot counts as of today.
 bool in_short_term_category(const Book& book, const SecRec& sec, const OpnRec& lot) {
   const Date as_of = sec.MIG_DATE != 0 ? sec.MIG_DATE : book.today();
-  return SHORT_TERM(book, lot.DATE, as_of) == 1;
+  return SHORT_TERM(book, lot.DATE, as_of);
 }
 
 bool method_is(const SecRec& sec, SellMethodKind kind) {

@@ -96,7 +96,7 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
   }
   const SecRec& current = filed.record;
   GET_SEC_TYPE(book, current.TYPE);
-  const bool fund = IS_FUND(book.codes.sec_type.number) == 1;
+  const bool fund = IS_FUND(book.codes.sec_type.number);
   for (const Candidate& c : kCandidates) {
     const Str<4> method = method_code(c.method);
     if (method_info(c.method).fund_only && !fund) continue;

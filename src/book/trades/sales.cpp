@@ -98,7 +98,7 @@ bool offers_in_order(Book& book, const Sale& sale, SellMethodKind method, const 
         // From the first lot short term as of the sale date to the newest, then from the oldest: the lots
         // before it, each lot once.
         const auto first_short = std::find_if(lots.begin(), lots.end(), [&](const Found<OpnRec>& l) {
-          return SHORT_TERM(book, l.record.DATE, sale.date) == 1;
+          return SHORT_TERM(book, l.record.DATE, sale.date);
         });
         std::rotate(lots.begin(), first_short, lots.end());
       }
@@ -158,7 +158,7 @@ void take_sale_from_totals(SecRec& sec, const SaleTotals& t) {
     sec.OPN_COMM -= t.purchase_comm;
   }
   if (!is_dcat(sec)) {
-    SET_SOLD(sec, 0);
+    SET_SOLD(sec, false);
     return;
   }
   take_from_short_term(sec, CategoryMove{t.st_shares, t.st_cost, t.st_comm});
@@ -284,7 +284,7 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
     e.cost_price = GETOPN_PRICE(book, s, lot);
     e.purchase_comm = lot.COMM;
     e.commission = commission;
-    e.short_term = SHORT_TERM(book, lot.DATE, sale.date) == 1;
+    e.short_term = SHORT_TERM(book, lot.DATE, sale.date);
     e.amount =
         e.shares == shares ? amount : std::min(round2(e.shares.to_double() * sale.price.to_double()), amount);
     if (e.shares == lot.SHARES && !method.category) {
@@ -360,7 +360,7 @@ bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const Cls
   c.AMT = changed.AMT;
   c.COMM = changed.COMM;
   c.NOTES = changed.NOTES;
-  c.ST_FLAG = SHORT_TERM(book, c.OPN_DATE, c.DATE) == 1 ? "Y" : "N";
+  c.ST_FLAG = SHORT_TERM(book, c.OPN_DATE, c.DATE) ? "Y" : "N";
   RecordFile<ClsRec>& cls = book.data().cls;
   const bool written = write_group(book, kCloseStop, [&] {
     if (cls.put(pos, c) != Rc::kOk) return stop(book, kCloseStop, cls.error());
