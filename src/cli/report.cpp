@@ -248,7 +248,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     if (name->takes & kSelection) select(*book, cl);
     if (name->takes & kAsOf) {
       job.date = cl.has("--as-of") ? date_option(cl, "--as-of") : book->today();
-      job.subtotal = cl.has("--subtotal") ? 1 : 0;
+      job.subtotal = cl.has("--subtotal");
     }
     if (name->takes & kYear) {
       job.date = year_option(cl, book->today());

@@ -64,7 +64,7 @@ class BuyForm {
         ROLLBACK_TX(app_);
         return result;
       }
-      bool written = GET_CONFIRM(app_, action_) == 1;
+      bool written = GET_CONFIRM(app_, action_);
       // A form opened from the lookup (a security added) ended the transaction with its own; this entry's
       // writes get one again. Nothing of this entry was written before.
       if (written && nested_) TX_LOG(app_);

@@ -251,7 +251,7 @@ class SecurityForm {
   void show_method_desc() { window_.put_text(11, kMethodDescCol, GET_SMT_DESC(app_, method_).padded()); }
 
   bool confirmed() {
-    return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) == 1 : GET_CONFIRM(app_, action_) == 1;
+    return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) : GET_CONFIRM(app_, action_);
   }
 
   SecurityWritten write() {

@@ -76,7 +76,7 @@ class SellForm {
         written = SELL_SHARES(app_, made);
         if (written) method_ = made.method;  // the preview may have chosen another
       } else {
-        written = GET_CONFIRM(app_, action_) == 1 && write();
+        written = GET_CONFIRM(app_, action_) && write();
       }
       if (written) {
         COMMIT_TX(app_);
@@ -295,11 +295,11 @@ class SellForm {
       return Next::refuse(v->message);
     }
     if (is_method(method_, SellMethodKind::kDcat)) {
-      int st_first = 0;
+      bool st_first = false;
       // A sale dated before the date the categories are current to is told so, not refused.
       const Verdict later = categories_current(app_.SEC, date_);
       if (CLS_DCAT_SH(app_, 1, st_first, later ? later->message : "") != 0) return Next::stay();
-      short_term_first_ = st_first != 0;
+      short_term_first_ = st_first;
     }
     return Next::next();
   }
@@ -329,7 +329,7 @@ class SellForm {
 
   bool write() {
     if (action_ == kDelete) {
-      const bool add_back = UNSELL_FOR(app_) == 1;
+      const bool add_back = UNSELL_FOR(app_);
       if (add_back) {
         const std::optional<AddedBack> back = added_back_lot(app_, as_read_);
         if (!back) return false;

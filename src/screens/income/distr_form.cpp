@@ -178,7 +178,7 @@ class DistrForm {
   }
 
   bool write() {
-    if (GET_CONFIRM(app_, action_) != 1) {
+    if (!GET_CONFIRM(app_, action_)) {
       ROLLBACK_TX(app_);
       return false;
     }
