@@ -38,7 +38,7 @@ bool confirm_backup(App& app, const std::string& command) {
   Window shown(app.ui.screen(), WindowShape{.rows = 3, .cols = 80, .top = 20, .left = 1},
                app.ui.colours(WinKind::kForms, Subject::kOther));
   shown.put_text(2, 3, std::string(kBackupField) + ": " + command);
-  return GET_CONFIRM(app, -1, kBackupQuestion) == 1;
+  return GET_CONFIRM(app, -1, kBackupQuestion);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void INV_SETUP(App& app) {
     RecordFileBase& sec = app.data().sec;
     sec.set_start();
     while (sec.next() == Rc::kOk) {
-      if (app.SEC.SELL_METHOD == "DCAT") {
+      if (is_method(app.SEC.SELL_METHOD, SellMethodKind::kDcat)) {
         app.dcat_in_use = true;
         break;
       }

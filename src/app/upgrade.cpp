@@ -54,7 +54,7 @@ void upgrade_step(App& app, const std::string& previous_version) {
   const int16_t interval = ask_interval(app);
   app.ui.screen().set_default_colour();
   const bool rebuild = ask_yes_no(app.ui, kRebuildQuestion, 75,
-                                  app.ui.colours(WinKind::kOther, Subject::kSecurity), "SETTINGS") == 1;
+                                  app.ui.colours(WinKind::kOther, Subject::kSecurity), "SETTINGS");
   std::optional<ProgressWindow> progress;
   if (rebuild) {
     progress.emplace(app.ui, app.ui.colours(WinKind::kOther, Subject::kSecurity));

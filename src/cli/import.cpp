@@ -197,7 +197,7 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
   }
-  if (s.SELL_METHOD == Str<4>("DCAT")) book.dcat_in_use = true;
+  if (is_method(s.SELL_METHOD, SellMethodKind::kDcat)) book.dcat_in_use = true;
 }
 
 void import_broker(Book& book, const Line& line) {
@@ -308,7 +308,7 @@ void import_sell(Book& book, const Line& line) {
       refuse("method", refused);
     }
   }
-  const bool id = s.method == Str<4>("ID");
+  const bool id = is_method(s.method, SellMethodKind::kId);
   Shares picked;
   if (id) {
     s.picks = picks_of(book, line, s.symbol);
@@ -318,7 +318,7 @@ void import_sell(Book& book, const Line& line) {
   }
   s.shares = id && !line.given("shares") ? picked : line.required<Shares>("shares");
   if (const Verdict v = check_sale_shares(book, s)) refuse(v->field, v->message);
-  if (s.method == Str<4>("DCAT")) {
+  if (is_method(s.method, SellMethodKind::kDcat)) {
     s.short_term_first = line.yes_no("short_term_first", true);
   } else if (line.given("short_term_first")) {
     refuse("short_term_first", "only for the method DCAT");
@@ -327,11 +327,11 @@ void import_sell(Book& book, const Line& line) {
   s.amount = trade_amount(line, s.shares, s.price);
   s.commission = Money(line.number<Comm>("commission", false).value_or(Comm{}));
   s.notes = line.text<20>("notes");
-  if (s.method == Str<4>("DCAT")) categories_for(book, filed, s.date);
+  if (is_method(s.method, SellMethodKind::kDcat)) categories_for(book, filed, s.date);
   const std::optional<SaleList> list = match_as_chosen(book, s);
   written_or_refuse(book, list.has_value());
   written_or_refuse(book, write_sale(book, s, *list));
-  if (s.method == Str<4>("DCAT")) book.dcat_in_use = true;
+  if (is_method(s.method, SellMethodKind::kDcat)) book.dcat_in_use = true;
 }
 
 void import_distribution(Book& book, const Line& line) {

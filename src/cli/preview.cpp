@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "book/state/sell_methods.h"
 #include "book/trades/sale_preview.h"
 #include "book/trades/securities.h"
 #include "cli/values.h"
@@ -31,7 +32,7 @@ std::string print_preview(Book& book, Sale sale, std::ostream& out) {
                 "Gain", "Short term", "Long term");
   out << line;
   for (const PreviewRow& r : rows) {
-    const bool dcat = r.method == Str<4>("DCAT");
+    const bool dcat = is_method(r.method, SellMethodKind::kDcat);
     const char* order = dcat ? (r.short_term_first ? "ST first" : "LT first") : "";
     if (!r.refusal.empty()) {
       std::snprintf(line, sizeof line, "%c %-4s %-10s %s\n", r.chosen ? '*' : ' ', r.method.c_str(), order,

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "book/reports/report_jobs.h"
+#include "book/state/sell_methods.h"
 #include "book/state/tags.h"
 #include "book/trades/sales.h"
 #include "cli/output.h"
@@ -148,7 +149,7 @@ SaleInProgress matched_sale(Book& book, Sale sale) {
     throw Refused(kExitBadData, m);
   }
   sale.method = filed.record.SELL_METHOD;
-  if (sale.method == Str<4>("ID")) {
+  if (is_method(sale.method, SellMethodKind::kId)) {
     throw Refused(kExitBadData,
                   "the security is sold by picked lots (ID), which only the sale form can pick");
   }
@@ -247,7 +248,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     if (name->takes & kSelection) select(*book, cl);
     if (name->takes & kAsOf) {
       job.date = cl.has("--as-of") ? date_option(cl, "--as-of") : book->today();
-      job.subtotal = cl.has("--subtotal") ? 1 : 0;
+      job.subtotal = cl.has("--subtotal");
     }
     if (name->takes & kYear) {
       job.date = year_option(cl, book->today());

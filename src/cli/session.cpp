@@ -29,7 +29,7 @@ std::string open_book(Book& book) {
     return error;
   }
   book.data().sec.scan([&book](const SecRec& sec, int64_t) {
-    if (sec.SELL_METHOD == Str<4>("DCAT")) book.dcat_in_use = true;
+    if (is_method(sec.SELL_METHOD, SellMethodKind::kDcat)) book.dcat_in_use = true;
     return !book.dcat_in_use;
   });
   BLD_SEC_TYPE(book);

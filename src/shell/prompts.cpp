@@ -8,7 +8,7 @@ void SHOW_ERROR(App& app, const std::string& message) {
   show_error(app.ui, message);
 }
 
-int GET_CONFIRM(App& app, int action, const std::string& question, Key* last_key) {
+bool GET_CONFIRM(App& app, int action, const std::string& question, Key* last_key) {
   const Settings& s = app.settings;
   return get_confirm(app.ui, action, question, s.confirm_add, s.confirm_update, s.confirm_delete, last_key);
 }

@@ -10,8 +10,8 @@
 namespace quorix {
 
 void SHOW_ERROR(App& app, const std::string& message);
-// 1 = yes, 0 = no. `last_key` receives the key that answered (ESC tells a cancel from a "no").
-int GET_CONFIRM(App& app, int action, const std::string& question = "", Key* last_key = nullptr);
+// True for yes. `last_key` receives the key that answered (ESC tells a cancel from a "no").
+bool GET_CONFIRM(App& app, int action, const std::string& question = "", Key* last_key = nullptr);
 // The status line: the text without trailing blanks and "...", centred on row 25.
 void SHOW_STATUS(App& app, const std::string& text);
 // Returns the key that ended the notice.

@@ -79,12 +79,12 @@ void show_error(Ui& ui, const std::string& message) {
   ui.read_key();
 }
 
-int get_confirm(Ui& ui, int action, const std::string& question, char confirm_add, char confirm_update,
-                char confirm_delete, Key* last_key) {
+bool get_confirm(Ui& ui, int action, const std::string& question, char confirm_add, char confirm_update,
+                 char confirm_delete, Key* last_key) {
   if (last_key) *last_key = Key{};
   const std::string text =
       question.empty() ? default_question(action, confirm_add, confirm_update, confirm_delete) : question;
-  if (text.empty()) return 1;
+  if (text.empty()) return true;
 
   HelpTopic topic(ui, "SETTINGS");
   HiddenCursor cursor(ui.screen());
@@ -99,10 +99,10 @@ int get_confirm(Ui& ui, int action, const std::string& question, char confirm_ad
     switch (k.code) {
       case KeyCode::kEnter:
       case KeyCode::kCtrlEnter:
-        return yes ? 1 : 0;
+        return yes;
       case KeyCode::kEsc:
       case KeyCode::kCtrlEsc:
-        return 0;
+        return false;
       case KeyCode::kLeft:
       case KeyCode::kRight:
       case KeyCode::kUp:
@@ -112,8 +112,8 @@ int get_confirm(Ui& ui, int action, const std::string& question, char confirm_ad
         yes = !yes;
         break;
       case KeyCode::kChar:
-        if (k.ch == U'y' || k.ch == U'Y') return 1;
-        if (k.ch == U'n' || k.ch == U'N') return 0;
+        if (k.ch == U'y' || k.ch == U'Y') return true;
+        if (k.ch == U'n' || k.ch == U'N') return false;
         if (k.ch == U' ') yes = !yes;
         break;
       default:
@@ -162,7 +162,8 @@ void ProgressWindow::put(int col, std::string_view text) {
   ui_.screen().flush(ui_.terminal());
 }
 
-int ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour, const std::string& help_topic) {
+bool ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour,
+                const std::string& help_topic) {
   Window w(ui.screen(), WindowShape{3, width, 23, (80 - width) / 2 + 1}, colour);
   w.put_text(2, 3, question);
   const int col = 3 + static_cast<int>(from_utf8(question).size()) + 2;
@@ -177,7 +178,7 @@ int ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour, co
                answer = (k.ch == 'Y' || k.ch == 'y') ? 'Y' : 'N';
                return Next::accept();
              });
-  return form.run(1) == Outcome::kAccepted && answer == 'Y' ? 1 : 0;
+  return form.run(1) == Outcome::kAccepted && answer == 'Y';
 }
 
 }  // namespace quorix

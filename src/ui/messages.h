@@ -17,17 +17,17 @@ namespace quorix {
 // "(Hit Any Key)", a beep and a wait for any key; the screen under it comes back afterwards.
 void show_error(Ui& ui, const std::string& message);
 
-// GET_CONFIRM: 1 for yes, 0 for no. With an empty question the action picks the text and the setting that
-// decides whether to ask at all: 1, 5 and 6 "Confirm Add" (confirm_add), 2 "Confirm Update" (confirm_update),
-// 3 "Confirm Delete" (confirm_delete); when that setting is not 'Y' the answer is yes and nothing is shown.
-// Any other action asks "Confirm Action". A non-empty question is always asked.
+// GET_CONFIRM: true for yes, false for no. With an empty question the action picks the text and the setting
+// that decides whether to ask at all: 1, 5 and 6 "Confirm Add" (confirm_add), 2 "Confirm Update"
+// (confirm_update), 3 "Confirm Delete" (confirm_delete); when that setting is not 'Y' the answer is yes and
+// nothing is shown. Any other action asks "Confirm Action". A non-empty question is always asked.
 //
 // The answer starts on "Y". Left/Right, Up/Down, TAB, SHIFT-TAB and the space bar move between "Y" and "N";
 // ENTER or CTRL-ENTER take the one marked; typing Y or N answers at once. ESC and CTRL-ESC answer no whatever
 // the action; a caller that must tell them from "N" (the action -2 callers, where ESC cancels) reads
 // `last_key`, which receives the key that ended the question (kNone when nothing was asked).
-int get_confirm(Ui& ui, int action, const std::string& question, char confirm_add, char confirm_update,
-                char confirm_delete, Key* last_key = nullptr);
+bool get_confirm(Ui& ui, int action, const std::string& question, char confirm_add, char confirm_update,
+                 char confirm_delete, Key* last_key = nullptr);
 
 // NO_RECS: "No Records" at (row, col) in the current colours until a key ends it: ESC and CTRL-ESC always,
 // INS when inserting is allowed, CTRL-ENTER when it is not. Returns that key for the caller to act on.
@@ -58,7 +58,7 @@ class ProgressWindow {
 };
 
 // A question of its own in a framed one-line window of `width` columns on rows 23 to 25: the question at
-// column 3, then a choice of "Y" and "N" starting on "Y". 1 for "Y"; 0 for "N", ESC or CTRL-ESC.
-int ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour, const std::string& help_topic);
+// column 3, then a choice of "Y" and "N" starting on "Y". True for "Y"; false for "N", ESC or CTRL-ESC.
+bool ask_yes_no(Ui& ui, const std::string& question, int width, Colour colour, const std::string& help_topic);
 
 }  // namespace quorix

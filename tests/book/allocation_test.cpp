@@ -102,7 +102,7 @@ TEST_F(Allocation, ReportOfTheTableOnShowOrBuilt) {
   job.device = kFileDevice;
   job.file = "REPORT.TXT";
   job.code = Report::kAllocation;
-  job.device_chosen = 0;
+  job.device_chosen = false;
   std::vector<std::string> progress;
   const ReportProgress line = [&](const ReportProgressLine& l, const Str<5>& symbol) {
     progress.push_back(std::string(l.label) + "|" + std::to_string(l.label_col) + "|" +
@@ -114,7 +114,7 @@ TEST_F(Allocation, ReportOfTheTableOnShowOrBuilt) {
   EXPECT_EQ(text.find("LCS"), std::string::npos);
   EXPECT_TRUE(progress.empty());
 
-  job.device_chosen = 1;
+  job.device_chosen = true;
   ASSERT_EQ(run_report(*book, job, state, {}, line).kind, ReportOutcome::Kind::kPrinted);
   text = file_text();
   EXPECT_EQ(text.find("MMF"), std::string::npos);

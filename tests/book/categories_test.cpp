@@ -26,7 +26,7 @@ TEST(CategoryFlagsTest, MarkingAndAskingEachCategory) {
   struct Case {
     int before;
     int after_st, after_lt;  // DCAT_ST_SFLG, DCAT_LT_SFLG
-    int st_sold, lt_sold;    // DCAT_ST_GFLG, DCAT_LT_GFLG
+    bool st_sold, lt_sold;   // DCAT_ST_GFLG, DCAT_LT_GFLG
   } cases[] = {
       {0, 1, 2, 0, 0}, {1, 1, 3, 1, 0}, {2, 3, 2, 0, 1},
       {3, 3, 3, 1, 1}, {7, 7, 7, 0, 0},  // not a flag value: left alone, no category counts as sold
@@ -39,30 +39,30 @@ TEST(CategoryFlagsTest, MarkingAndAskingEachCategory) {
     EXPECT_EQ(lt.DCAT_SEL_FLG, c.after_lt) << c.before;
     EXPECT_EQ(DCAT_ST_GFLG(dcat(c.before)), c.st_sold) << c.before;
     EXPECT_EQ(DCAT_LT_GFLG(dcat(c.before)), c.lt_sold) << c.before;
-    EXPECT_EQ(GET_SOLD(dcat(c.before), 1), c.st_sold) << c.before;
-    EXPECT_EQ(GET_SOLD(dcat(c.before), 0), c.lt_sold) << c.before;
+    EXPECT_EQ(GET_SOLD(dcat(c.before), true), c.st_sold) << c.before;
+    EXPECT_EQ(GET_SOLD(dcat(c.before), false), c.lt_sold) << c.before;
   }
 }
 
 TEST(CategoryFlagsTest, SetSoldPicksTheCategoryForDcatOnly) {
   SecRec sec = dcat();
-  SET_SOLD(sec, 1);
+  SET_SOLD(sec, true);
   EXPECT_EQ(sec.DCAT_SEL_FLG, 1);
-  EXPECT_EQ(GET_SOLD(sec, 0), 0);  // what the forms ask: the long-term category
-  SET_SOLD(sec, 0);
+  EXPECT_FALSE(GET_SOLD(sec, false));  // what the forms ask: the long-term category
+  SET_SOLD(sec, false);
   EXPECT_EQ(sec.DCAT_SEL_FLG, 3);
   CLR_SOLD(sec);
   EXPECT_EQ(sec.DCAT_SEL_FLG, 0);
 
   SecRec scat;
   scat.SELL_METHOD = "SCAT";
-  EXPECT_EQ(GET_SOLD(scat, 0), 0);
-  SET_SOLD(scat, 1);
+  EXPECT_FALSE(GET_SOLD(scat, false));
+  SET_SOLD(scat, true);
   EXPECT_EQ(scat.DCAT_SEL_FLG, 3);
-  EXPECT_EQ(GET_SOLD(scat, 0), 1);
-  EXPECT_EQ(GET_SOLD(scat, 1), 1);
+  EXPECT_TRUE(GET_SOLD(scat, false));
+  EXPECT_TRUE(GET_SOLD(scat, true));
   scat.DCAT_SEL_FLG = 1;  // any non-zero value means sales for a method without categories
-  EXPECT_EQ(GET_SOLD(scat, 0), 1);
+  EXPECT_TRUE(GET_SOLD(scat, false));
 }
 
 TEST(CategoryPricesTest, AveragesOfEachCategoryRoundedHalfAway) {

@@ -29,10 +29,10 @@ TEST(ShortTermTest, TakesThePeriodFromTheSettings) {
   Book app("/nonexistent");
   const Date d = make_date(2024, 3, 1);
   app.settings.hold_days = 30;
-  EXPECT_EQ(SHORT_TERM(app, d, d + 30), 1);
-  EXPECT_EQ(SHORT_TERM(app, d, d + 31), 0);
+  EXPECT_TRUE(SHORT_TERM(app, d, d + 30));
+  EXPECT_FALSE(SHORT_TERM(app, d, d + 31));
   app.settings.hold_days = 0;
-  EXPECT_EQ(SHORT_TERM(app, d, d), 0);
+  EXPECT_FALSE(SHORT_TERM(app, d, d));
 }
 
 TEST(ChecksTest, DateBoundsAndMinMax) {
@@ -49,7 +49,7 @@ TEST(ChecksTest, DateBoundsAndMinMax) {
 TEST(ValidFnameTest, AcceptsAndRejectsAndShiftsInPlace) {
   struct Case {
     std::string name;
-    int ok;
+    bool ok;
     std::string after;  // the variable afterwards
   } cases[] = {
       {"C:\\DATA\\REPORT.TXT", 1, "C:\\DATA\\REPORT.TXT"},
@@ -98,7 +98,7 @@ TEST(ValidFnameTest, AcceptsAndRejectsAndShiftsInPlace) {
 
 TEST(ValidFnameTest, TextFieldLosesLeadingBlanks) {
   Str<12> name("   OUT.PRN");
-  EXPECT_EQ(VALID_FNAME(name), 1);
+  EXPECT_TRUE(VALID_FNAME(name));
   EXPECT_EQ(name, Str<12>("OUT.PRN"));
 }
 

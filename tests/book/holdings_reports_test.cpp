@@ -23,7 +23,7 @@ class PortfolioReport : public test::ReportRecords {
     BookFixture::SetUp();
     portfolio_records();
   }
-  std::string portfolio(int subtotal) {
+  std::string portfolio(bool subtotal) {
     ReportJob job;
     job.device = kFileDevice;
     job.file = "REPORT.TXT";
@@ -39,14 +39,14 @@ class PortfolioReport : public test::ReportRecords {
 // EEE (no open shares) is left out; AAA gains and yields 8 %, BBB and CCC (no price: worth 0) lose; DDD is
 // an IRA. The second page starts with a form feed; the grand total is a gain only above 0.
 TEST_F(PortfolioReport, AllSecurities) {
-  EXPECT_TRUE(matches_golden_text(portfolio(0), "portfolio"));
+  EXPECT_TRUE(matches_golden_text(portfolio(false), "portfolio"));
 }
 
 // First Broker's two securities and their subtotal; Second Broker's only security is worth 0, so no
 // subtotal; DDD's broker is not filed and Third Broker has no securities: neither is listed. The grand total
 // covers what was listed.
 TEST_F(PortfolioReport, SubtotalledByBroker) {
-  EXPECT_TRUE(matches_golden_text(portfolio(1), "portfolio_brokers"));
+  EXPECT_TRUE(matches_golden_text(portfolio(true), "portfolio_brokers"));
 }
 
 // Two tagged securities with lots, sales and distributions in and outside 2026, and an untagged one. BBB has
@@ -95,7 +95,7 @@ TEST_F(SummaryReport, FromTheScreenItPrintsTheFiguresShown) {
   shown.end_price = test::pr("7");
   state.summary = &shown;
   ReportJob j = job();
-  j.device_chosen = 0;
+  j.device_chosen = false;
   ASSERT_EQ(run_report(*book, j, state).kind, ReportOutcome::Kind::kPrinted);
   const std::string text = file_text();
   EXPECT_NE(text.find("Open : Shares    :        123.0000"), std::string::npos) << text;

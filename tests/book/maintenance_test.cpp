@@ -204,25 +204,25 @@ TEST_F(Maintenance, BrokerAccountsAreTheSecuritiesAtTheBroker) {
 
 TEST(Tags, TaggingTogglesAndTheSwitchCountsEverySecurity) {
   Book book("/nonexistent");
-  EXPECT_EQ(ANY_TAGS(book), 0);
+  EXPECT_FALSE(ANY_TAGS(book));
   TAG_IT(book, 7);
   TAG_IT(book, 9);
-  EXPECT_EQ(IS_TAG(book, 7), 1);
-  EXPECT_EQ(IS_TAG(book, 8), 0);
+  EXPECT_TRUE(IS_TAG(book, 7));
+  EXPECT_FALSE(IS_TAG(book, 8));
   TAG_IT(book, 7);  // twice: untagged
-  EXPECT_EQ(IS_TAG(book, 7), 0);
-  EXPECT_EQ(ANY_TAGS(book), 1);
-  EXPECT_EQ(ALL_TAGGED(book), 0);
+  EXPECT_FALSE(IS_TAG(book, 7));
+  EXPECT_TRUE(ANY_TAGS(book));
+  EXPECT_FALSE(ALL_TAGGED(book));
 
   TAG_ALL(book);
   TAG_IT(book, 9);  // untagged, yet counted by the switch
-  for (int64_t pos : {7, 8, 9}) EXPECT_EQ(IS_TAG(book, pos), 1) << pos;
-  EXPECT_EQ(ALL_TAGGED(book), 1);
+  for (int64_t pos : {7, 8, 9}) EXPECT_TRUE(IS_TAG(book, pos)) << pos;
+  EXPECT_TRUE(ALL_TAGGED(book));
 
   CLEAR_TAGS(book);
-  for (int64_t pos : {7, 8, 9}) EXPECT_EQ(IS_TAG(book, pos), 0) << pos;
-  EXPECT_EQ(ANY_TAGS(book), 0);
-  EXPECT_EQ(ALL_TAGGED(book), 0);
+  for (int64_t pos : {7, 8, 9}) EXPECT_FALSE(IS_TAG(book, pos)) << pos;
+  EXPECT_FALSE(ANY_TAGS(book));
+  EXPECT_FALSE(ALL_TAGGED(book));
 }
 
 // A log of each kind for AAA on days 10, 20 and 30, and one record of BBB on day 20; AAA's totals are its

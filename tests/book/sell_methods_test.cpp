@@ -28,7 +28,7 @@ class SellMethodsTest : public ::testing::Test {
 // The fund-only methods are the two category methods; every method is found as itself (no two alike) and its
 // description fits the list's column.
 TEST_F(SellMethodsTest, OnlyTheCategoryMethodsAreForFundsAlone) {
-  app.codes.sell_methods.push_back(SellMethod{"XX", "left over", 0});
+  app.codes.sell_methods.push_back(SellMethod{"XX", "left over", false});
   BLD_SEL_METH(app);  // a rebuild starts from an empty table
   EXPECT_EQ(GET_SEL_METH(app, "XX"), -1);
   std::vector<std::string> fund_only;
@@ -47,12 +47,12 @@ TEST_F(SellMethodsTest, OnlyTheCategoryMethodsAreForFundsAlone) {
 TEST_F(SellMethodsTest, LookupsLeaveTheEntryFoundOrClearIt) {
   EXPECT_GE(GET_SEL_METH(app, "DCAT"), 0);
   EXPECT_EQ(app.codes.sell_method.description, "Double Category");
-  EXPECT_EQ(app.codes.sell_method.fund_only, 1);
+  EXPECT_TRUE(app.codes.sell_method.fund_only);
 
   EXPECT_EQ(GET_SEL_METH(app, "FIF"), -1);
   EXPECT_TRUE(app.codes.sell_method.code.empty());
   EXPECT_TRUE(app.codes.sell_method.description.empty());
-  EXPECT_EQ(app.codes.sell_method.fund_only, 0);
+  EXPECT_FALSE(app.codes.sell_method.fund_only);
 
   EXPECT_EQ(GET_SMT_DESC(app, "ID"), "Identify");
   EXPECT_EQ(GET_SMT_DESC(app, ""), "");
@@ -60,23 +60,38 @@ TEST_F(SellMethodsTest, LookupsLeaveTheEntryFoundOrClearIt) {
 }
 
 TEST_F(SellMethodsTest, CategoryMethodsAreScatAndDcat) {
-  for (const char* code : {"SCAT", "DCAT"}) EXPECT_EQ(CAT_METHOD(code), 1) << code;
+  for (const char* code : {"SCAT", "DCAT"}) EXPECT_TRUE(CAT_METHOD(code)) << code;
   for (const char* code : {"FIFO", "LIFO", "MAX", "MIN", "ID", "", "CAT", "dcat"}) {
-    EXPECT_EQ(CAT_METHOD(code), 0) << code;
+    EXPECT_FALSE(CAT_METHOD(code)) << code;
   }
+}
+
+// Each stored code names its method and back; a code in small letters, cut short or behind a blank names
+// none.
+TEST_F(SellMethodsTest, AStoredCodeNamesItsMethod) {
+  for (const SellMethodInfo& m : kSellMethodTable) {
+    EXPECT_EQ(sell_method_kind(Str<4>(m.code)), m.kind) << m.code;
+    EXPECT_EQ(method_code(m.kind).view(), m.code);
+    EXPECT_TRUE(is_method(Str<4>(m.code), m.kind)) << m.code;
+  }
+  for (const char* code : {"", "fifo", "FIF", "DCA", "IDX", "XX"}) {
+    EXPECT_EQ(sell_method_kind(code), std::nullopt) << code;
+  }
+  EXPECT_FALSE(is_method("SCAT", SellMethodKind::kDcat));
+  EXPECT_EQ(sell_method_kind(" ID"), std::nullopt);
 }
 
 TEST_F(SellMethodsTest, FundOnlyMethodsAreRefusedOutsideTheFundGroups) {
   struct Case {
     const char* type;
     const char* method;
-    int allowed;
+    bool allowed;
   } cases[] = {
-      {"S", "SCAT", 0},    {"S", "DCAT", 0},    {"B", "DCAT", 0},
-      {"OTHR", "SCAT", 0}, {"XXXX", "SCAT", 0},  // an unknown type is no fund
-      {"SF", "DCAT", 1},   {"BF", "SCAT", 1},   {"F", "DCAT", 1},
-      {"TFF", "SCAT", 1},  {"S", "FIFO", 1},    {"S", "ID", 1},
-      {"XXXX", "LIFO", 1}, {"S", "ZZZ", 1},  // no entry: not fund-only
+      {"S", "SCAT", false},    {"S", "DCAT", false},    {"B", "DCAT", false},
+      {"OTHR", "SCAT", false}, {"XXXX", "SCAT", false},  // an unknown type is no fund
+      {"SF", "DCAT", true},    {"BF", "SCAT", true},    {"F", "DCAT", true},
+      {"TFF", "SCAT", true},   {"S", "FIFO", true},     {"S", "ID", true},
+      {"XXXX", "LIFO", true},  {"S", "ZZZ", true},  // no entry: not fund-only
   };
   for (const Case& c : cases) {
     shown.clear();

@@ -69,7 +69,7 @@ class TaxReportPages : public TaxReports {
 // Lines 6 to 10: 293, 50, 81, 131, 162. Pages of 16 lines: two securities a page under the repeated Part II
 // heading; the totals take a third page, where the listing has ended and the heading is not repeated.
 TEST_F(TaxReportPages, ScheduleB) {
-  ASSERT_EQ(TAXABLE(*book, Str<4>("MB")), 0);  // "Tax Free Municipal Bond"
+  ASSERT_FALSE(TAXABLE(*book, Str<4>("MB")));  // "Tax Free Municipal Bond"
   book->settings.lines_per_page = 16;
   EXPECT_TRUE(matches_golden_text(print(Report::kScheduleB, 0, 0, 2025), "schedule_b"));
   EXPECT_EQ(state.cap_gain_dist, m("50.00"));

@@ -88,7 +88,7 @@ TEST_F(TypesTest, SecurityTypeLookups) {
   struct Case {
     const char* code;
     const char* description;  // "": not found
-    int taxable;
+    bool taxable;
   } cases[] = {
       {"S", "Stock", 1},
       {"S   ", "Stock", 1},  // blank-padded values compare equal
@@ -133,44 +133,44 @@ TEST_F(TypesTest, DistributionTypeLookups) {
 TEST_F(TypesTest, LookupsOnEmptyTablesFindNothing) {
   app.codes = CodeTables{};
   EXPECT_EQ(GET_SEC_TYPE(app, "S"), -1);
-  EXPECT_EQ(TAXABLE(app, "S"), 0);
+  EXPECT_FALSE(TAXABLE(app, "S"));
   EXPECT_EQ(GET_DIS_TYPE(app, "DIV"), -1);
 }
 
 TEST(IsFundTest, ByGroup) {
   struct Case {
     int number;
-    int fund;
+    bool fund;
   } cases[] = {{201, 1}, {101, 0}, {450, 1}, {600, 1}, {200, 1}, {699, 1}, {300, 0},
                {311, 0}, {400, 1}, {500, 0}, {599, 0}, {700, 0}, {0, 0}};
   for (const Case& c : cases) EXPECT_EQ(IS_FUND(c.number), c.fund) << c.number;
 }
 
 TEST_F(TypesTest, CheckSecurityTypeOpensThePickListOnlyWhenNeeded) {
-  EXPECT_EQ(CHK_SEC_TYPE(app, "GBF", picker(-1, true)), 1);
+  EXPECT_TRUE(CHK_SEC_TYPE(app, "GBF", picker(-1, true)));
   EXPECT_EQ(pick_calls, 0);
   EXPECT_EQ(app.codes.sec_type.code, Str<4>("GBF"));
 
   for (const char* code : {"", "XYZ", "****"}) {
     SCOPED_TRACE(code);
     pick_calls = 0;
-    EXPECT_EQ(CHK_SEC_TYPE(app, code, picker(2, true)), 1);
+    EXPECT_TRUE(CHK_SEC_TYPE(app, code, picker(2, true)));
     EXPECT_EQ(pick_calls, 1);
     EXPECT_EQ(pick_mode, kLookupMode);
     EXPECT_EQ(app.codes.sec_type.code, app.codes.sec_types[2].code);  // the caller takes the picked code
   }
 
-  EXPECT_EQ(CHK_SEC_TYPE(app, "XYZ", picker(-1, true)), 0);
+  EXPECT_FALSE(CHK_SEC_TYPE(app, "XYZ", picker(-1, true)));
   EXPECT_TRUE(app.codes.sec_type.code.empty());
 }
 
 TEST_F(TypesTest, CheckDistributionType) {
-  EXPECT_EQ(CHK_DIS_TYPE(app, "DIV", picker(-1, false)), 1);
+  EXPECT_TRUE(CHK_DIS_TYPE(app, "DIV", picker(-1, false)));
   EXPECT_EQ(pick_calls, 0);
-  EXPECT_EQ(CHK_DIS_TYPE(app, "", picker(3, false)), 1);
+  EXPECT_TRUE(CHK_DIS_TYPE(app, "", picker(3, false)));
   EXPECT_EQ(pick_calls, 1);
   EXPECT_EQ(app.codes.dis_type.code, Str<4>("FEE"));
-  EXPECT_EQ(CHK_DIS_TYPE(app, "", picker(-1, false)), 0);
+  EXPECT_FALSE(CHK_DIS_TYPE(app, "", picker(-1, false)));
   EXPECT_EQ(pick_calls, 2);
 }
 

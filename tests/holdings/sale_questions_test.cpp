@@ -17,13 +17,13 @@ using test::Input;
 using test::Script;
 
 TEST(SaleAnswersTest, EitherCaseAndNothingElse) {
-  for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_EQ(short_term_first(e), 1) << e;
-  for (const char* e : {"LT", "lt", "", "  ", "S", "T", "XY", " ST"}) EXPECT_EQ(short_term_first(e), 0) << e;
+  for (const char* e : {"ST", "st", "St", "ST "}) EXPECT_TRUE(short_term_first(e)) << e;
+  for (const char* e : {"LT", "lt", "", "  ", "S", "T", "XY", " ST"}) EXPECT_FALSE(short_term_first(e)) << e;
 
-  EXPECT_EQ(add_back_answer("Y"), 1);
-  EXPECT_EQ(add_back_answer("y"), 1);
-  EXPECT_EQ(add_back_answer("N"), 0);
-  EXPECT_EQ(add_back_answer("n"), 0);
+  EXPECT_EQ(add_back_answer("Y"), true);
+  EXPECT_EQ(add_back_answer("y"), true);
+  EXPECT_EQ(add_back_answer("N"), false);
+  EXPECT_EQ(add_back_answer("n"), false);
   for (const char* e : {"", " ", "X", "1"}) EXPECT_EQ(add_back_answer(e), std::nullopt) << e;
 }
 
@@ -43,23 +43,28 @@ TEST_F(SaleQuestionsTest, CategoryQuestionSaysWhichCategoryComesFirst) {
   const struct {
     std::vector<Input> keys;
     int result;
-    int st_first;
+    bool before, after;  // short term first
   } cases[] = {
-      {{"st", kEnter}, 0, 1}, {{"ST", kCtrlEnter}, 0, 1}, {{"lt", kEnter}, 0, 0},
-      {{"LT", kEnter}, 0, 0}, {{kEnter}, 0, 0},           {{"xy", kEnter}, 0, 0},
-      {{kEsc}, 5, 9},         {{"st", kCtrlEsc}, 5, 9},  // left: nothing chosen
+      {{"st", kEnter}, 0, false, true},
+      {{"ST", kCtrlEnter}, 0, false, true},
+      {{"lt", kEnter}, 0, true, false},
+      {{"LT", kEnter}, 0, true, false},
+      {{kEnter}, 0, true, false},
+      {{"xy", kEnter}, 0, true, false},
+      {{kEsc}, 5, true, true},              // left: nothing chosen, where the entry would have said LT
+      {{"st", kCtrlEsc}, 5, false, false},  // or ST
   };
   for (const auto& c : cases) {
     script(c.keys);
-    int st_first = 9;
+    bool st_first = c.before;
     EXPECT_EQ(CLS_DCAT_SH(app, 5, st_first), c.result);
-    EXPECT_EQ(st_first, c.st_first);
+    EXPECT_EQ(st_first, c.after);
   }
 }
 
 TEST_F(SaleQuestionsTest, CategoryWindow) {
   script({"st", kEnter});
-  int st_first = 0;
+  bool st_first = false;
   CLS_DCAT_SH(app, 1, st_first);
   const VirtualTerminal& shot = term.shots.at(0);
   // 7 rows by 40 columns, below the row of the field and after its end.
@@ -84,13 +89,13 @@ TEST_F(SaleQuestionsTest, CategoryWindow) {
 TEST_F(SaleQuestionsTest, AddBackQuestionWantsYesOrNo) {
   const struct {
     std::vector<Input> keys;
-    int result;
+    bool result;
     int beeps;
   } cases[] = {
-      {{"y", kEnter}, 1, 0},
-      {{"N", kEnter}, 0, 0},
-      {{kEnter, "x", kEnter, kEsc, "n", kCtrlEnter}, 0, 3},
-      {{kCtrlEsc, "Y", kEnter}, 1, 1},
+      {{"y", kEnter}, true, 0},
+      {{"N", kEnter}, false, 0},
+      {{kEnter, "x", kEnter, kEsc, "n", kCtrlEnter}, false, 3},
+      {{kCtrlEsc, "Y", kEnter}, true, 1},
   };
   for (const auto& c : cases) {
     script(c.keys);

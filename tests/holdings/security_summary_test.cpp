@@ -120,9 +120,9 @@ TEST_F(SecuritySummary, F2PrintsTheFiguresOnScreen) {
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_EQ(term.shots.at(after).dump(), term.shots.at(before).dump());
   EXPECT_EQ(app->reports.summary, nullptr);
-  EXPECT_EQ(ALL_TAGGED(*app), 0);
-  EXPECT_EQ(IS_TAG(*app, position_of("AAA")), 1);
-  EXPECT_EQ(IS_TAG(*app, position_of("BBB")), 0);
+  EXPECT_FALSE(ALL_TAGGED(*app));
+  EXPECT_TRUE(IS_TAG(*app, position_of("AAA")));
+  EXPECT_FALSE(IS_TAG(*app, position_of("BBB")));
 
   std::ifstream in(dir.path() / "SUMM.TXT", std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};

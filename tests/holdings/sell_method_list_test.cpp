@@ -36,11 +36,11 @@ TEST_F(SellMethodList, TheMethodCheckShowsItsRefusalInTheErrorWindow) {
   BLD_SEC_TYPE(*app);
   BLD_SEL_METH(*app);
   term.push(Key::of(KeyCode::kEnter));
-  EXPECT_EQ(CHK_METHOD(*app, "S", "DCAT"), 0);
+  EXPECT_FALSE(CHK_METHOD(*app, "S", "DCAT"));
   ASSERT_EQ(term.shots.size(), 1u);
   EXPECT_NE(term.shots[0].row_text(24).find("This sell method is only valid for Mutual Funds."),
             std::string::npos);
-  EXPECT_EQ(CHK_METHOD(*app, "F", "DCAT"), 1);
+  EXPECT_TRUE(CHK_METHOD(*app, "F", "DCAT"));
   EXPECT_EQ(term.shots.size(), 1u);
 }
 

@@ -337,16 +337,16 @@ TEST_F(ReinvestForm, AnswersByKeys) {
   struct Case {
     const char* what;
     Script keys;
-    int result;
+    bool result;
     int beeps;
     const char* price;
   };
   const Case cases[] = {
-      {"Y and a price", {kEnter, "12.5", kEnter}, 1, 0, "12.5000"},
-      {"N goes to the end", {"N", kEnter}, 0, 0, "0.0000"},
-      {"a price of 0 stays", {kEnter, kEnter, "3", kEnter}, 1, 1, "3.0000"},
-      {"ESC", {kEsc}, 0, 0, "0.0000"},
-      {"CTRL-ESC", {kEnter, "12", kCtrlEsc}, 0, 0, "0.0000"},
+      {"Y and a price", {kEnter, "12.5", kEnter}, true, 0, "12.5000"},
+      {"N goes to the end", {"N", kEnter}, false, 0, "0.0000"},
+      {"a price of 0 stays", {kEnter, kEnter, "3", kEnter}, true, 1, "3.0000"},
+      {"ESC", {kEsc}, false, 0, "0.0000"},
+      {"CTRL-ESC", {kEnter, "12", kCtrlEsc}, false, 0, "0.0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,7 +355,7 @@ TEST_F(ReinvestForm, AnswersByKeys) {
     Price price;
     EXPECT_EQ(REINVEST_FOR(*app, price), c.result);
     EXPECT_EQ(term.beeps() - beeps, c.beeps);
-    if (c.result == 1) {
+    if (c.result) {
       EXPECT_EQ(price.to_string(), c.price);
     }
     EXPECT_EQ(term.keys_left(), 0u);
@@ -368,7 +368,7 @@ TEST_F(ReinvestForm, AnswersByKeys) {
 TEST_F(ReinvestForm, WithTheSettingOffNothingIsAsked) {
   app->settings.reinvest = 'N';
   Price price = Price::parse("5").value();
-  EXPECT_EQ(REINVEST_FOR(*app, price), 0);
+  EXPECT_FALSE(REINVEST_FOR(*app, price));
   EXPECT_TRUE(term.shots.empty());
 }
 

@@ -186,15 +186,15 @@ TEST_F(MaintenanceScreens, PickListTagsSecurities) {
   int mode = 1;
   EXPECT_EQ(PICK_SECS(*app, mode), 0);
   EXPECT_TRUE(test::shows_screen(term.shots.at(3), "pick_securities"));
-  EXPECT_EQ(ALL_TAGGED(*app), 0);
-  EXPECT_EQ(IS_TAG(*app, aaa), 1);
-  EXPECT_EQ(IS_TAG(*app, bbb), 0);
-  EXPECT_EQ(IS_TAG(*app, ccc), 1);
+  EXPECT_FALSE(ALL_TAGGED(*app));
+  EXPECT_TRUE(IS_TAG(*app, aaa));
+  EXPECT_FALSE(IS_TAG(*app, bbb));
+  EXPECT_TRUE(IS_TAG(*app, ccc));
 
   // F2 clears; leaving with nothing tagged gives the mode back.
   script({Key::function(2), kCtrlEnter});
   EXPECT_EQ(PICK_SECS(*app, mode), 1);
-  EXPECT_EQ(ANY_TAGS(*app), 0);
+  EXPECT_FALSE(ANY_TAGS(*app));
 }
 
 }  // namespace

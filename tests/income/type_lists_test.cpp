@@ -50,12 +50,12 @@ TEST_F(TypeLists, WindowsShowTheirTitlesHeadingsAndHints) {
 }
 
 TEST_F(TypeLists, CheckOpensTheListOnlyForBlankOrUnknownCodes) {
-  EXPECT_EQ(CHK_DIS_TYPE(*app, "DIV"), 1);  // no key is read: the script is empty
+  EXPECT_TRUE(CHK_DIS_TYPE(*app, "DIV"));  // no key is read: the script is empty
   term.push({Key::of(KeyCode::kDown), Key::of(KeyCode::kDown), Key::of(KeyCode::kCtrlEnter)});
-  EXPECT_EQ(CHK_DIS_TYPE(*app, ""), 1);
+  EXPECT_TRUE(CHK_DIS_TYPE(*app, ""));
   EXPECT_EQ(app->codes.dis_type.code, "LTCG");
   term.push(Key::of(KeyCode::kCtrlEsc));
-  EXPECT_EQ(CHK_SEC_TYPE(*app, "XXXX"), 0);
+  EXPECT_FALSE(CHK_SEC_TYPE(*app, "XXXX"));
 }
 
 TEST_F(TypeLists, AnEmptyTableStops) {

@@ -159,8 +159,8 @@ TEST_F(ReportMenuTest, LogReportTagsOnlyTheSecurityOnScreen) {
   script({kEnter, "LOG.TXT", kEnter});
   LOG_REPORT(*app, Report::kOpenDetail, bbb);
   EXPECT_EQ(term.keys_left(), 0u);
-  EXPECT_EQ(ALL_TAGGED(*app), 0);
-  EXPECT_EQ(IS_TAG(*app, bbb), 1);
+  EXPECT_FALSE(ALL_TAGGED(*app));
+  EXPECT_TRUE(IS_TAG(*app, bbb));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG.TXT"));
 }
 

@@ -47,7 +47,7 @@ inline void expect_fund_adds_up(Book& book, const Str<5>& symbol, const Paid& pa
   Shares shares, st_shares;
   Money own, st_own, comm, st_comm;
   for (const Found<OpnRec>& l : records_of(book.data().opn, symbol)) {
-    const bool st = SHORT_TERM(book, l.record.DATE, s.MIG_DATE) == 1;
+    const bool st = SHORT_TERM(book, l.record.DATE, s.MIG_DATE);
     shares += l.record.SHARES;
     own += l.record.AMT;
     comm += Money(l.record.COMM);

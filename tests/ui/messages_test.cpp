@@ -77,7 +77,7 @@ TEST(GetConfirm, KeysOfTheQuestion) {
     const char* what;
     int action;
     std::vector<Key> keys;
-    int answer;
+    bool answer;
   } cases[] = {
       {"ENTER on the preset Y", 3, {kEnter}, 1},
       {"Right to N", 3, {kRight, kEnter}, 0},
@@ -130,13 +130,13 @@ TEST(GetConfirm, SettingsAndActions) {
       ShotTerminal t;
       Ui ui(t);
       t.push(Key::character('n'));
-      const int answer = get_confirm(ui, actions[i], "", c.settings[0], c.settings[1], c.settings[2]);
+      const bool answer = get_confirm(ui, actions[i], "", c.settings[0], c.settings[1], c.settings[2]);
       const std::string asked = c.asked[i];
       if (asked.empty()) {
-        EXPECT_EQ(answer, 1) << what;
+        EXPECT_TRUE(answer) << what;
         EXPECT_TRUE(t.shots.empty()) << what;
       } else {
-        EXPECT_EQ(answer, 0) << what;
+        EXPECT_FALSE(answer) << what;
         ASSERT_EQ(t.shots.size(), 1u) << what;
         EXPECT_EQ(text_at(t.shots[0], 24, 5, 40), std::string(40 - asked.size(), ' ') + asked) << what;
       }
@@ -147,7 +147,7 @@ TEST(GetConfirm, SettingsAndActions) {
     ShotTerminal t;
     Ui ui(t);
     t.push(Key::of(KeyCode::kEnter));
-    EXPECT_EQ(get_confirm(ui, action, "Execute Backup Command?", 'N', 'N', 'N'), 1) << action;
+    EXPECT_TRUE(get_confirm(ui, action, "Execute Backup Command?", 'N', 'N', 'N')) << action;
     ASSERT_EQ(t.shots.size(), 1u) << action;
     // The window's own "?" ends the question: it is not shown twice.
     EXPECT_EQ(text_at(t.shots[0], 24, 23, 24), "Execute Backup Command ?") << action;
@@ -160,8 +160,8 @@ TEST(GetConfirm, Window) {
   const std::string before = paint(ui, t);
   t.push({Key::of(KeyCode::kRight), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEnter)});
   // Trailing blanks go to the front; a text over 40 characters is cut.
-  EXPECT_EQ(get_confirm(ui, -1, "Subtotal by Broker/Inv Co?   ", 'N', 'N', 'N'), 0);
-  EXPECT_EQ(get_confirm(ui, -1, std::string(38, '-') + "ABCDE", 'N', 'N', 'N'), 1);
+  EXPECT_FALSE(get_confirm(ui, -1, "Subtotal by Broker/Inv Co?   ", 'N', 'N', 'N'));
+  EXPECT_TRUE(get_confirm(ui, -1, std::string(38, '-') + "ABCDE", 'N', 'N', 'N'));
 
   ASSERT_EQ(t.shots.size(), 3u);
   const Colour marked{6, 7};

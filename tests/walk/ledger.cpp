@@ -121,7 +121,7 @@ std::optional<Fault> state_fault(Book& book, const Snapshot& s) {
     const char* kTotals = "open totals equal the lots";
     if (auto f = differs(kTotals, x, "the open shares", x.OPN_SHARES.units(), t.shares, false)) return f;
     if (auto f = differs(kTotals, x, "the open commission", x.OPN_COMM.units(), t.comm, true)) return f;
-    const bool pool = CAT_METHOD(x.SELL_METHOD) == 1;
+    const bool pool = CAT_METHOD(x.SELL_METHOD);
     // Lot by lot, or a pool before its first sale, the open amount is the lots' own amounts.
     if (!pool || x.DCAT_SEL_FLG == 0) {
       if (auto f = differs(kTotals, x, "the open amount", x.OPN_AMT.units(), t.amt, true)) return f;
@@ -222,7 +222,7 @@ std::optional<Fault> Ledger::cost_step(const Snapshot& before, const Snapshot& n
       continue;
     }
     const SecRec& sec0 = was_sec->second;
-    const bool sold_pool = CAT_METHOD(sec0.SELL_METHOD) == 1 && sec0.DCAT_SEL_FLG != 0;
+    const bool sold_pool = CAT_METHOD(sec0.SELL_METHOD) && sec0.DCAT_SEL_FLG != 0;
 
     std::vector<const ClsRec*> closed_gone;
     bool sale = false;
@@ -252,7 +252,7 @@ std::optional<Fault> Ledger::cost_step(const Snapshot& before, const Snapshot& n
           untold = untold || dates_new.contains(c->OPN_DATE);  // an old lot and a new one of that date
           continue;
         }
-        untold = untold || CAT_METHOD(sec.SELL_METHOD) == 1;
+        untold = untold || CAT_METHOD(sec.SELL_METHOD);
         moved.amt += c->OPN_AMT.units();
         moved.comm += c->OPN_COMM.units();
       }

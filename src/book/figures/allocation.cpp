@@ -118,7 +118,7 @@ bool ALLOC_REP(ReportRun& run) {
   Book& book = run.book;
   AllocTable built;
   const AllocTable* table = run.state.allocation;
-  if (run.job.device_chosen == 1 || !table) {
+  if (run.job.device_chosen || !table) {
     built = BLD_ALLOC_TB(book, run.progress);
     table = &built;
   }

@@ -25,7 +25,7 @@ void OPN_REC_TOT(const Book& book, OpnTot& tot, const OpnRec& lot, Money cost) {
   tot.SHARES += lot.SHARES;
   tot.AMT += cost;
   tot.COMM += comm;
-  if (SHORT_TERM(book, lot.DATE, book.today()) == 1) {
+  if (SHORT_TERM(book, lot.DATE, book.today())) {
     tot.ST_SHARES += lot.SHARES;
     tot.ST_AMT += cost;
     tot.ST_COMM += comm;
@@ -79,7 +79,7 @@ ClsTot CLS_TOTALS(Book& book, const Str<5>& symbol, Date from, Date to) {
 }
 
 DisTot DIS_TOTALS(Book& book, const Str<5>& symbol, Date from, Date to) {
-  const bool taxable = TAXABLE(book, security_of(book, symbol).TYPE) != 0;
+  const bool taxable = TAXABLE(book, security_of(book, symbol).TYPE);
   DisTot tot;
   each_in_range(book, book.data().dis, "Distr : ", symbol, from, to,
                 [&](const DisRec& dis) { DIS_REC_TOT(tot, dis, taxable); });

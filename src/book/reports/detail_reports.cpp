@@ -194,7 +194,7 @@ bool OPNDET_REP(ReportRun& run) {
       const Money cost = GETOPN_AMT(book, s, lot);
       OPN_REC_TOT(book, tot, lot, cost);
       const Money gain = open_gain_at(price, lot.SHARES, cost, Money(lot.COMM));
-      const bool st = SHORT_TERM(book, lot.DATE, book.today()) == 1;
+      const bool st = SHORT_TERM(book, lot.DATE, book.today());
       return run.printer.print(open_lot_group(lot, GETOPN_PRICE(book, s, lot), cost, gain, st), 2);
     });
     if (any) run.printer.print(open_totals_group(book, tot, price), 8);
@@ -263,7 +263,7 @@ bool DISDET_REP(ReportRun& run) {
       if (!any) {
         any = true;
         sec = s;
-        taxable = TAXABLE(book, s.TYPE) != 0;
+        taxable = TAXABLE(book, s.TYPE);
         run.printer.new_page();
       }
       DIS_REC_TOT(tot, d, taxable);

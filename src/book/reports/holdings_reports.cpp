@@ -356,7 +356,7 @@ bool PORT_REP(ReportRun& run) {
   });
   run.printer.new_page();
   Holdings total;
-  if (run.job.subtotal == 1) {
+  if (run.job.subtotal) {
     list_by_broker(run, total);
   } else {
     list_all(run, total);
@@ -371,7 +371,7 @@ bool SUMMARY_REP(ReportRun& run) {
   // Pages have no check and no printer header: each security is one page that marks itself.
   const ReportProgress no_progress;
   ReportRun quiet{book, run.printer, run.job, run.state, no_progress};
-  const SecTot* shown = run.job.device_chosen == 0 ? run.state.summary : nullptr;
+  const SecTot* shown = !run.job.device_chosen ? run.state.summary : nullptr;
   GrandTotals grand;
   int page = 1;
   int printed = 0;

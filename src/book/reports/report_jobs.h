@@ -62,11 +62,11 @@ struct ReportState {
 struct ReportJob {
   Str<5> device{"PRN"};
   Str<30> file;
-  int device_chosen = 1;
+  bool device_chosen = true;
   int code = 0;
   Date date = 0;
   double price = 0;
-  int subtotal = 0;
+  bool subtotal = false;
   Date from = 0;
   Date to = 0;
 };

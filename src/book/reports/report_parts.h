@@ -49,7 +49,7 @@ template <class Each>
 void each_tagged(ReportRun& run, const ReportProgressLine& line, Each&& each) {
   RecordFile<SecRec>& sec = run.book.data().sec;
   const Rc rc = sec.scan([&](const SecRec& s, int64_t pos) {
-    if (IS_TAG(run.book, pos) == 0) return true;
+    if (!IS_TAG(run.book, pos)) return true;
     if (run.progress) run.progress(line, s.SYMBOL);
     each(s);
     return !run.printer.aborted();

@@ -268,7 +268,7 @@ bool SCHED_B_REP(ReportRun& run) {
     Money total, cap_gains, non_taxable;
     std::optional<bool> taxable;  // the security type's flag, looked up once
     const auto is_taxable = [&] {
-      if (!taxable) taxable = TAXABLE(book, s.TYPE) != 0;
+      if (!taxable) taxable = TAXABLE(book, s.TYPE);
       return *taxable;
     };
     each_in_year(run, book.data().dis, "Distr : ", s.SYMBOL, year, [&](const DisRec& d) {

@@ -10,8 +10,8 @@
 
 namespace quorix {
 
-int SHORT_TERM(const Book& book, Date purchase, Date as_of) {
-  return short_term(purchase, as_of, book.settings.hold_days) ? 1 : 0;
+bool SHORT_TERM(const Book& book, Date purchase, Date as_of) {
+  return short_term(purchase, as_of, book.settings.hold_days);
 }
 
 namespace {
@@ -31,9 +31,9 @@ bool is_utf8_continuation(char c) {
 
 }  // namespace
 
-int VALID_FNAME(std::string& name) {
+bool VALID_FNAME(std::string& name) {
   const size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) return 0;
+  if (first == std::string::npos) return false;
   name = name.substr(first) + std::string(first, ' ');
   const size_t end = name.find_last_not_of(' ') + 1;
 
@@ -45,26 +45,26 @@ int VALID_FNAME(std::string& name) {
     if (is_utf8_continuation(c)) continue;  // belongs to the character already counted
     ++position;
     if (position == 2 && c == ':') {
-      if (!is_drive_letter(name[0])) return 0;
+      if (!is_drive_letter(name[0])) return false;
       name_len = 0;  // the drive letter is not part of the name
       continue;
     }
-    if (kForbidden.find(c) != std::string_view::npos) return 0;
+    if (kForbidden.find(c) != std::string_view::npos) return false;
     if (c == '\\') {
       name_len = 0;
       ext_state = 0;
     } else if (c == '.') {
-      if (ext_state > 0) return 0;
+      if (ext_state > 0) return false;
       ext_state = 1;
     } else if (ext_state > 0) {
-      if (ext_state == 4) return 0;
+      if (ext_state == 4) return false;
       ++ext_state;
     } else {
-      if (name_len == 8) return 0;
+      if (name_len == 8) return false;
       ++name_len;
     }
   }
-  return 1;
+  return true;
 }
 
 Verdict check_entry_text(const std::string& field, std::string_view text, size_t width) {

@@ -19,8 +19,8 @@ namespace quorix {
 constexpr bool short_term(Date purchase, Date as_of, int hold_days) {
   return hold_days > 0 && as_of - purchase <= hold_days;
 }
-// 1 = short term, 0 = long term, by the holding period of the settings.
-int SHORT_TERM(const Book& book, Date purchase, Date as_of);
+// Short term (else long term) by the holding period of the settings.
+bool SHORT_TERM(const Book& book, Date purchase, Date as_of);
 
 // The bounds of every stored date, for date ranges and key positioning.
 constexpr Date MIN_DATE() {
@@ -43,14 +43,14 @@ constexpr T MAX_VAL(T a, T b) {
 // Checks a DOS path and file name: at most 8 name and 3 extension characters per component, a drive letter
 // only as "X:" in front (it does not count against the name), none of ' " / [ ] : | < > + = ; , ? * { }.
 // Leading blanks are removed and the text keeps its length (blanks added on the right), whatever the result.
-// A UTF-8 character counts as one. 1 = acceptable, 0 = not (also for an all-blank name).
-int VALID_FNAME(std::string& name);
+// A UTF-8 character counts as one. False for a name not acceptable (also for an all-blank name).
+bool VALID_FNAME(std::string& name);
 
 // The same on a text field (which keeps no trailing blanks).
 template <size_t N>
-int VALID_FNAME(Str<N>& name) {
+bool VALID_FNAME(Str<N>& name) {
   std::string s = name.str();
-  const int ok = VALID_FNAME(s);
+  const bool ok = VALID_FNAME(s);
   name = Str<N>(s);
   return ok;
 }

@@ -16,13 +16,13 @@ struct SecType {
   int16_t number = 0;  // 100s stock, 200s stock fund, ... 600s other fund; a multiple of 100 is a heading
   Str<4> code;         // what SEC:TYPE holds; "****" on group headings
   Str<30> description;
-  uint8_t taxable = 0;  // 1 taxable, 0 tax free
+  bool taxable = false;  // false: tax free
 };
 
 struct SellMethod {
   Str<4> code;  // what SEC:SELL_METHOD holds
   Str<20> description;
-  uint8_t fund_only = 0;  // 1 for the average-cost category methods
+  bool fund_only = false;  // only for a security whose type is a fund
 };
 
 struct DisType {

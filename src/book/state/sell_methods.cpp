@@ -1,40 +1,36 @@
 #include "book/state/sell_methods.h"
 
-#include <cstdint>
 #include <new>
-#include <string_view>
 #include <vector>
 
 #include "book/state/types.h"
 
 namespace quorix {
 
-namespace {
+std::optional<SellMethodKind> sell_method_kind(const Str<4>& code) {
+  for (const SellMethodInfo& m : kSellMethodTable)
+    if (code.view() == m.code) return m.kind;
+  return std::nullopt;
+}
 
-struct MethodRow {
-  std::string_view code;
-  std::string_view description;
-  uint8_t fund_only;
-};
+const SellMethodInfo& method_info(SellMethodKind kind) {
+  return kSellMethodTable[static_cast<size_t>(kind)];
+}
 
-constexpr MethodRow kSellMethods[] = {
-    {"FIFO", "First In / First Out", 0},
-    {"LIFO", "Last In / Last Out", 0},
-    {"MAX", "Max Gain / Min Loss", 0},
-    {"MIN", "Min Gain / Max Loss", 0},
-    {"SCAT", "Single Category", 1},
-    {"DCAT", "Double Category", 1},
-    {"ID", "Identify", 0},
-};
+Str<4> method_code(SellMethodKind kind) {
+  return Str<4>(method_info(kind).code);
+}
 
-}  // namespace
+bool is_method(const Str<4>& code, SellMethodKind kind) {
+  return code.view() == method_info(kind).code;
+}
 
 void BLD_SEL_METH(Book& book) {
   std::vector<SellMethod>& table = book.codes.sell_methods;
   table.clear();
   try {
-    for (const MethodRow& r : kSellMethods)
-      table.push_back(SellMethod{Str<4>(r.code), Str<20>(r.description), r.fund_only});
+    for (const SellMethodInfo& m : kSellMethodTable)
+      table.push_back(SellMethod{Str<4>(m.code), Str<20>(m.description), m.fund_only});
   } catch (const std::bad_alloc& e) {
     PROGRAM_STOP(book, "Sell Method Table : ", e.what());
   }
@@ -57,18 +53,19 @@ Str<20> GET_SMT_DESC(Book& book, const Str<4>& code) {
   return book.codes.sell_method.description;
 }
 
-int CAT_METHOD(const Str<4>& code) {
-  return code.view() == "SCAT" || code.view() == "DCAT" ? 1 : 0;
+bool CAT_METHOD(const Str<4>& code) {
+  const std::optional<SellMethodKind> kind = sell_method_kind(code);
+  return kind && method_info(*kind).category;
 }
 
-int CHK_METHOD(Book& book, const Str<4>& type, const Str<4>& code, const ShowMessage& show_error) {
+bool CHK_METHOD(Book& book, const Str<4>& type, const Str<4>& code, const ShowMessage& show_error) {
   GET_SEL_METH(book, code);
   GET_SEC_TYPE(book, type);
   if (!IS_FUND(book.codes.sec_type.number) && book.codes.sell_method.fund_only) {
     show_error(kFundOnlyMessage);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 Verdict check_method_change(const SecRec& filed, const Str<4>& method) {

@@ -6,8 +6,8 @@ void TAG_IT(Book& book, int64_t position) {
   if (book.tags.erase(position) == 0) book.tags.insert(position);
 }
 
-int IS_TAG(const Book& book, int64_t position) {
-  return book.all_tagged || book.tags.contains(position) ? 1 : 0;
+bool IS_TAG(const Book& book, int64_t position) {
+  return book.all_tagged || book.tags.contains(position);
 }
 
 void CLEAR_TAGS(Book& book) {
@@ -15,12 +15,12 @@ void CLEAR_TAGS(Book& book) {
   book.tags.clear();
 }
 
-int ANY_TAGS(const Book& book) {
-  return book.all_tagged || !book.tags.empty() ? 1 : 0;
+bool ANY_TAGS(const Book& book) {
+  return book.all_tagged || !book.tags.empty();
 }
 
-int ALL_TAGGED(const Book& book) {
-  return book.all_tagged ? 1 : 0;
+bool ALL_TAGGED(const Book& book) {
+  return book.all_tagged;
 }
 
 void TAG_ALL(Book& book) {

@@ -10,14 +10,14 @@ namespace quorix {
 
 // Tags the security at `position`, or untags it when it is tagged.
 void TAG_IT(Book& book, int64_t position);
-// 1 when the switch is on or the security is tagged, else 0.
-int IS_TAG(const Book& book, int64_t position);
+// Whether the switch is on or the security is tagged.
+bool IS_TAG(const Book& book, int64_t position);
 // Switch off, no security tagged.
 void CLEAR_TAGS(Book& book);
-// 1 when the switch is on or some security is tagged, else 0.
-int ANY_TAGS(const Book& book);
-// The switch: 1 when every security counts as tagged.
-int ALL_TAGGED(const Book& book);
+// Whether the switch is on or some security is tagged.
+bool ANY_TAGS(const Book& book);
+// The switch: whether every security counts as tagged.
+bool ALL_TAGGED(const Book& book);
 // Switch on; the tagged securities stay as they are.
 void TAG_ALL(Book& book);
 

@@ -32,62 +32,62 @@ struct TypeRow {
   int16_t number;
   std::string_view code;
   std::string_view description;
-  uint8_t taxable;
+  bool taxable;
 };
 
 constexpr TypeRow kSecTypes[] = {
-    {101, "S", "Stock", 1},
-    {102, "SCS", "Small Company Stock", 1},
-    {103, "LCS", "Large Company Stock", 1},
-    {104, "FS", "Foreign Stock", 1},
-    {105, "GS", "Gold/Mining Stock", 1},
-    {201, "SF", "Stock Fund", 1},
-    {202, "INSF", "Income Stock Fund", 1},
-    {203, "GRSF", "Growth Stock Fund", 1},
-    {204, "LCSF", "Large Company Stock Fund", 1},
-    {205, "SCSF", "Small Company Stock Fund", 1},
-    {206, "FSF", "Foreign Stock Fund", 1},
-    {207, "GLSF", "Global Stock Fund", 1},
-    {208, "SIF", "Stock Index Fund", 1},
-    {209, "GSF", "Gold/Mining Stock Fund", 1},
-    {210, "SECF", "Sector Fund", 1},
-    {211, "CLSF", "Closed-End Stock Fund", 1},
-    {301, "B", "Bond", 1},
-    {302, "LTB", "Long Term Bond", 1},
-    {303, "MTB", "Medium Term Bond", 1},
-    {304, "STB", "Short Term Bond", 1},
-    {305, "MB", "Tax Free Municipal Bond", 0},
-    {306, "BILL", "Treasury Bill", 1},
-    {307, "NOTE", "Treasury Note", 1},
-    {308, "TB", "Treasury Bond", 1},
-    {309, "FAB", "Federal Agency Bond", 1},
-    {310, "FOB", "Foreign Bond", 1},
-    {311, "CVB", "Convertible Bond", 1},
-    {401, "BF", "Bond Fund", 1},
-    {402, "MMF", "Money Market Fund", 1},
-    {403, "TMMF", "Tax Free Money Market Fund", 0},
-    {404, "LTBF", "Long Term Bond Fund", 1},
-    {405, "MTBF", "Medium Term Bond Fund", 1},
-    {406, "STBF", "Short Term Bond Fund", 1},
-    {407, "TFBF", "Tax Free Bond Fund", 0},
-    {408, "TFLF", "Tax Free Long Term Bond Fund", 0},
-    {409, "TFMF", "Tax Free Med Term Bond Fund", 0},
-    {410, "TFSF", "Tax Free Short Term Bond Fund", 0},
-    {411, "BIF", "Bond Index Fund", 1},
-    {412, "GBF", "Government Bond Fund", 1},
-    {413, "FABF", "Federal Agency Bond Fund", 1},
-    {414, "FOBF", "Foreign Bond Fund", 1},
-    {415, "GLBF", "Global Bond Fund", 1},
-    {416, "HYBF", "High-Yield Bond Fund", 1},
-    {417, "CLBF", "Closed-End Bond Fund", 1},
-    {418, "CVBF", "Convertible Bond Fund", 1},
-    {419, "UNIT", "Unit Trust", 1},
-    {501, "OTHR", "Other", 1},
-    {502, "TFOT", "Tax Free Other", 0},
-    {601, "F", "Mutual Fund", 1},
-    {602, "TFF", "Tax Free Mutual Fund", 0},
-    {603, "PAF", "Portfolio Allocation Fund", 1},
-    {604, "BALF", "Balanced Fund", 1},
+    {101, "S", "Stock", true},
+    {102, "SCS", "Small Company Stock", true},
+    {103, "LCS", "Large Company Stock", true},
+    {104, "FS", "Foreign Stock", true},
+    {105, "GS", "Gold/Mining Stock", true},
+    {201, "SF", "Stock Fund", true},
+    {202, "INSF", "Income Stock Fund", true},
+    {203, "GRSF", "Growth Stock Fund", true},
+    {204, "LCSF", "Large Company Stock Fund", true},
+    {205, "SCSF", "Small Company Stock Fund", true},
+    {206, "FSF", "Foreign Stock Fund", true},
+    {207, "GLSF", "Global Stock Fund", true},
+    {208, "SIF", "Stock Index Fund", true},
+    {209, "GSF", "Gold/Mining Stock Fund", true},
+    {210, "SECF", "Sector Fund", true},
+    {211, "CLSF", "Closed-End Stock Fund", true},
+    {301, "B", "Bond", true},
+    {302, "LTB", "Long Term Bond", true},
+    {303, "MTB", "Medium Term Bond", true},
+    {304, "STB", "Short Term Bond", true},
+    {305, "MB", "Tax Free Municipal Bond", false},
+    {306, "BILL", "Treasury Bill", true},
+    {307, "NOTE", "Treasury Note", true},
+    {308, "TB", "Treasury Bond", true},
+    {309, "FAB", "Federal Agency Bond", true},
+    {310, "FOB", "Foreign Bond", true},
+    {311, "CVB", "Convertible Bond", true},
+    {401, "BF", "Bond Fund", true},
+    {402, "MMF", "Money Market Fund", true},
+    {403, "TMMF", "Tax Free Money Market Fund", false},
+    {404, "LTBF", "Long Term Bond Fund", true},
+    {405, "MTBF", "Medium Term Bond Fund", true},
+    {406, "STBF", "Short Term Bond Fund", true},
+    {407, "TFBF", "Tax Free Bond Fund", false},
+    {408, "TFLF", "Tax Free Long Term Bond Fund", false},
+    {409, "TFMF", "Tax Free Med Term Bond Fund", false},
+    {410, "TFSF", "Tax Free Short Term Bond Fund", false},
+    {411, "BIF", "Bond Index Fund", true},
+    {412, "GBF", "Government Bond Fund", true},
+    {413, "FABF", "Federal Agency Bond Fund", true},
+    {414, "FOBF", "Foreign Bond Fund", true},
+    {415, "GLBF", "Global Bond Fund", true},
+    {416, "HYBF", "High-Yield Bond Fund", true},
+    {417, "CLBF", "Closed-End Bond Fund", true},
+    {418, "CVBF", "Convertible Bond Fund", true},
+    {419, "UNIT", "Unit Trust", true},
+    {501, "OTHR", "Other", true},
+    {502, "TFOT", "Tax Free Other", false},
+    {601, "F", "Mutual Fund", true},
+    {602, "TFF", "Tax Free Mutual Fund", false},
+    {603, "PAF", "Portfolio Allocation Fund", true},
+    {604, "BALF", "Balanced Fund", true},
 };
 
 struct DisRow {
@@ -141,13 +141,13 @@ int find_code(const std::vector<Row>& table, Row& current, const Str<4>& code, b
 }
 
 template <class Row>
-int check_code(Book& book, Row& current, const Str<4>& code, int (*lookup)(Book&, const Str<4>&),
-               const CodePickList& pick_list) {
+bool check_code(Book& book, Row& current, const Str<4>& code, int (*lookup)(Book&, const Str<4>&),
+                const CodePickList& pick_list) {
   current = Row{};
   if (!code.empty()) lookup(book, code);
-  if (!current.code.empty()) return 1;
+  if (!current.code.empty()) return true;
   int mode = kLookupMode;
-  return pick_list(mode) == 0 ? 1 : 0;
+  return pick_list(mode) == 0;
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ void BLD_SEC_TYPE(Book& book) {
   std::vector<SecType>& table = book.codes.sec_types;
   build_table(book, table, "Security Type Table: ", [&] {
     for (const GroupHeading& h : kHeadings) {
-      table.push_back(SecType{h.number, Str<4>(kHeadingCode), Str<30>(heading_text(h)), 1});
+      table.push_back(SecType{h.number, Str<4>(kHeadingCode), Str<30>(heading_text(h)), true});
       for (const TypeRow& r : kSecTypes) {
         if (r.number / 100 == h.number / 100) {
           table.push_back(SecType{r.number, Str<4>(r.code), Str<30>(r.description), r.taxable});
@@ -184,11 +184,11 @@ int GET_DIS_TYPE(Book& book, const Str<4>& code) {
   return find_code<DisType>(book.codes.dis_types, book.codes.dis_type, code, nullptr);
 }
 
-int CHK_SEC_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list) {
+bool CHK_SEC_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list) {
   return check_code(book, book.codes.sec_type, code, &GET_SEC_TYPE, pick_list);
 }
 
-int CHK_DIS_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list) {
+bool CHK_DIS_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list) {
   return check_code(book, book.codes.dis_type, code, &GET_DIS_TYPE, pick_list);
 }
 
@@ -202,7 +202,7 @@ Str<25> GET_DTY_DESC(Book& book, const Str<4>& code) {
   return book.codes.dis_type.description;
 }
 
-int TAXABLE(Book& book, const Str<4>& code) {
+bool TAXABLE(Book& book, const Str<4>& code) {
   GET_SEC_TYPE(book, code);
   return book.codes.sec_type.taxable;
 }

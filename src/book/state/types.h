@@ -23,22 +23,22 @@ int GET_DIS_TYPE(Book& book, const Str<4>& code);
 // current entry), else the mode. The screens open theirs.
 using CodePickList = std::function<int(int& mode)>;
 
-// 1 when the code is a valid type or, when it is blank or unknown, the user picked one from the list (the
-// caller takes the code of the current entry); 0 when the user left the list.
-int CHK_SEC_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list);
-int CHK_DIS_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list);
+// True when the code is a valid type or, when it is blank or unknown, the user picked one from the list (the
+// caller takes the code of the current entry); false when the user left the list.
+bool CHK_SEC_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list);
+bool CHK_DIS_TYPE(Book& book, const Str<4>& code, const CodePickList& pick_list);
 
 // Blank when the code is unknown.
 Str<30> GET_STY_DESC(Book& book, const Str<4>& code);
 Str<25> GET_DTY_DESC(Book& book, const Str<4>& code);
 
-// The taxable flag of the security type: 1 taxable, 0 tax free or unknown.
-int TAXABLE(Book& book, const Str<4>& code);
+// The taxable flag of the security type: false when tax free or unknown.
+bool TAXABLE(Book& book, const Str<4>& code);
 
-// 1 when the security-type number lies in a fund group (200s, 400s, 600s).
-constexpr int IS_FUND(int number) {
+// Whether the security-type number lies in a fund group (200s, 400s, 600s).
+constexpr bool IS_FUND(int number) {
   const int group = number - number % 100;
-  return group == 200 || group == 400 || group == 600 ? 1 : 0;
+  return group == 200 || group == 400 || group == 600;
 }
 
 }  // namespace quorix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "book/state/sell_methods.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -20,7 +21,7 @@ Price average(Money amt, Shares shares) {
 }  // namespace
 
 bool is_dcat(const SecRec& sec) {
-  return sec.SELL_METHOD.view() == "DCAT";
+  return is_method(sec.SELL_METHOD, SellMethodKind::kDcat);
 }
 
 Verdict categories_current(const SecRec& sec, Date date) {
@@ -42,15 +43,15 @@ void DCAT_LT_SFLG(SecRec& sec) {
   if (sec.DCAT_SEL_FLG == 0 || sec.DCAT_SEL_FLG == kShortSold) sec.DCAT_SEL_FLG |= kLongSold;
 }
 
-int DCAT_ST_GFLG(const SecRec& sec) {
-  return sec.DCAT_SEL_FLG == kShortSold || sec.DCAT_SEL_FLG == kBothSold ? 1 : 0;
+bool DCAT_ST_GFLG(const SecRec& sec) {
+  return sec.DCAT_SEL_FLG == kShortSold || sec.DCAT_SEL_FLG == kBothSold;
 }
 
-int DCAT_LT_GFLG(const SecRec& sec) {
-  return sec.DCAT_SEL_FLG == kLongSold || sec.DCAT_SEL_FLG == kBothSold ? 1 : 0;
+bool DCAT_LT_GFLG(const SecRec& sec) {
+  return sec.DCAT_SEL_FLG == kLongSold || sec.DCAT_SEL_FLG == kBothSold;
 }
 
-void SET_SOLD(SecRec& sec, int short_term) {
+void SET_SOLD(SecRec& sec, bool short_term) {
   if (!is_dcat(sec)) {
     sec.DCAT_SEL_FLG = kBothSold;
   } else if (short_term) {
@@ -64,8 +65,8 @@ void CLR_SOLD(SecRec& sec) {
   sec.DCAT_SEL_FLG = 0;
 }
 
-int GET_SOLD(const SecRec& sec, int short_term) {
-  if (!is_dcat(sec)) return sec.DCAT_SEL_FLG != 0 ? 1 : 0;
+bool GET_SOLD(const SecRec& sec, bool short_term) {
+  if (!is_dcat(sec)) return sec.DCAT_SEL_FLG != 0;
   return short_term ? DCAT_ST_GFLG(sec) : DCAT_LT_GFLG(sec);
 }
 

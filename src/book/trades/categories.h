@@ -33,13 +33,14 @@ Date sale_categories_date(const SecRec& sec, Date sale_date, Date today);
 // method 0 means no sales and 3 sales.
 void DCAT_ST_SFLG(SecRec& sec);
 void DCAT_LT_SFLG(SecRec& sec);
-int DCAT_ST_GFLG(const SecRec& sec);
-int DCAT_LT_GFLG(const SecRec& sec);
-// Marks (asks about) the short-term category when short_term is non-zero, else the long-term one; other
-// methods have one flag for all their sales.
-void SET_SOLD(SecRec& sec, int short_term);
+// Whether the short-term (long-term) category has had sales.
+bool DCAT_ST_GFLG(const SecRec& sec);
+bool DCAT_LT_GFLG(const SecRec& sec);
+// Marks (asks about) the short-term category when short_term, else the long-term one; other methods have one
+// flag for all their sales.
+void SET_SOLD(SecRec& sec, bool short_term);
 void CLR_SOLD(SecRec& sec);
-int GET_SOLD(const SecRec& sec, int short_term);
+bool GET_SOLD(const SecRec& sec, bool short_term);
 
 // Average cost per share, rounded to 0.0001; 0 for a category without shares.
 Price scat_price(const SecRec& sec);  // every open share ("SCAT")

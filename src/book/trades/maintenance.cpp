@@ -130,7 +130,7 @@ bool fix_totals(Book& book, SecRec& sec) {
   Shares shares, st_shares;
   for (const OpnRec& lot : lots) {
     shares += lot.SHARES;
-    if (SHORT_TERM(book, lot.DATE, today) == 1) st_shares += lot.SHARES;
+    if (SHORT_TERM(book, lot.DATE, today)) st_shares += lot.SHARES;
   }
   // Otherwise the lots' costs: their own amounts, or their shares at the averages of the amounts as kept
   // over the shares as counted, so a wrong share total does not carry into them.
@@ -142,7 +142,7 @@ bool fix_totals(Book& book, SecRec& sec) {
     const Money lot_amt = from_lots ? lot.AMT : GETOPN_AMT(book, basis, lot);
     amt += lot_amt;
     comm += Money(lot.COMM);
-    if (SHORT_TERM(book, lot.DATE, today) == 1) {
+    if (SHORT_TERM(book, lot.DATE, today)) {
       st_amt += lot_amt;
       st_comm += Money(lot.COMM);
     }

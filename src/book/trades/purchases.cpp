@@ -17,11 +17,11 @@ constexpr const char* kSecurityStop = "Security : ";
 // migrated has none yet, and a lot counts as of today.
 bool in_short_term_category(const Book& book, const SecRec& sec, const OpnRec& lot) {
   const Date as_of = sec.MIG_DATE != 0 ? sec.MIG_DATE : book.today();
-  return SHORT_TERM(book, lot.DATE, as_of) == 1;
+  return SHORT_TERM(book, lot.DATE, as_of);
 }
 
-bool method_is(const SecRec& sec, const char* code) {
-  return sec.SELL_METHOD.view() == code;
+bool method_is(const SecRec& sec, SellMethodKind kind) {
+  return is_method(sec.SELL_METHOD, kind);
 }
 
 // The security of the lot in SEC, read when SEC holds another.
@@ -74,8 +74,8 @@ bool write_lot(Book& book, const Purchase& p) {
 }  // namespace
 
 Price GETOPN_PRICE(const Book& book, const SecRec& sec, const OpnRec& lot) {
-  if (method_is(sec, "SCAT")) return scat_price(sec);
-  if (method_is(sec, "DCAT"))
+  if (method_is(sec, SellMethodKind::kScat)) return scat_price(sec);
+  if (method_is(sec, SellMethodKind::kDcat))
     return in_short_term_category(book, sec, lot) ? DCAT_ST_PRC(sec) : DCAT_LT_PRC(sec);
   return lot.PRICE;
 }
@@ -84,8 +84,8 @@ Money GETOPN_AMT(const Book& book, const SecRec& sec, const OpnRec& lot) {
   const auto at_cost = [&] {
     return round2(GETOPN_PRICE(book, sec, lot).to_double() * lot.SHARES.to_double());
   };
-  if (method_is(sec, "SCAT")) return at_cost();
-  if (method_is(sec, "DCAT")) {
+  if (method_is(sec, SellMethodKind::kScat)) return at_cost();
+  if (method_is(sec, SellMethodKind::kDcat)) {
     if (in_short_term_category(book, sec, lot) && DCAT_ST_GFLG(sec)) return at_cost();
     if (DCAT_LT_GFLG(sec)) return at_cost();
   }

@@ -17,14 +17,14 @@ std::string upper(std::string_view s) {
 
 }  // namespace
 
-int short_term_first(std::string_view entry) {
-  return upper(entry) == "ST" ? 1 : 0;
+bool short_term_first(std::string_view entry) {
+  return upper(entry) == "ST";
 }
 
-std::optional<int> add_back_answer(std::string_view entry) {
+std::optional<bool> add_back_answer(std::string_view entry) {
   const std::string u = upper(entry);
-  if (u == "Y") return 1;
-  if (u == "N") return 0;
+  if (u == "Y") return true;
+  if (u == "N") return false;
   return std::nullopt;
 }
 

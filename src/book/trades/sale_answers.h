@@ -7,12 +7,12 @@
 
 namespace quorix {
 
-// 1 (short-term category first) for "ST"; anything else, "LT" and a blank entry included, means the
+// The short-term category first for "ST"; anything else, "LT" and a blank entry included, means the
 // long-term category first. Letters count in either case.
-int short_term_first(std::string_view entry);
+bool short_term_first(std::string_view entry);
 
-// "Add back open shares ?": 1 for "Y", 0 for "N", in either case; nullopt for anything else, which is asked
-// again.
-std::optional<int> add_back_answer(std::string_view entry);
+// "Add back open shares ?": true for "Y", false for "N", in either case; nullopt for anything else, which is
+// asked again.
+std::optional<bool> add_back_answer(std::string_view entry);
 
 }  // namespace quorix

@@ -1,5 +1,7 @@
 #include "book/trades/sale_preview.h"
 
+#include <array>
+
 #include "book/figures/calc.h"
 #include "book/state/sell_methods.h"
 #include "book/state/types.h"
@@ -11,15 +13,27 @@ namespace quorix {
 namespace {
 
 struct Candidate {
-  const char* method;
+  SellMethodKind method;
   bool short_term_first;
 };
-constexpr Candidate kCandidates[] = {{"FIFO", false}, {"LIFO", false}, {"MAX", false}, {"MIN", false},
-                                     {"SCAT", false}, {"DCAT", true},  {"DCAT", false}};
 
-bool is_dcat_code(const Str<4>& method) {
-  return method.view() == "DCAT";
-}
+// Every method but "ID" (no row picks lots) in the table's order; "DCAT" once per category first.
+constexpr size_t kCandidateCount = [] {
+  size_t n = 0;
+  for (const SellMethodInfo& m : kSellMethodTable)
+    n += m.kind == SellMethodKind::kId ? 0 : m.kind == SellMethodKind::kDcat ? 2 : 1;
+  return n;
+}();
+constexpr std::array<Candidate, kCandidateCount> kCandidates = [] {
+  std::array<Candidate, kCandidateCount> out{};
+  size_t n = 0;
+  for (const SellMethodInfo& m : kSellMethodTable) {
+    if (m.kind == SellMethodKind::kId) continue;
+    if (m.kind == SellMethodKind::kDcat) out[n++] = Candidate{m.kind, true};
+    out[n++] = Candidate{m.kind, false};
+  }
+  return out;
+}();
 
 // Why the sale form would refuse the method for this security; empty when it would not.
 std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
@@ -34,7 +48,7 @@ std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
 bool as_if(Book& book, SecRec& sec, const Str<4>& method, Date sale_date) {
   if (method == sec.SELL_METHOD || !CAT_METHOD(method)) return true;
   CLR_SOLD(sec);
-  if (!is_dcat_code(method)) return true;
+  if (!is_method(method, SellMethodKind::kDcat)) return true;
   sec.ST_OPN_SHARE = sec.OPN_SHARES;
   sec.ST_OPN_AMT = sec.OPN_AMT;
   sec.ST_OPN_COMM = sec.OPN_COMM;
@@ -74,7 +88,7 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
   if (!filed) return rows;
   // No row picks lots: each takes them in its method's order from those open on the sale date.
   Sale in_order = sale;
-  in_order.method = kCandidates[0].method;
+  in_order.method = method_code(kCandidates[0].method);
   in_order.picks.clear();
   if (const Verdict v = check_sale_shares(book, in_order)) {
     refusal = v->message;
@@ -82,15 +96,15 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
   }
   const SecRec& current = filed.record;
   GET_SEC_TYPE(book, current.TYPE);
-  const bool fund = IS_FUND(book.codes.sec_type.number) == 1;
+  const bool fund = IS_FUND(book.codes.sec_type.number);
   for (const Candidate& c : kCandidates) {
-    const Str<4> method(c.method);
-    if (CAT_METHOD(method) && !fund) continue;
+    const Str<4> method = method_code(c.method);
+    if (method_info(c.method).fund_only && !fund) continue;
     PreviewRow row;
     row.method = method;
     row.short_term_first = c.short_term_first;
-    row.chosen =
-        method == sale.method && (!is_dcat_code(method) || c.short_term_first == sale.short_term_first);
+    row.chosen = method == sale.method &&
+                 (c.method != SellMethodKind::kDcat || c.short_term_first == sale.short_term_first);
     row.refusal = refusal_of(book, current, method);
     if (row.refusal.empty()) {
       SecRec sec = current;

@@ -23,8 +23,10 @@ bool stop(Book& book, const char* prefix, const std::string& text) {
   return false;
 }
 
-bool method_is(const Str<4>& method, const char* code) {
-  return method.view() == code;
+// The sale's method; a code outside the table (the checks refuse one before a sale is matched) takes the lots
+// in purchase order at their own cost.
+const SellMethodInfo& method_of(const Sale& sale) {
+  return method_info(sell_method_kind(sale.method).value_or(SellMethodKind::kFifo));
 }
 
 constexpr const char* kTooManyShares = "Can't sell more than the number of open shares.";
@@ -63,9 +65,10 @@ struct Offer {
 
 // The lots open on the sale date in the order of the sale's method; `later` tells whether the security holds
 // lots bought after it.
-bool offers_in_order(Book& book, const Sale& sale, const SecRec& sec, std::vector<Offer>& out, bool& later) {
+bool offers_in_order(Book& book, const Sale& sale, SellMethodKind method, const SecRec& sec,
+                     std::vector<Offer>& out, bool& later) {
   later = false;
-  if (method_is(sale.method, "ID")) {
+  if (method == SellMethodKind::kId) {
     for (const Pick& pick : sale.picks) {
       const Found<OpnRec> lot = picked_lot(book, pick);
       if (!lot) return false;
@@ -75,24 +78,35 @@ bool offers_in_order(Book& book, const Sale& sale, const SecRec& sec, std::vecto
   }
   std::vector<Found<OpnRec>> lots;
   if (!read_lots(book, sale.symbol, sale.date, lots, &later)) return false;
-  if (method_is(sale.method, "LIFO")) {
-    std::reverse(lots.begin(), lots.end());
-  } else if (method_is(sale.method, "MAX") || method_is(sale.method, "MIN")) {
-    // Each lot's cost price once, then the lots in the order of their keys (equal costs in key order).
-    std::vector<std::pair<Price, size_t>> keys(lots.size());
-    for (size_t i = 0; i < lots.size(); ++i) keys[i] = {GETOPN_PRICE(book, sec, lots[i].record), i};
-    std::sort(keys.begin(), keys.end());
-    if (method_is(sale.method, "MIN")) std::reverse(keys.begin(), keys.end());  // the highest cost first
-    out.reserve(lots.size());
-    for (const auto& [price, i] : keys) out.push_back(Offer{lots[i], lots[i].record.SHARES});
-    return true;
-  } else if (method_is(sale.method, "DCAT") && sale.short_term_first) {
-    // From the first lot short term as of the sale date to the newest, then from the oldest: the lots before
-    // it, each lot once.
-    const auto first_short = std::find_if(lots.begin(), lots.end(), [&](const Found<OpnRec>& l) {
-      return SHORT_TERM(book, l.record.DATE, sale.date) == 1;
-    });
-    std::rotate(lots.begin(), first_short, lots.end());
+  switch (method) {
+    case SellMethodKind::kLifo:
+      std::reverse(lots.begin(), lots.end());
+      break;
+    case SellMethodKind::kMax:
+    case SellMethodKind::kMin: {
+      // Each lot's cost price once, then the lots in the order of their keys (equal costs in key order).
+      std::vector<std::pair<Price, size_t>> keys(lots.size());
+      for (size_t i = 0; i < lots.size(); ++i) keys[i] = {GETOPN_PRICE(book, sec, lots[i].record), i};
+      std::sort(keys.begin(), keys.end());
+      if (method == SellMethodKind::kMin) std::reverse(keys.begin(), keys.end());  // the highest cost first
+      out.reserve(lots.size());
+      for (const auto& [price, i] : keys) out.push_back(Offer{lots[i], lots[i].record.SHARES});
+      return true;
+    }
+    case SellMethodKind::kDcat:
+      if (sale.short_term_first) {
+        // From the first lot short term as of the sale date to the newest, then from the oldest: the lots
+        // before it, each lot once.
+        const auto first_short = std::find_if(lots.begin(), lots.end(), [&](const Found<OpnRec>& l) {
+          return SHORT_TERM(book, l.record.DATE, sale.date);
+        });
+        std::rotate(lots.begin(), first_short, lots.end());
+      }
+      break;
+    case SellMethodKind::kFifo:
+    case SellMethodKind::kScat:
+    case SellMethodKind::kId:
+      break;
   }
   for (const Found<OpnRec>& lot : lots) out.push_back(Offer{lot, lot.record.SHARES});
   return true;
@@ -144,7 +158,7 @@ void take_sale_from_totals(SecRec& sec, const SaleTotals& t) {
     sec.OPN_COMM -= t.purchase_comm;
   }
   if (!is_dcat(sec)) {
-    SET_SOLD(sec, 0);
+    SET_SOLD(sec, false);
     return;
   }
   take_from_short_term(sec, CategoryMove{t.st_shares, t.st_cost, t.st_comm});
@@ -196,7 +210,7 @@ bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found
 
 std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
   Shares open;
-  if (method_is(sale.method, "ID")) {
+  if (is_method(sale.method, SellMethodKind::kId)) {
     for (const Pick& pick : sale.picks) {
       const Found<OpnRec> lot = picked_lot(book, pick);
       if (!lot) return std::nullopt;
@@ -222,7 +236,7 @@ Verdict check_lot_shares(Shares picked, Shares open) {
 
 Verdict check_sale_shares(Book& book, const Sale& sale) {
   const auto unread = [&] { return refuse_entry("", kOpenStop + book.data().opn.error()); };
-  if (method_is(sale.method, "ID")) {
+  if (is_method(sale.method, SellMethodKind::kId)) {
     for (const Pick& pick : sale.picks) {
       const Found<OpnRec> lot = picked_lot(book, pick);
       if (!lot) return unread();
@@ -248,17 +262,18 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
   list.security.SELL_METHOD = sale.method;
   list.sec_pos = sec_pos;
   const SecRec& s = list.security;
+  const SellMethodInfo& method = method_of(sale);
   std::vector<Offer> offers;
   bool later = false;
-  if (!offers_in_order(book, sale, s, offers, later)) return std::nullopt;
-  list.pool_holds_later_lots = later && CAT_METHOD(sale.method);
+  if (!offers_in_order(book, sale, method.kind, s, offers, later)) return std::nullopt;
+  list.pool_holds_later_lots = later && method.category;
   std::vector<bool> short_term_pool;  // of each entry: "DCAT"'s short-term category
 
   Shares shares = sale.shares;
   Money amount = sale.amount;
   Comm commission = Comm(sale.commission);
   // A sale of every open share takes every lot, also one that a split's rounding left without shares.
-  const bool takes_all = !method_is(sale.method, "ID") && sale.shares == s.OPN_SHARES;
+  const bool takes_all = method.kind != SellMethodKind::kId && sale.shares == s.OPN_SHARES;
   for (const Offer& offer : offers) {
     const OpnRec& lot = offer.lot.record;
     if (shares.is_zero() && !(takes_all && lot.SHARES.is_zero())) break;
@@ -269,10 +284,10 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
     e.cost_price = GETOPN_PRICE(book, s, lot);
     e.purchase_comm = lot.COMM;
     e.commission = commission;
-    e.short_term = SHORT_TERM(book, lot.DATE, sale.date) == 1;
+    e.short_term = SHORT_TERM(book, lot.DATE, sale.date);
     e.amount =
         e.shares == shares ? amount : std::min(round2(e.shares.to_double() * sale.price.to_double()), amount);
-    if (e.shares == lot.SHARES && !CAT_METHOD(sale.method)) {
+    if (e.shares == lot.SHARES && !method.category) {
       e.cost = lot.AMT;
       e.own_cost = lot.AMT;
     } else {
@@ -290,7 +305,7 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
     PROGRAM_STOP(book, "", "Internal Error");
     return std::nullopt;
   }
-  if (CAT_METHOD(sale.method)) {
+  if (method.category) {
     settle_pool(s, false, short_term_pool, list.entries);
     if (is_dcat(s)) settle_pool(s, true, short_term_pool, list.entries);
   }
@@ -345,7 +360,7 @@ bool change_closed_lot(Book& book, const ClsRec& as_read, int64_t pos, const Cls
   c.AMT = changed.AMT;
   c.COMM = changed.COMM;
   c.NOTES = changed.NOTES;
-  c.ST_FLAG = SHORT_TERM(book, c.OPN_DATE, c.DATE) == 1 ? "Y" : "N";
+  c.ST_FLAG = SHORT_TERM(book, c.OPN_DATE, c.DATE) ? "Y" : "N";
   RecordFile<ClsRec>& cls = book.data().cls;
   const bool written = write_group(book, kCloseStop, [&] {
     if (cls.put(pos, c) != Rc::kOk) return stop(book, kCloseStop, cls.error());

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "book/prices/prices.h"
+#include "book/state/sell_methods.h"
 
 namespace quorix {
 
 namespace {
 
 constexpr const char* kSecurityStop = "Security : ";
-constexpr const char* kDcat = "DCAT";
 
 struct LogTexts {
   const char* changing;
@@ -87,7 +87,8 @@ bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& 
   RecordFile<SecRec>& sec = book.data().sec;
   switch (edit.action) {
     case kAdd:
-      if (s.SELL_METHOD == Str<4>(kDcat)) s.MIG_DATE = edit.categories_from_first_entry ? 0 : book.today();
+      if (is_method(s.SELL_METHOD, SellMethodKind::kDcat))
+        s.MIG_DATE = edit.categories_from_first_entry ? 0 : book.today();
       if (!sec_ok(book, sec.add())) return false;
       break;
     case kChange:

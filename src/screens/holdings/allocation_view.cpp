@@ -117,7 +117,7 @@ void SHOW_ALLOC(App& app) {
       // The report prints the table on show: the device is asked, the table is not built again.
       {
         const ShownTable shown(app, table);
-        REPORT_PRT(app, Str<5>(), Str<30>(), 0, Report::kAllocation, 0, 0, 0);
+        REPORT_PRT(app, Str<5>(), Str<30>(), false, Report::kAllocation, 0, 0, false);
       }
       w.screen().set_colour(w.colour());
       continue;

@@ -54,7 +54,7 @@ class BuyForm {
     draw_texts();
     open_record();
     add_fields();
-    return entry_.run([this] { return GET_CONFIRM(app_, action_) == 1 && write(); });
+    return entry_.run([this] { return GET_CONFIRM(app_, action_) && write(); });
   }
 
  private:

@@ -67,7 +67,7 @@ void draw_totals(Window& w, const Sale& sale, const SaleList& list) {
 void print_sale(App& app, const Sale& sale, const SaleList& list) {
   app.reports.sale = &sale;
   app.reports.sale_list = &list;
-  REPORT_PRT(app, Str<5>(), Str<30>(), 0, Report::kSell, sale.date, sale.price.to_double(), 0);
+  REPORT_PRT(app, Str<5>(), Str<30>(), false, Report::kSell, sale.date, sale.price.to_double(), false);
   app.reports.sale = nullptr;
   app.reports.sale_list = nullptr;
 }
@@ -133,7 +133,7 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
       continue;
     }
     // Asked with the lots and the gain still on the screen.
-    if (GET_CONFIRM(app, -1, "Confirm Sell Shares") != 1) return false;
+    if (!GET_CONFIRM(app, -1, "Confirm Sell Shares")) return false;
     break;
   }
   CountWindow sold(app, "Shares Sold   :");

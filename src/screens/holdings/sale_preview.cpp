@@ -22,7 +22,7 @@ constexpr const char* kCategoryWarning = "This sell method can't be changed late
 constexpr int kFirstRow = 6;
 
 std::string label(const PreviewRow& r) {
-  if (r.method.view() != "DCAT") return r.method.str();
+  if (!is_method(r.method, SellMethodKind::kDcat)) return r.method.str();
   return r.short_term_first ? "DCAT ST first" : "DCAT LT first";
 }
 

@@ -14,7 +14,7 @@ constexpr const char* kHelpTopic = "SELL";
 
 }  // namespace
 
-int CLS_DCAT_SH(App& app, int cancel_value, int& st_first, std::string_view note) {
+int CLS_DCAT_SH(App& app, int cancel_value, bool& st_first, std::string_view note) {
   Ui& ui = app.ui;
   const Colour colour = ui.colours(WinKind::kForms, Subject::kSell);
   Window window(ui.screen(), WindowShape{.rows = 7, .cols = 40}, colour);
@@ -44,13 +44,13 @@ int CLS_DCAT_SH(App& app, int cancel_value, int& st_first, std::string_view note
   return 0;
 }
 
-int UNSELL_FOR(App& app) {
+bool UNSELL_FOR(App& app) {
   Ui& ui = app.ui;
   Window window(ui.screen(), WindowShape{.rows = 3, .cols = 33}, ui.colours(WinKind::kForms, Subject::kSell));
   window.put_text(2, 3, "Add back open shares");
   window.put_text(2, 24, "?");
   Str<1> entry;
-  std::optional<int> answer;
+  std::optional<bool> answer;
   Form form(ui, window, kHelpTopic);
   form.add(start_field());
   form.add(text_field(2, 26, entry, true)

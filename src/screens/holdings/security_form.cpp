@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
-constexpr const char* kDcat = "DCAT";
 
 // Field numbers, in the order the cursor visits them.
 enum FieldNo {
@@ -75,7 +74,7 @@ class SecurityForm {
     if (written == SecurityWritten::kPriceLeftOut) {
       SHOW_ERROR(app_, price_left_out_text(app_.settings.history_interval));
     }
-    if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
+    if (is_method(app_.SEC.SELL_METHOD, SellMethodKind::kDcat)) app_.dcat_in_use = true;
     return 0;
   }
 
@@ -207,7 +206,7 @@ class SecurityForm {
     if (!changed) return Next::next();
     if (CAT_METHOD(method_)) CLR_SOLD(s);
     s.SELL_METHOD = method_;
-    if (action_ == kChange && s.SELL_METHOD == Str<4>(kDcat)) migrate_now();
+    if (action_ == kChange && is_method(s.SELL_METHOD, SellMethodKind::kDcat)) migrate_now();
     return Next::next();
   }
 
@@ -229,7 +228,7 @@ class SecurityForm {
     SecRec& typed = app_.SEC;
     // Under another method the short-term totals were not kept: the categories start again from every
     // open share.
-    if (filed.record.SELL_METHOD != Str<4>(kDcat)) filed.record.MIG_DATE = 0;
+    if (!is_method(filed.record.SELL_METHOD, SellMethodKind::kDcat)) filed.record.MIG_DATE = 0;
     filed.record.SELL_METHOD = typed.SELL_METHOD;
     filed.record.DCAT_SEL_FLG = typed.DCAT_SEL_FLG;
     DCAT_MIG(app_, filed, app_.today());
@@ -252,7 +251,7 @@ class SecurityForm {
   void show_method_desc() { window_.put_text(11, kMethodDescCol, GET_SMT_DESC(app_, method_).padded()); }
 
   bool confirmed() {
-    return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) == 1 : GET_CONFIRM(app_, action_) == 1;
+    return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) : GET_CONFIRM(app_, action_);
   }
 
   SecurityWritten write() {

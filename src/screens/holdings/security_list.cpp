@@ -79,9 +79,9 @@ std::vector<Key> list_keys() {
 // F4: the portfolio report as of today, subtotalled by broker when the user says so; ESC cancels.
 void portfolio_report(App& app) {
   Key answer_key;
-  const int subtotal = GET_CONFIRM(app, -2, "Subtotal by Broker/Inv Co?", &answer_key);
+  const bool subtotal = GET_CONFIRM(app, -2, "Subtotal by Broker/Inv Co?", &answer_key);
   if (answer_key.is(KeyCode::kEsc) || answer_key.is(KeyCode::kCtrlEsc)) return;
-  REPORT_PRT(app, Str<5>(), Str<30>(), 0, kPortfolioReport, app.today(), 0, subtotal);
+  REPORT_PRT(app, Str<5>(), Str<30>(), false, kPortfolioReport, app.today(), 0, subtotal);
 }
 
 // F2 to F8 on the security in SEC. True when prices may have changed, so that the totals are computed again.

@@ -154,7 +154,7 @@ void SEC_SUMM(App& app, const Str<5>& symbol) {
     CLEAR_TAGS(app);
     TAG_IT(app, sec.pos);
     app.reports.summary = &totals;
-    REPORT_PRT(app, Str<5>(), Str<30>(), 0, Report::kSummary, 0, 0, 0);
+    REPORT_PRT(app, Str<5>(), Str<30>(), false, Report::kSummary, 0, 0, false);
     app.reports.summary = nullptr;
     screen.show_cursor(false);
   }

@@ -30,8 +30,6 @@ constexpr const char* kSecurityReread = "Security: ";
 constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr const char* kMethodFixed = "Can't change sell method.";
 constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";
-constexpr const char* kId = "ID";
-constexpr const char* kDcat = "DCAT";
 
 enum FieldNo { kStart, kSymbol, kDate, kMethod, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
 
@@ -65,14 +63,14 @@ class SellForm {
     add_fields();
     return entry_.run(
         [this] {
-          if (!adds()) return GET_CONFIRM(app_, action_) == 1 && write();
+          if (!adds()) return GET_CONFIRM(app_, action_) && write();
           Sale made = sale();
           const bool written = SELL_SHARES(app_, made);
           if (written) method_ = made.method;  // the preview may have chosen another
           return written;
         },
         [this] {
-          if (app_.SEC.SELL_METHOD == Str<4>(kDcat)) app_.dcat_in_use = true;
+          if (is_method(app_.SEC.SELL_METHOD, SellMethodKind::kDcat)) app_.dcat_in_use = true;
         });
   }
 
@@ -194,8 +192,8 @@ class SellForm {
     accepted_method_ = method_;
     show_method_desc();
     if (action_ == kChange) return Next::next();
-    if (method_ == Str<4>(kDcat)) migrate_now();
-    if (method_ != Str<4>(kId)) return Next::next();
+    if (is_method(method_, SellMethodKind::kDcat)) migrate_now();
+    if (!is_method(method_, SellMethodKind::kId)) return Next::next();
     const Shares picked = PICK_OPEN(app_, picks_, date_);
     reread_security();
     if (picked.is_zero()) return Next::refuse();
@@ -220,10 +218,10 @@ class SellForm {
       return;
     }
     SecRec as_dcat = filed.record;
-    if (as_dcat.SELL_METHOD != Str<4>(kDcat)) {
+    if (!is_method(as_dcat.SELL_METHOD, SellMethodKind::kDcat)) {
       // Sales under the method before do not count as category sales, and its short-term totals were not
       // kept: every open share starts short term, then the lots past the holding period move out.
-      as_dcat.SELL_METHOD = kDcat;
+      as_dcat.SELL_METHOD = method_code(SellMethodKind::kDcat);
       CLR_SOLD(as_dcat);
       as_dcat.MIG_DATE = 0;
     }
@@ -254,12 +252,12 @@ class SellForm {
       if (v->field == "shares") shares_ = shares_open_on(app_, made).value_or(Shares{});
       return Next::refuse(v->message);
     }
-    if (method_ == Str<4>(kDcat)) {
-      int st_first = 0;
+    if (is_method(method_, SellMethodKind::kDcat)) {
+      bool st_first = false;
       // A sale dated before the date the categories are current to is told so, not refused.
       const Verdict later = categories_current(app_.SEC, date_);
       if (CLS_DCAT_SH(app_, 1, st_first, later ? later->message : "") != 0) return Next::stay();
-      short_term_first_ = st_first != 0;
+      short_term_first_ = st_first;
     }
     return Next::next();
   }
@@ -283,13 +281,13 @@ class SellForm {
     s.commission = Money(comm_);
     s.notes = notes_;
     s.short_term_first = short_term_first_;
-    if (method_ == Str<4>(kId)) s.picks = picks_;
+    if (is_method(method_, SellMethodKind::kId)) s.picks = picks_;
     return s;
   }
 
   bool write() {
     if (action_ == kDelete) {
-      const bool add_back = UNSELL_FOR(app_) == 1;
+      const bool add_back = UNSELL_FOR(app_);
       if (add_back) {
         const std::optional<AddedBack> back = added_back_lot(app_, as_read_);
         if (!back) return false;

@@ -11,7 +11,7 @@ int SELMETH_TAB(App& app, int& mode) {
   return pick_table_row(app, kDef, app.codes.sell_methods, app.codes.sell_method, mode);
 }
 
-int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code) {
+bool CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code) {
   return CHK_METHOD(app, type, code, [&app](const std::string& m) { SHOW_ERROR(app, m); });
 }
 

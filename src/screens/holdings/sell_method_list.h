@@ -9,6 +9,6 @@ namespace quorix {
 // Opened at the first entry: 0 when the user picked one (it is then the current entry), else the mode.
 int SELMETH_TAB(App& app, int& mode);
 
-int CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code);
+bool CHK_METHOD(App& app, const Str<4>& type, const Str<4>& code);
 
 }  // namespace quorix

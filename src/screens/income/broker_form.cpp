@@ -59,7 +59,7 @@ int BROKER_FOR(App& app, FormAction action) {
     form.add(end_field());
     if (action == kDelete) form.add(pause_field());
     // The question is asked over the form, which stays in view until it is answered.
-    confirmed = form.run() == Outcome::kAccepted && GET_CONFIRM(app, action) == 1;
+    confirmed = form.run() == Outcome::kAccepted && GET_CONFIRM(app, action);
   }
 
   if (confirmed && write_broker(app, action, pos, old_name)) {

@@ -108,7 +108,7 @@ void BROKER_TAB(App& app) {
       key_line = 1 - key_line;
       list.set_key_line(kKeyLines[key_line]);
     } else if (e.key.is_fn(2)) {
-      REPORT_PRT(app, "", "", 0, kBrokerReport, 0, 0.0, 0);
+      REPORT_PRT(app, "", "", false, kBrokerReport, 0, 0.0, false);
       list.redraw();
     } else if (e.key.is_fn(3)) {
       SHOW_ACCTS(app);

@@ -178,7 +178,7 @@ class DistrForm {
   }
 
   bool write() {
-    if (GET_CONFIRM(app_, action_) != 1) {
+    if (!GET_CONFIRM(app_, action_)) {
       ROLLBACK_TX(app_);
       return false;
     }
@@ -199,7 +199,7 @@ class DistrForm {
   void offer_reinvestment() {
     if (!reinvestable(type_)) return;
     Price price = GET_PRICE(app_, app_.SEC.SYMBOL, -1, kOnOrBefore);
-    if (REINVEST_FOR(app_, price) != 1) return;
+    if (!REINVEST_FOR(app_, price)) return;
     app_.DIS = typed();
     BUY_FOR(app_, symbol_, kReinvest, price, date_);
   }

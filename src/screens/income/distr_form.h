@@ -20,7 +20,7 @@ namespace quorix {
 int DISTR_FOR(App& app, Str<5>& symbol, FormAction action, Date& date);
 
 // Whether to reinvest a distribution, and at what price (proposed in `price`, which receives the one typed).
-// 1 to reinvest, else 0; 0 at once, asking nothing, with "Reinvest Distr" off.
-int REINVEST_FOR(App& app, Price& price);
+// True to reinvest; false at once, asking nothing, with "Reinvest Distr" off.
+bool REINVEST_FOR(App& app, Price& price);
 
 }  // namespace quorix

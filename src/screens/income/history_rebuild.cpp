@@ -8,8 +8,8 @@ namespace quorix {
 void REBUILD_HIST(App& app, int old_interval, int new_interval) {
   if (old_interval == new_interval) return;
   const bool shorter = old_interval > new_interval;
-  if (shorter && ask_yes_no(app.ui, kRebuildQuestion, 75, app.ui.colours(WinKind::kOther, Subject::kSecurity),
-                            "SETTINGS") != 1) {
+  if (shorter && !ask_yes_no(app.ui, kRebuildQuestion, 75,
+                             app.ui.colours(WinKind::kOther, Subject::kSecurity), "SETTINGS")) {
     return;
   }
   ProgressWindow progress(app.ui, app.ui.colours(WinKind::kOther, Subject::kSecurity));

@@ -65,7 +65,7 @@ class PriceForm {
       step_ = 0;
       const Outcome outcome = form_.run(start);
       std::optional<PriceEntered> entered;
-      if (outcome == Outcome::kAccepted && (action_ == kAddMany || GET_CONFIRM(app_, action_) == 1)) {
+      if (outcome == Outcome::kAccepted && (action_ == kAddMany || GET_CONFIRM(app_, action_))) {
         entered = enter_price(app_, history_action(action_), symbol_, date_, price_);
         if (entered->result == kPriceDateTaken) {
           SHOW_ERROR(app_, kPriceDateTakenText);

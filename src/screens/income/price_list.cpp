@@ -138,7 +138,7 @@ void PRICE_TAB(App& app, int& changed, const Str<5>& symbol) {
       SecRec key;
       key.SYMBOL = symbol;
       if (const Found<SecRec> sec = app.data().sec.find(key)) TAG_IT(app, sec.pos);
-      REPORT_PRT(app, Str<5>(), Str<30>(), 0, kPriceHistoryReport, app.today(), 0, 0);
+      REPORT_PRT(app, Str<5>(), Str<30>(), false, kPriceHistoryReport, app.today(), 0, false);
     } else if (k.is(KeyCode::kIns)) {
       read_security(app, symbol);
       PriceEntered entered;

@@ -9,7 +9,7 @@
 namespace quorix {
 
 int DEL_RANGE(App& app, int mode, const Str<5>& symbol, Date from, Date to) {
-  if (GET_CONFIRM(app, -1, "Confirm Delete Range") != 1) return 0;
+  if (!GET_CONFIRM(app, -1, "Confirm Delete Range")) return 0;
   Window w(app.ui.screen(), WindowShape{.rows = 3, .cols = 80},
            app.ui.colours(WinKind::kOther, Subject::kActivityAll));
   w.put_text(2, 29, "Records Deleted :");

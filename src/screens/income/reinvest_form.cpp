@@ -11,8 +11,8 @@ enum FieldNo { kStart, kAnswer, kPrice, kEnd };
 
 }  // namespace
 
-int REINVEST_FOR(App& app, Price& price) {
-  if (app.settings.reinvest == 'N') return 0;
+bool REINVEST_FOR(App& app, Price& price) {
+  if (app.settings.reinvest == 'N') return false;
   constexpr WindowShape kShape{.rows = 4, .cols = 35};
   const FractionsWindow fractions(app.ui, kShape);
   Window window(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kDistr));
@@ -29,7 +29,7 @@ int REINVEST_FOR(App& app, Price& price) {
     return price.is_zero() ? Next::refuse() : Next::next();
   }));
   form.add(end_field());
-  return form.run() == Outcome::kAccepted && answer == 'Y' ? 1 : 0;
+  return form.run() == Outcome::kAccepted && answer == 'Y';
 }
 
 }  // namespace quorix

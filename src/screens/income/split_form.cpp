@@ -65,7 +65,7 @@ int field_of(const Refusal& r) {
 }  // namespace
 
 bool STOCK_SPLIT(App& app, const StockSplit& split) {
-  if (GET_CONFIRM(app, 0, "Confirm Split") != 1) return false;
+  if (!GET_CONFIRM(app, 0, "Confirm Split")) return false;
   TX_LOG(app);
   bool done = false;
   {

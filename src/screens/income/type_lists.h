@@ -12,10 +12,10 @@ int SECTYP_TAB(App& app, int& mode);
 int DISTR_TAB(App& app, int& mode);
 
 // The checks with their own pick lists.
-inline int CHK_SEC_TYPE(App& app, const Str<4>& code) {
+inline bool CHK_SEC_TYPE(App& app, const Str<4>& code) {
   return CHK_SEC_TYPE(app, code, [&app](int& mode) { return SECTYP_TAB(app, mode); });
 }
-inline int CHK_DIS_TYPE(App& app, const Str<4>& code) {
+inline bool CHK_DIS_TYPE(App& app, const Str<4>& code) {
   return CHK_DIS_TYPE(app, code, [&app](int& mode) { return DISTR_TAB(app, mode); });
 }
 

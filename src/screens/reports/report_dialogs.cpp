@@ -41,10 +41,10 @@ void one_output(App& app, Each&& print) {
 
 }  // namespace
 
-void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, int device_chosen, int code, Date date,
-                double price, int subtotal) {
+void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, bool device_chosen, int code, Date date,
+                double price, bool subtotal) {
   ReportJob job{device, file, device_chosen, code, date, price, subtotal, app.report_from, app.report_to};
-  if (device_chosen == 0 && DEVICE_FOR(app, 1, job.device, job.file) != 0) return;
+  if (!device_chosen && DEVICE_FOR(app, 1, job.device, job.file) != 0) return;
   ReportOutcome outcome;
   {
     ProgressWindow progress(app.ui, dialog_colour(app));
@@ -140,11 +140,11 @@ int SELLOG_FOR(App& app, int cancel, int& choice) {
 void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file) {
   one_output(app, [&](auto then_append) {
     if (choice != 4) {
-      REPORT_PRT(app, device, file, 1, 8 + choice, 0, 0, 0);
+      REPORT_PRT(app, device, file, true, 8 + choice, 0, 0, false);
       return;
     }
     for (int code : {Report::kOpenDetail, Report::kClosedDetail, Report::kDistrDetail}) {
-      REPORT_PRT(app, device, file, 1, code, 0, 0, 0);
+      REPORT_PRT(app, device, file, true, code, 0, 0, false);
       then_append();
     }
   });
@@ -153,14 +153,14 @@ void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file)
 void LOG_REPORT(App& app, int code, int64_t sec_pos) {
   CLEAR_TAGS(app);
   TAG_IT(app, sec_pos);
-  REPORT_PRT(app, Str<5>(), Str<30>(), 0, code, 0, 0, 0);
+  REPORT_PRT(app, Str<5>(), Str<30>(), false, code, 0, 0, false);
 }
 
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year) {
   one_output(app, [&](auto then_append) {
-    REPORT_PRT(app, device, file, 1, Report::kScheduleB, year, 0, 0);
+    REPORT_PRT(app, device, file, true, Report::kScheduleB, year, 0, false);
     then_append();
-    REPORT_PRT(app, device, file, 1, Report::kScheduleD, year, 0, 0);
+    REPORT_PRT(app, device, file, true, Report::kScheduleD, year, 0, false);
   });
 }
 

@@ -65,7 +65,7 @@ void REPORT_MEN(App& app) {
 
   int field = kList;
   int chosen = -1;
-  int subtotal = 0;
+  bool subtotal = false;
   Date report_date = 0;
   Str<30> file = st.last_file;
   for (;;) {
@@ -92,7 +92,7 @@ void REPORT_MEN(App& app) {
       chosen = c.item;
       menu.set_mark(chosen, true);
       report_date = 0;
-      subtotal = 0;
+      subtotal = false;
       if (chosen == kPortfolio) {
         Key answer;
         subtotal = GET_CONFIRM(app, -2, "Subtotal by Broker/Inv Co?", &answer);
@@ -136,7 +136,7 @@ void REPORT_MEN(App& app) {
     } else if (chosen == kTax) {
       TAX_FOR(app, st.menu_device, file, report_date);
     } else {
-      REPORT_PRT(app, st.menu_device, file, 1, kCodes[chosen], report_date, 0, subtotal);
+      REPORT_PRT(app, st.menu_device, file, true, kCodes[chosen], report_date, 0, subtotal);
     }
     field = kList;
   }

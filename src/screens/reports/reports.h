@@ -11,8 +11,8 @@ void REPORT_MEN(App& app);
 
 // Prints one report: asks the device first unless `device_chosen`, shows the report's progress message while
 // it prints (ESC stops it), and tells the user when the report is not available or its output failed.
-void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, int device_chosen, int code, Date date,
-                double price, int subtotal);
+void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, bool device_chosen, int code, Date date,
+                double price, bool subtotal);
 
 // "Print to :" PRN or FILE (then the file name).
 int DEVICE_FOR(App& app, int cancel, Str<5>& device, Str<30>& file);
