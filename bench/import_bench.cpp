@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/load_baseline.h"
 #include "bench/timing.h"
 
 extern char** environ;
@@ -127,7 +128,6 @@ void bench_commands(const fs::path& data, int busy_year, int runs) {
               "17. quorix import of 100,000 trades, empty folder", med, import_runs, trades.buys,
               trades.sells, trades.distributions);
   std::printf("  %-54s %10.3f ms\n", "    per trade", med * 1000 / kTrades);
-  fs::remove_all(work, ec);
 
   // 18. The worksheet as a command: the program started, the folder opened, the text written, the end.
   const std::string year = std::to_string(busy_year);
@@ -143,6 +143,45 @@ void bench_commands(const fs::path& data, int busy_year, int runs) {
   }
   std::printf("  %-54s %10.3f ms  [%d runs]\n", "18. quorix report schedule-d of the busy year",
               median(secs) * 1000, runs);
+}
+
+void bench_import_against_load(const fs::path& data, int runs) {
+  // 19. The import of 10,000 trades beside the plain load of the rows it left, in the same run.
+  const fs::path work = data.string() + "-import";
+  const fs::path csv = work / "trades.csv";
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  constexpr int kFew = 10000;
+  const Trades few = make_trades(kFew);
+  fs::create_directories(work, ec);
+  std::ofstream(csv, std::ios::binary) << few.csv;
+  // Each import is followed by a load of what it left, so that both meet the same load of the machine.
+  std::vector<double> import_secs, load;
+  for (int i = 0; i < runs; ++i) {
+    fs::remove_all(work / "folder", ec);
+    fs::create_directories(work / "folder", ec);
+    const double s = run_program({"import", csv.string(), "--data", (work / "folder").string()});
+    const std::vector<double> l =
+        s < 0 ? std::vector<double>() : time_plain_load(work / "folder", work / "load", 1);
+    if (l.empty()) break;
+    import_secs.push_back(s);
+    load.push_back(l.front());
+  }
+  if (import_secs.empty() || load.empty()) {
+    std::printf("  19. the import of 10,000 trades or its plain load failed\n");
+  } else {
+    const double ratio = median(import_secs) / median(load);
+    std::printf("  %-54s %10.1f ms  [%.1f .. %.1f, %zu runs]\n",
+                "19. quorix import of 10,000 trades, empty folder", median(import_secs) * 1000,
+                *std::min_element(import_secs.begin(), import_secs.end()) * 1000,
+                *std::max_element(import_secs.begin(), import_secs.end()) * 1000, import_secs.size());
+    std::printf("  %-54s %10.1f ms  [%.1f .. %.1f, %zu runs]\n", "    the plain load of the rows it left",
+                median(load) * 1000, *std::min_element(load.begin(), load.end()) * 1000,
+                *std::max_element(load.begin(), load.end()) * 1000, load.size());
+    std::printf("  %-54s %10.2f x   aim < 1.5 x: %s\n", "    the import against the plain load", ratio,
+                ratio < 1.5 ? "met" : "MISSED");
+  }
+  fs::remove_all(work, ec);
 }
 
 }  // namespace quorix::bench

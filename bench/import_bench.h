@@ -7,5 +7,8 @@
 namespace quorix::bench {
 
 void bench_commands(const std::filesystem::path& data, int busy_year, int runs);
+// The import of 10,000 trades against the plain load of the rows it left (the same tables and indexes, bound
+// inserts, one transaction), both measured in the same run.
+void bench_import_against_load(const std::filesystem::path& data, int runs);
 
 }  // namespace quorix::bench

@@ -150,6 +150,10 @@ void Database::close() {
   for (RecordFileBase* f : files_) f->detach();
   files_.clear();
   savepoint_depth_ = 0;
+  savepoint_ = Stmt();
+  release_ = Stmt();
+  rollback_to_ = Stmt();
+  rollback_ = Stmt();
   if (db_) {
     sqlite3_close_v2(db_);  // an open transaction is rolled back
     db_ = nullptr;
@@ -178,14 +182,24 @@ int Database::rollback() {
   if (!db_ || !in_transaction()) return SQLITE_OK;
   reset_readers();
   savepoint_depth_ = 0;
-  return exec_sql(db_, "ROLLBACK");
+  return run_group_stmt(rollback_, "ROLLBACK");
+}
+
+int Database::run_group_stmt(Stmt& slot, const char* sql) {
+  if (!slot) {
+    slot = Stmt(db_, sql);
+    if (!slot) return slot.prepare_rc();
+  }
+  const int rc = sqlite3_step(slot.get());
+  sqlite3_reset(slot.get());
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 int Database::savepoint() {
   if (!db_) return SQLITE_MISUSE;
   reset_readers();
   const bool opens_transaction = !in_transaction();
-  int rc = exec_sql(db_, "SAVEPOINT bulk");
+  int rc = run_group_stmt(savepoint_, "SAVEPOINT bulk");
   if (rc == SQLITE_OK && ++savepoint_depth_ == 1) outer_savepoint_ = opens_transaction;
   return rc;
 }
@@ -193,7 +207,7 @@ int Database::savepoint() {
 int Database::release() {
   if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
   reset_readers();
-  int rc = exec_sql(db_, "RELEASE bulk");
+  int rc = run_group_stmt(release_, "RELEASE bulk");
   if (rc == SQLITE_OK) --savepoint_depth_;
   return rc;
 }
@@ -205,9 +219,10 @@ int Database::rollback_savepoint() {
   // transaction, which still rewrites the files' change counters.
   if (savepoint_depth_ == 1 && outer_savepoint_) {
     savepoint_depth_ = 0;
-    return exec_sql(db_, "ROLLBACK");
+    return run_group_stmt(rollback_, "ROLLBACK");
   }
-  int rc = exec_sql(db_, "ROLLBACK TO bulk; RELEASE bulk");
+  int rc = run_group_stmt(rollback_to_, "ROLLBACK TO bulk");
+  if (rc == SQLITE_OK) rc = run_group_stmt(release_, "RELEASE bulk");
   if (!in_transaction()) {
     savepoint_depth_ = 0;  // SQLite already rolled the whole transaction back
   } else if (rc == SQLITE_OK) {

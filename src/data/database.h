@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/sqlite_util.h"
+
 namespace quorix {
 
 class RecordFileBase;
@@ -67,7 +69,12 @@ class Database {
   void clear_fault() { fault_.clear(); }
 
  private:
+  // Steps a statement of the groups, prepared at its first use and kept: a batch opens and closes a group per
+  // entry, and parsing the SQL text each time cost more than the savepoint itself.
+  int run_group_stmt(Stmt& slot, const char* sql);
+
   sqlite3* db_ = nullptr;
+  Stmt savepoint_, release_, rollback_to_, rollback_;
   std::vector<RecordFileBase*> files_;
   int savepoint_depth_ = 0;
   bool outer_savepoint_ = false;  // the outermost savepoint began the transaction

@@ -1,24 +1,71 @@
 #include "data/decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace quorix {
 
+namespace {
+
+using U128 = unsigned __int128;
+
+// |x| to fifteen significant digits, digits * 10^(exponent - 14), rounded as printf's "%.14e" rounds it: to
+// the nearest, a tie to the even digit (a carry may give digits 10^15, the same value). Exact in 128-bit
+// integers for 1e-8 <= |x| < 1e15, the range of the fields' products and quotients; false outside it.
+bool fifteen_digits(double ax, int64_t& digits, int& exponent) {
+  if (!(ax >= 1e-8 && ax < 1e15)) return false;
+  int e2 = 0;
+  const double f = std::frexp(ax, &e2);
+  const auto m = static_cast<uint64_t>(std::ldexp(f, 53));
+  const int shift = 53 - e2;  // ax = m / 2^shift exactly; 3 <= shift <= 79 in the range
+  constexpr auto kLow = static_cast<U128>(100000000000000), kHigh = kLow * 10;
+  // log10(ax) lies in [(e2 - 1) log10(2), e2 log10(2)): a first guess at most one too low.
+  int e10 = std::clamp(static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120)), -8, 14);
+  for (;;) {
+    U128 p = m;  // m * 10^(14 - e10) < 2^53 * 10^22 < 2^127
+    for (int i = e10; i < 14; ++i) p *= 10;
+    U128 q = p >> shift;
+    if (q >= kHigh && e10 < 14) {
+      ++e10;
+      continue;
+    }
+    if (q < kLow && e10 > -8) {
+      --e10;
+      continue;
+    }
+    const U128 rest = p - (q << shift), half = static_cast<U128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    digits = static_cast<int64_t>(q);
+    exponent = e10;
+    return true;
+  }
+}
+
+// The same through the C library, for the values outside that range.
+void fifteen_digits_printed(double ax, int64_t& digits, int& exponent) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", ax);
+  digits = 0;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + (*p - '0');
+  }
+  exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+}
+
+}  // namespace
+
 std::optional<int64_t> round_units(double x, int scale) {
   if (!std::isfinite(x)) return std::nullopt;
   if (x == 0.0) return 0;
   // Fifteen significant digits are what a double holds reliably; reading them back as a decimal removes the
   // binary noise (2.345 is stored as 2.34499999...) before the half is decided.
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
   int64_t mantissa = 0;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p - '0');
-  }
-  int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  int exponent = 0;
+  if (!fifteen_digits(std::fabs(x), mantissa, exponent))
+    fifteen_digits_printed(std::fabs(x), mantissa, exponent);
   int shift = exponent - 14 + scale;  // units = mantissa * 10^shift
   int64_t units = 0;
   if (shift >= 0) {

@@ -137,10 +137,15 @@ Rc RecordFileBase::fail(int rc, const char* what) {
   return Rc::kError;
 }
 
+const std::vector<KeyValue>& RecordFileBase::key_for(const void* rec) {
+  key_of(rec, key_);
+  return key_;
+}
+
 void RecordFileBase::set() {
   reset_reader();
   anchor_ = Anchor::kKey;
-  anchor_key_ = buffer_key();
+  key_of(buffer_ptr(), anchor_key_);
 }
 
 void RecordFileBase::set_start() {
@@ -158,7 +163,7 @@ Rc RecordFileBase::take_row(sqlite3_stmt* s) {
   read_row(s, buffer_ptr());
   anchor_ = Anchor::kRecord;
   anchor_pos_ = last_pos_;
-  anchor_key_ = buffer_key();
+  key_of(buffer_ptr(), anchor_key_);
   return Rc::kOk;
 }
 
@@ -257,7 +262,7 @@ Rc RecordFileBase::find_into(void* rec, bool by_key, int64_t& pos) {
   sqlite3_stmt* s = by_key ? key_stmt() : pos_stmt();
   if (!s) return Rc::kError;
   if (by_key) {
-    bind_key(s, key_of(rec), 1, schema_.key_count);
+    bind_key(s, key_for(rec), 1, schema_.key_count);
   } else {
     sqlite3_bind_int64(s, 1, pos);
   }
@@ -314,7 +319,7 @@ Rc RecordFileBase::walk_into(void* rec, bool forward, const std::function<bool(i
     return select_sql(where, forward);
   });
   if (!s) return Rc::kError;
-  bind_key(s, key_of(rec), 1, schema_.key_count);
+  bind_key(s, key_for(rec), 1, schema_.key_count);
   const int rc = step_all(
       s, [&](sqlite3_stmt* row) { read_row(row, rec); }, each);
   return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");

@@ -84,7 +84,9 @@ class RecordFileBase {
 
  protected:
   // Each works on a record of the file's layout: the buffer, or a value of the caller's.
-  virtual std::vector<KeyValue> key_of(const void* rec) const = 0;
+  // Fills `key` with rec's key fields, reusing its storage: the cursor takes the key of every record it
+  // reads.
+  virtual void key_of(const void* rec, std::vector<KeyValue>& key) const = 0;
   virtual void bind_fields(sqlite3_stmt* s, const void* rec) const = 0;  // parameters 1..n in column order
   virtual void read_row(sqlite3_stmt* s, void* rec) const = 0;           // columns 1..n; column 0 is pos
   virtual const char* field_too_large(const void* rec) const = 0;        // the first field that does not fit
@@ -102,7 +104,9 @@ class RecordFileBase {
   enum class Anchor { kStart, kEnd, kKey, kRecord };
   enum Query { kFwdAll, kFwdGe, kFwdSame, kFwdGt, kBwdAll, kBwdLe, kBwdSame, kBwdLt, kQueryCount };
 
-  std::vector<KeyValue> buffer_key() const { return key_of(buffer_ptr()); }
+  // The key of rec (of the buffer) in key_, for a statement to bind at once.
+  const std::vector<KeyValue>& key_for(const void* rec);
+  const std::vector<KeyValue>& buffer_key() { return key_for(buffer_ptr()); }
   sqlite3_stmt* key_stmt();
   sqlite3_stmt* pos_stmt();
   Rc advance(bool forward);
@@ -126,6 +130,7 @@ class RecordFileBase {
 
   Anchor anchor_ = Anchor::kStart;
   std::vector<KeyValue> anchor_key_;
+  std::vector<KeyValue> key_;  // what key_for() filled last
   int64_t anchor_pos_ = 0;
   sqlite3_stmt* active_ = nullptr;  // the running read statement, if any
   bool active_forward_ = true;
@@ -192,12 +197,14 @@ class RecordFile : public RecordFileBase {
   using RecordFileBase::put;
 
  protected:
-  std::vector<KeyValue> key_of(const void* rec) const override {
-    std::vector<KeyValue> key;
+  void key_of(const void* rec, std::vector<KeyValue>& key) const override {
+    size_t n = 0;
     R::visit(*static_cast<const R*>(rec), [&](FieldTag tag, const auto& field) {
-      if (tag.key) key.push_back(to_key(field));
+      if (!tag.key) return;
+      if (key.size() == n) key.emplace_back();
+      set_key(key[n++], field);
     });
-    return key;
+    key.resize(n);
   }
   void bind_fields(sqlite3_stmt* s, const void* rec) const override {
     int i = 0;
@@ -218,12 +225,14 @@ class RecordFile : public RecordFileBase {
 
  private:
   template <size_t N>
-  static KeyValue to_key(const Str<N>& v) {
-    return KeyValue{true, 0, v.str()};
+  static void set_key(KeyValue& k, const Str<N>& v) {
+    k.text = true;
+    k.s = v.str();
   }
   template <class T>
-  static KeyValue to_key(const T& v) {
-    return KeyValue{false, int_of(v), {}};
+  static void set_key(KeyValue& k, const T& v) {
+    k.text = false;
+    k.i = int_of(v);
   }
   template <int P, int S>
   static int64_t int_of(const Dec<P, S>& v) {

@@ -2,6 +2,17 @@
 
 namespace quorix {
 
+namespace {
+// The program uses SQLite from one thread, so SQLite's global mutexes (the page cache's, the allocator's and
+// its memory statistics', taken at every allocation) are left out, as each connection's own are. The settings
+// take only before SQLite's first use, so they are made as the program loads.
+const bool kSingleThreaded = [] {
+  sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return true;
+}();
+}  // namespace
+
 Stmt::Stmt(sqlite3* db, const std::string& sql) {
   rc_ = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s_,
                            nullptr);

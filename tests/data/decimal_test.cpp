@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
 #include <limits>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace quorix {
 namespace {
@@ -44,6 +50,69 @@ TEST(Decimal, RoundsHalvesAwayFromZero) {
   EXPECT_EQ(round4(1.00005), Price::from_units(10001));
   EXPECT_EQ(Shares::round(0.00005), Shares::from_units(1));
   EXPECT_EQ(Comm::round(-19.995), Comm::from_units(-2000));
+}
+
+// round_units as the C library's formatting gives it: fifteen significant digits read back, then the half
+// decided on them.
+std::optional<int64_t> printed_round_units(double x, int scale) {
+  if (!std::isfinite(x)) return std::nullopt;
+  if (x == 0.0) return 0;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+  int64_t mantissa = 0;
+  const char* p = buf;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') mantissa = mantissa * 10 + (*p - '0');
+  }
+  const int shift = std::atoi(p + 1) - 14 + scale;
+  int64_t units = 0;
+  if (shift >= 0) {
+    if (shift > 18 || mantissa > kOverflowUnits / pow10(shift)) return std::nullopt;
+    units = mantissa * pow10(shift);
+  } else if (-shift <= 18) {
+    const int64_t f = pow10(-shift);
+    units = mantissa / f + ((mantissa % f) * 2 >= f ? 1 : 0);
+  }
+  return x < 0 ? -units : units;
+}
+
+TEST(Decimal, RoundsAsTheFifteenPrintedDigitsRound) {
+  std::vector<double> xs;
+  auto near = [&xs](double x) {
+    xs.push_back(x);
+    xs.push_back(std::nextafter(x, 0.0));
+    xs.push_back(std::nextafter(x, 2 * x));
+  };
+  // Powers of ten and their neighbours (the digits' exponent changes there), halves of every scale, carries
+  // through all fifteen digits, and the range's own ends.
+  for (int e = -12; e <= 19; ++e) near(std::pow(10.0, e));
+  for (int s = 0; s <= 6; ++s) {
+    for (double n : {0.0, 1.0, 2.0, 12.0, 233.0, 99999.0, 9999999.0, 999999999.0}) near((n + 0.5) / pow10(s));
+  }
+  for (double x : {0.99999999999999994, 9.9999999999999995, 999999999999999.5, 99999999999999.95,
+                   999999999999999.0, 1e15 - 0.25, 100000000000000.5, 1e-8, 9.999999999999999e-9}) {
+    near(x);
+  }
+  // The largest value of each field, and products and quotients of the fields as the trades make them.
+  for (double x : {9999999.9999, 99999.9999, 9999999.99, 99999.99}) near(x);
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int64_t> shares(1, 99999999999), price(1, 999999999), money(1, 999999999);
+  for (int i = 0; i < 20000; ++i) {
+    const double sh = shares(rng) / 1e4, pr = price(rng) / 1e4, am = money(rng) / 1e2;
+    xs.push_back(sh * pr);
+    xs.push_back(am / sh);
+    xs.push_back(am * sh / (sh + pr));
+    xs.push_back(std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(rng),
+                            std::uniform_int_distribution<int>(-40, 60)(rng)));
+  }
+  for (double x : xs) {
+    for (double v : {x, -x}) {
+      for (int scale = 0; scale <= 8; ++scale) {
+        ASSERT_EQ(round_units(v, scale), printed_round_units(v, scale))
+            << std::setprecision(17) << v << " at " << scale;
+      }
+    }
+  }
 }
 
 TEST(Decimal, TooLargeIsReportedNeverWrapped) {
