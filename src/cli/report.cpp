@@ -57,8 +57,8 @@ const ReportName* find_name(const std::string& name) {
 // The options of the command line that the report does not take, as one text ("" when none).
 std::string unwanted(const CommandLine& cl, unsigned takes) {
   const std::pair<const char*, unsigned> options[] = {
-      {"--year", kYear},     {"--from", kRange},        {"--to", kRange},  {"--as-of", kAsOf},
-      {"--subtotal", kAsOf}, {"--symbols", kSelection}, {"--date", kSale}, {"--shares", kSale},
+      {"--year", kYear},     {"--from", kRange},        {"--to", kRange},        {"--as-of", kAsOf},
+      {"--subtotal", kAsOf}, {"--symbols", kSelection}, {"--date", kSale},       {"--shares", kSale},
       {"--amount", kSale},   {"--commission", kSale},   {"--no-1099b", kNo1099b}};
   std::string out;
   for (const auto& [option, needs] : options) {

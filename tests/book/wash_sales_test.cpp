@@ -166,7 +166,8 @@ TEST(WashSales, GainIsNeverAWashAndTheSupplyingPurchaseIsNoReplacement) {
   EXPECT_FALSE(supplier.rows().at(0).wash);
   // Shares bought within the window but sold before the loss sale are no replacement either.
   History gone;
-  gone.sold(kSold - 5, kSold - 20, "100", "1100.00", "1000.00").sold(kSold, kBought, "100", "800.00", "1000.00");
+  gone.sold(kSold - 5, kSold - 20, "100", "1100.00", "1000.00")
+      .sold(kSold, kBought, "100", "800.00", "1000.00");
   EXPECT_FALSE(gone.rows().at(1).wash);
 }
 
@@ -176,7 +177,9 @@ TEST(WashSales, EarlierLossSaleTakesTheReplacementFirst) {
   const Date a = d(2024, 1, 2), b = d(2024, 1, 3);
   const Date s1 = d(2024, 3, 1), s2 = d(2024, 3, 5), rebuy = d(2024, 3, 10);
   History h;
-  h.sold(s2, b, "100", "950.00", "1000.00").sold(s1, a, "100", "900.00", "1000.00").open(rebuy, "150", "1400.00");
+  h.sold(s2, b, "100", "950.00", "1000.00")
+      .sold(s1, a, "100", "900.00", "1000.00")
+      .open(rebuy, "150", "1400.00");
   const std::vector<TaxRow> rows = h.rows();
   EXPECT_EQ(shown(rows), (std::vector<std::string>{
                              row("100", a, s1, "900.00", "1000.00", "100.00", "0.00"),

@@ -39,20 +39,20 @@ std::vector<std::string> part_heading(const std::string& sep, bool short_term) {
           sep,
           PrintLine()
               .put(1, "(a)Description")
-              .put(19, "(b)Date")
-              .put(28, "(c)Date")
-              .put(36, "(d)Proceeds")
-              .put(51, "(e)Cost")
-              .put(57, "(f)")
-              .put(61, "(g)Adjust")
+              .put(18, "(b)Date")
+              .put(27, "(c)Date")
+              .put(35, "(d)Proceeds")
+              .put(50, "(e)Cost")
+              .put(58, "(f)")
+              .put(62, "(g)Adj.")
               .put(74, "(h)Gain")
               .str(),
           PrintLine()
-              .put(19, "acquired")
-              .put(28, "sold")
-              .put(50, "or basis")
-              .put(57, "Code")
-              .put(64, "amount")
+              .put(18, "acquired")
+              .put(27, "sold")
+              .put(49, "or basis")
+              .put(58, "Code")
+              .put(63, "amount")
               .put(72, "or (loss)")
               .str(),
           sep};
@@ -69,18 +69,18 @@ struct BoxTotals {
 };
 
 std::string figures(PrintLine l, Money proceeds, Money cost, const char* code, Money adjustment, Money gain) {
-  l.put(36, amount(proceeds, 11)).put(47, amount(cost, 11)).put(58, code);
-  l.put(61, amount(adjustment, 9)).put(70, amount(gain, 11, SignStyle::kParens));
+  l.put(35, amount(proceeds, 11)).put(46, amount(cost, 11)).put(58, code);
+  l.put(59, amount(adjustment, 10)).put(69, amount(gain, 12, SignStyle::kParens));
   return l.str();
 }
 
 std::string detail_line(const Form8949Row& row) {
   const TaxRow& r = row.tax;
   PrintLine l;
-  l.put(1, row.description.substr(0, 17)).put(19, fmt_date(r.acquired)).put(28, fmt_date(r.sold));
+  l.put(1, row.description.substr(0, 16)).put(18, fmt_date(r.acquired)).put(27, fmt_date(r.sold));
   if (!r.wash) {
-    l.put(36, amount(r.proceeds, 11)).put(47, amount(r.cost, 11));
-    return l.put(70, amount(r.gain(), 11, SignStyle::kParens)).str();
+    l.put(35, amount(r.proceeds, 11)).put(46, amount(r.cost, 11));
+    return l.put(69, amount(r.gain(), 12, SignStyle::kParens)).str();
   }
   return figures(l, r.proceeds, r.cost, "W", r.disallowed, r.gain());
 }
@@ -94,7 +94,7 @@ bool FORM_8949_REP(ReportRun& run) {
   int part = 0;  // 1 or 2 inside a part: a new page repeats its heading
   run.printer.set_header([&](int) {
     PrintLine l1;
-    l1.put(11, fmt_year(year)).put(16, "Form 8949: Sales and Other Dispositions of Capital Assets");
+    l1.put(11, fmt_year(year)).put(16, "Form 8949: Sales and Dispositions of Capital Assets");
     l1.put(73, fmt_date(book.today()));
     std::vector<std::string> out = {
         l1.str(), at(7, "(Wash sales found in the closed lots and adjusted: code W, column (g))"), sep};
@@ -128,9 +128,14 @@ bool FORM_8949_REP(ReportRun& run) {
       }
       std::string label = "Totals, box ";
       label += box;
-      run.printer.print({at(36, "----------- ----------- -  --------- -----------"),
-                         figures(PrintLine().put(1, label), t.proceeds, t.cost, "", t.adjustment, t.gain), ""},
-                        3);
+      const std::string dashes = PrintLine()
+                                     .put(36, "----------")
+                                     .put(47, "----------")
+                                     .put(60, "---------")
+                                     .put(70, "----------")
+                                     .str();
+      run.printer.print(
+          {dashes, figures(PrintLine().put(1, label), t.proceeds, t.cost, "", t.adjustment, t.gain), ""}, 3);
       any = true;
     }
     if (!any) run.printer.print_line("No sales in this part");

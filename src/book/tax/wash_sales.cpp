@@ -84,7 +84,8 @@ bool pooled_method(const SecRec& s) {
 
 class WashWalk {
  public:
-  WashWalk(const SecurityHistory& h, int hold_days) : h_(h), hold_days_(hold_days), pooled_(pooled_method(h.security)) {
+  WashWalk(const SecurityHistory& h, int hold_days)
+      : h_(h), hold_days_(hold_days), pooled_(pooled_method(h.security)) {
     std::vector<Date> dates;
     for (const OpnRec& o : h.open) dates.push_back(o.DATE);
     for (const ClsRec& c : h.closed) dates.push_back(c.OPN_DATE);
@@ -169,7 +170,8 @@ class WashWalk {
     };
     std::vector<Candidate> found;
     Shares matched;
-    for (size_t k = index(r.sold - kWindowDays); k < acq_.size() && acq_[k].date <= r.sold + kWindowDays; ++k) {
+    for (size_t k = index(r.sold - kWindowDays); k < acq_.size() && acq_[k].date <= r.sold + kWindowDays;
+         ++k) {
       if (matched == sold) break;
       if (std::find(supplied_.begin(), supplied_.end(), k) != supplied_.end()) continue;
       const Shares n = std::min(acq_[k].free, sold - matched);
@@ -185,8 +187,7 @@ class WashWalk {
     Money left = disallowed;
     for (size_t j = 0; j < found.size(); ++j) {
       Acquisition& a = acq_[found[j].acq];
-      const Money part =
-          j + 1 == found.size() ? left : scaled(loss, found[j].shares.units(), sold.units());
+      const Money part = j + 1 == found.size() ? left : scaled(loss, found[j].shares.units(), sold.units());
       left -= part;
       a.free -= found[j].shares;
       if (pooled_) {
@@ -250,9 +251,12 @@ std::optional<std::vector<SecurityHistory>> read_histories(Book& book) {
     PROGRAM_STOP(book, "Security : ", files.sec.error());
     return std::nullopt;
   }
-  if (!bucket(book, files.opn, "Open : ", out, [](SecurityHistory& h) -> auto& { return h.open; }) ||
-      !bucket(book, files.cls, "Close : ", out, [](SecurityHistory& h) -> auto& { return h.closed; }) ||
-      !bucket(book, files.spl, "Security : ", out, [](SecurityHistory& h) -> auto& { return h.splits; })) {
+  if (!bucket(
+          book, files.opn, "Open : ", out, [](SecurityHistory & h) -> auto& { return h.open; }) ||
+      !bucket(
+          book, files.cls, "Close : ", out, [](SecurityHistory & h) -> auto& { return h.closed; }) ||
+      !bucket(
+          book, files.spl, "Security : ", out, [](SecurityHistory & h) -> auto& { return h.splits; })) {
     return std::nullopt;
   }
   return out;

@@ -10,9 +10,9 @@
 // converting by the splits between the two dates. The loss disallowed is the loss per share times the
 // replacement shares matched (up to the shares sold), rounded to the cent, halves away from zero, per closed
 // lot. It is added to the basis of the replacement shares, and their holding period starts at the sold
-// shares' purchase date, so a later sale of them, in any year, sees the adjusted basis and term and may itself
-// be a wash sale. When part of a purchase carries adjustments, a later sale takes its adjusted shares first.
-// Loss sales are taken in sale-date order. Securities flagged IRA are left out, as their sales are not
+// shares' purchase date, so a later sale of them, in any year, sees the adjusted basis and term and may
+// itself be a wash sale. When part of a purchase carries adjustments, a later sale takes its adjusted shares
+// first. Loss sales are taken in sale-date order. Securities flagged IRA are left out, as their sales are not
 // reported. SCAT and DCAT funds: the wash sale is found and its disallowed loss shown (code W), but not
 // carried into the pool, which has one cost.
 //
@@ -52,10 +52,10 @@ struct TaxRow {
   Date purchased = 0;  // the purchase the shares came from (CLS:OPN_DATE)
   Date acquired = 0;   // where the holding period starts: the purchase, or the shares a wash sale replaced
   Date sold = 0;
-  Shares shares;      // as of the sale date
-  Money proceeds;     // CLS:AMT - CLS:COMM
-  Money cost;         // CLS:OPN_AMT + CLS:OPN_COMM, plus the disallowed losses these shares carry
-  Money disallowed;   // the loss disallowed by this sale (code W when wash)
+  Shares shares;     // as of the sale date
+  Money proceeds;    // CLS:AMT - CLS:COMM
+  Money cost;        // CLS:OPN_AMT + CLS:OPN_COMM, plus the disallowed losses these shares carry
+  Money disallowed;  // the loss disallowed by this sale (code W when wash)
   bool wash = false;
   bool short_term = false;
   bool pooled = false;  // SCAT or DCAT: the disallowed loss is not carried into the pool
