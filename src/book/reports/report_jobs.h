@@ -46,6 +46,7 @@ struct ReportState {
   int menu_securities = 0;
   int menu_dates = 0;
   Str<5> menu_device{"PRN"};
+  bool no_1099b = false;  // the last answer to "Form 1099-B received :" (NO)
   // Capital-gain distributions of the tax year: set by Schedule B, printed by Schedule D.
   Money cap_gain_dist;
   // The sale in progress, for the sell report: set by the sale display while it prints, else null.
