@@ -80,9 +80,8 @@ void bench_tax_and_portfolio(const std::filesystem::path& data, int busy_year, i
   // 15. Form 8949 of the busy year: every security's whole history read and its wash sales found, then the
   // year's rows printed.
   job.code = Report::kForm8949;
-  const double form =
-      timed("15. Form 8949 of the busy year (wash sales, all history)", runs, 1000,
-            [&] { report_text(book, job, state, text); });
+  const double form = timed("15. Form 8949 of the busy year (wash sales, all history)", runs, 1000,
+                            [&] { report_text(book, job, state, text); });
   std::printf("  %-54s %10.2f x   (%.1f MiB)\n", "    Form 8949 against the plain walk", form / walk,
               static_cast<double>(text.size()) / (1 << 20));
 

@@ -114,7 +114,7 @@ class WashWalk {
         supplied_.push_back(index(h_.closed[order[end]].OPN_DATE));
         ++end;
       }
-      for (; i < end; ++i) sell(h_.closed[order[i]], rows);
+      for (; i < end; ++i) sell(order[i], rows);
     }
     return rows;
   }
@@ -127,7 +127,8 @@ class WashWalk {
   }
   Acquisition& at(Date d) { return acq_[index(d)]; }
 
-  void sell(const ClsRec& c, std::vector<TaxRow>& rows) {
+  void sell(size_t lot, std::vector<TaxRow>& rows) {
+    const ClsRec& c = h_.closed[lot];
     const Shares today = present(c.SHARES, c.DATE, h_.splits);
     const std::vector<Piece> pieces = take(at(c.OPN_DATE), today);
     const Money proceeds = c.AMT - Money(c.COMM);
@@ -138,6 +139,7 @@ class WashWalk {
       const Piece& p = pieces[k];
       const bool last = k + 1 == pieces.size();
       TaxRow r;
+      r.lot = lot;
       r.symbol = c.SYMBOL;
       r.purchased = c.OPN_DATE;
       r.acquired = p.acquired;

@@ -48,6 +48,7 @@ struct Replacement {
 
 // A closed lot on the form, or the part of one whose shares carry one adjustment.
 struct TaxRow {
+  size_t lot = 0;  // its closed lot: the index in SecurityHistory::closed
   Str<5> symbol;
   Date purchased = 0;  // the purchase the shares came from (CLS:OPN_DATE)
   Date acquired = 0;   // where the holding period starts: the purchase, or the shares a wash sale replaced
