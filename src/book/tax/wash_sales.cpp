@@ -70,11 +70,9 @@ std::vector<Piece> take(Acquisition& a, Shares wanted) {
     wanted -= n;
     if (adj.shares.is_zero()) ++a.first;
   }
-  const Shares n = std::min(wanted, a.free);
-  a.free -= n;
-  // Shares beyond what the records add up to (a split's rounding) are taken as never matched.
-  const Shares rest = wanted - n;
-  if (!wanted.is_zero()) out.push_back({n + rest, Money(), a.date, false});
+  // Shares beyond what the records add up to (a split's rounding) are taken as never matched too.
+  a.free -= std::min(wanted, a.free);
+  if (!wanted.is_zero()) out.push_back({wanted, Money(), a.date, false});
   return out;
 }
 
