@@ -77,6 +77,14 @@ void bench_tax_and_portfolio(const std::filesystem::path& data, int busy_year, i
               sched_d / walk, sched_d < 2 * walk ? "met" : "MISSED",
               static_cast<double>(text.size()) / (1 << 20));
 
+  // 15. Form 8949 of the busy year: every security's whole history read and its wash sales found, then the
+  // year's rows printed.
+  job.code = Report::kForm8949;
+  const double form = timed("15. Form 8949 of the busy year (wash sales, all history)", runs, 1000,
+                            [&] { report_text(book, job, state, text); });
+  std::printf("  %-54s %10.2f x   (%.1f MiB)\n", "    Form 8949 against the plain walk", form / walk,
+              static_cast<double>(text.size()) / (1 << 20));
+
   // 16. The portfolio report of all 2,000 securities, each valued at its latest of 2,000,000 prices.
   job = ReportJob{};
   job.device = kFileDevice;

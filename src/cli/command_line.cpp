@@ -23,7 +23,7 @@ namespace {
 // The options each command takes, and whether each takes a value.
 const std::map<std::string, std::map<std::string, bool>> kOptions = {
     {"import", {{"--data", true}, {"--skip-bad", false}}},
-    {"export", {{"--data", true}, {"--output", true}}},
+    {"export", {{"--data", true}, {"--output", true}, {"--year", true}, {"--no-1099b", false}}},
     {"preview-sale",
      {{"--data", true}, {"--date", true}, {"--shares", true}, {"--amount", true}, {"--commission", true}}},
     {"check", {{"--data", true}}},
@@ -39,7 +39,8 @@ const std::map<std::string, std::map<std::string, bool>> kOptions = {
       {"--date", true},
       {"--shares", true},
       {"--amount", true},
-      {"--commission", true}}},
+      {"--commission", true},
+      {"--no-1099b", false}}},
 };
 // The fewest and the most arguments of each command (the sell report names its security too).
 const std::map<std::string, std::pair<size_t, size_t>> kPositionals = {

@@ -39,11 +39,14 @@ constexpr const char* kUsage =
     "  import FILE.csv [--skip-bad]     record the events of a CSV file\n"
     "  export KIND [--output FILE]      write records as CSV (securities, brokers, open-lots,\n"
     "                                   closed-lots, distributions, prices)\n"
+    "  export form-8949|txf --year Y [--no-1099b]\n"
+    "                                   a tax year's sales, wash sales adjusted, as CSV or TXF\n"
     "  preview-sale SYMBOL --date DATE --shares N --amount A [--commission C]\n"
     "                                   the sale under every sell method; nothing is written\n"
     "  check                            the files readable, the totals equal to their lots\n"
     "  report NAME [options]            a report, as the Reports menu prints it to a file (portfolio,\n"
-    "                                   broker, allocation, schedule-b, schedule-d, summary,\n"
+    "                                   broker, allocation, schedule-b, schedule-d, form-8949,\n"
+    "                                   summary,\n"
     "                                   open-detail, closed-detail, distribution-detail,\n"
     "                                   price-history, sell)\n"
     "\n"
@@ -60,11 +63,16 @@ const std::map<std::string, std::string> kCommandHelp = {
      "A bad line stops the import with its line, column and reason, and nothing is written.\n"
      "  --skip-bad   list the bad lines and write the good ones (exit status 1 when any was bad)\n"},
     {"export",
-     "Usage: quorix export KIND [--output FILE] [--data DIR]\n"
+     "Usage: quorix export KIND [--year Y] [--no-1099b] [--output FILE] [--data DIR]\n"
      "Writes one kind of record as CSV with a header row: securities (with the brokers they name),\n"
      "brokers, open-lots, closed-lots, distributions, prices. All but closed-lots are in the import's\n"
      "columns and can be imported again.\n"
-     "  --output FILE   write to FILE instead of standard output\n"},
+     "  --output FILE   write to FILE instead of standard output\n"
+     "  form-8949 --year Y [--no-1099b]   the year's sales as the rows of Form 8949, wash sales\n"
+     "                  adjusted: symbol, description, date_acquired, date_sold, proceeds, cost, code,\n"
+     "                  adjustment, gain, term, box\n"
+     "  txf --year Y [--no-1099b]         the same rows as a TXF file (version 042) for tax software\n"
+     "  --no-1099b      no Form 1099-B came: every sale in box C or F\n"},
     {"preview-sale",
      "Usage: quorix preview-sale SYMBOL --date DATE --shares N --amount A [--commission C] [--data DIR]\n"
      "Matches the sale to the security's open lots under every sell method it may take and prints the\n"
@@ -77,6 +85,8 @@ const std::map<std::string, std::string> kCommandHelp = {
      "  portfolio [--as-of DATE] [--subtotal]      every security held; --subtotal: by broker\n"
      "  broker | allocation                        every broker with its securities; the value by type\n"
      "  schedule-b | schedule-d [--year Y]         a tax year's worksheet (last year without --year)\n"
+     "  form-8949 [--year Y] [--no-1099b]          the year's sales box by box, wash sales adjusted;\n"
+     "                                             --no-1099b: every sale in box C or F\n"
      "  summary | open-detail | closed-detail | distribution-detail | price-history\n"
      "      [--from DATE --to DATE] [--symbols S1,S2,...]\n"
      "                                             the securities named (all without --symbols),\n"
@@ -155,24 +165,43 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
 int export_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock,
                    bool out_is_terminal) {
   const std::string& kind = cl.positional.at(0);
-  bool known = false;
+  bool known = false, tax = false;
   for (const std::string& k : export_kinds()) known = known || k == kind;
-  if (!known) {
-    err << "quorix export: unknown kind " << quoted_input(kind)
-        << " (securities, brokers, open-lots, closed-lots, distributions, prices)\n";
+  for (const std::string& k : tax_export_kinds()) tax = tax || k == kind;
+  const std::string who = "quorix export: ";
+  if (!known && !tax) {
+    err << who << "unknown kind " << quoted_input(kind)
+        << " (securities, brokers, open-lots, closed-lots, distributions, prices, form-8949, txf)\n";
     return kExitBadCommand;
   }
-  const std::string who = "quorix export: ";
+  TaxExport options;
+  if (tax) {
+    if (!cl.has("--year")) {
+      err << who << kind << " needs --year\n";
+      return kExitBadCommand;
+    }
+    options.year = tax_year_value(cl.options.at("--year"));
+    if (options.year == 0) {
+      err << who << kTaxYearError << "\n";
+      return kExitBadData;
+    }
+    options.no_1099b = cl.has("--no-1099b");
+  } else if (cl.has("--year") || cl.has("--no-1099b")) {
+    err << who << "only form-8949 and txf take --year and --no-1099b\n";
+    return kExitBadCommand;
+  }
   if (output_refused(cl, who, err)) return kExitBadData;
   OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
-  std::ostringstream csv;
+  std::ostringstream text;
   const bool terminal = out_is_terminal && !cl.options.contains("--output");
-  if (const std::string error = export_csv(*opened.book(), kind, csv, terminal); !error.empty()) {
+  const std::string error = tax ? export_tax(*opened.book(), kind, options, text, terminal)
+                                : export_csv(*opened.book(), kind, text, terminal);
+  if (!error.empty()) {
     err << who << error << "\n";
     return kExitBadData;
   }
-  return write_output(cl, who, csv.str(), out, err);
+  return write_output(cl, who, text.str(), out, err);
 }
 
 int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {

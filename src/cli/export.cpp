@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "book/tax/form_8949.h"
+#include "book/tax/txf.h"
 #include "cli/csv.h"
 #include "cli/values.h"
 #include "data/visible_text.h"
@@ -180,6 +182,39 @@ const std::vector<std::string>& export_kinds() {
   static const std::vector<std::string> kinds = {"securities",  "brokers",       "open-lots",
                                                  "closed-lots", "distributions", "prices"};
   return kinds;
+}
+
+const std::vector<std::string>& tax_export_kinds() {
+  static const std::vector<std::string> kinds = {"form-8949", "txf"};
+  return kinds;
+}
+
+std::string export_tax(Book& book, const std::string& kind, const TaxExport& options, std::ostream& stream,
+                       bool terminal) {
+  book.last_stop.clear();
+  const std::optional<Form8949> form = form_8949(book, options.year, options.no_1099b);
+  if (!form) return book.last_stop.empty() ? "the closed lots cannot be read" : book.last_stop;
+  if (kind == "txf") {
+    stream << txf_text(*form, book.today());
+    return {};
+  }
+  Table t(Sink{stream, terminal}, {"symbol", "description", "date_acquired", "date_sold", "proceeds", "cost",
+                                   "code", "adjustment", "gain", "term", "box"});
+  for (const Form8949Row& row : form->rows) {
+    const TaxRow& r = row.tax;
+    t.row({{"symbol", r.symbol.str()},
+           {"description", row.description},
+           {"date_acquired", iso_date(r.acquired)},
+           {"date_sold", iso_date(r.sold)},
+           {"proceeds", r.proceeds.to_string()},
+           {"cost", r.cost.to_string()},
+           {"code", r.wash ? "W" : ""},
+           {"adjustment", r.disallowed.to_string()},
+           {"gain", r.gain().to_string()},
+           {"term", r.short_term ? "short" : "long"},
+           {"box", std::string(1, row.box)}});
+  }
+  return {};
 }
 
 std::string export_csv(Book& book, const std::string& kind, std::ostream& stream, bool terminal) {

@@ -24,6 +24,7 @@ enum Takes : unsigned {
   kAsOf = 4,       // --as-of and --subtotal
   kSelection = 8,  // --symbols: the securities it covers (all without)
   kSale = 16,      // SYMBOL --date --shares --amount [--commission]
+  kNo1099b = 32,   // --no-1099b: Form 8949 without Form 1099-B
 };
 
 struct ReportName {
@@ -32,7 +33,7 @@ struct ReportName {
   unsigned takes;
 };
 
-constexpr std::array<ReportName, 11> kNames{{
+constexpr std::array<ReportName, 12> kNames{{
     {"broker", Report::kBroker, kNothing},
     {"summary", Report::kSummary, kRange | kSelection},
     {"portfolio", Report::kPortfolio, kAsOf},
@@ -44,6 +45,7 @@ constexpr std::array<ReportName, 11> kNames{{
     {"open-detail", Report::kOpenDetail, kRange | kSelection},
     {"closed-detail", Report::kClosedDetail, kRange | kSelection},
     {"distribution-detail", Report::kDistrDetail, kRange | kSelection},
+    {"form-8949", Report::kForm8949, kYear | kNo1099b},
 }};
 
 const ReportName* find_name(const std::string& name) {
@@ -56,9 +58,9 @@ const ReportName* find_name(const std::string& name) {
 // The options of the command line that the report does not take, as one text ("" when none).
 std::string unwanted(const CommandLine& cl, unsigned takes) {
   const std::pair<const char*, unsigned> options[] = {
-      {"--year", kYear},     {"--from", kRange},        {"--to", kRange},  {"--as-of", kAsOf},
-      {"--subtotal", kAsOf}, {"--symbols", kSelection}, {"--date", kSale}, {"--shares", kSale},
-      {"--amount", kSale},   {"--commission", kSale}};
+      {"--year", kYear},     {"--from", kRange},        {"--to", kRange},        {"--as-of", kAsOf},
+      {"--subtotal", kAsOf}, {"--symbols", kSelection}, {"--date", kSale},       {"--shares", kSale},
+      {"--amount", kSale},   {"--commission", kSale},   {"--no-1099b", kNo1099b}};
   std::string out;
   for (const auto& [option, needs] : options) {
     if (cl.has(option) && (takes & needs) == 0) {
@@ -89,10 +91,8 @@ Date date_option(const CommandLine& cl, const char* option) {
 
 int year_option(const CommandLine& cl, Date today) {
   if (!cl.has("--year")) return to_ymd(today).year - 1;  // last year, as the tax-year dialog proposes
-  const std::string& text = cl.options.at("--year");
-  const int year =
-      text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos ? std::stoi(text) : 0;
-  if (make_date(year, 1, 1) == 0) throw Refused(kExitBadData, "--year: a year of four digits, 1801 to 2099");
+  const int year = tax_year_value(cl.options.at("--year"));
+  if (year == 0) throw Refused(kExitBadData, kTaxYearError);
   return year;
 }
 
@@ -250,6 +250,7 @@ int report_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
       job.date = cl.has("--as-of") ? date_option(cl, "--as-of") : book->today();
       job.subtotal = cl.has("--subtotal");
     }
+    job.no_1099b = cl.has("--no-1099b");
     if (name->takes & kYear) {
       job.date = year_option(cl, book->today());
       // Schedule D prints the capital-gain distributions that Schedule B adds up.

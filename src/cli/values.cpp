@@ -26,6 +26,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+int tax_year_value(std::string_view text) {
+  const int year = text.size() == 4 ? number_of(text) : -1;
+  return year > 0 && make_date(year, 1, 1) != 0 ? year : 0;
+}
+
 DateValue parse_cli_date(std::string_view text) {
   DateValue v;
   const char sep = text.find('-') != std::string_view::npos ? '-' : '/';

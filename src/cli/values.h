@@ -35,4 +35,8 @@ std::optional<D> parse_amount(std::string_view text, std::string& error) {
 
 std::string_view trim(std::string_view s);
 
+// A tax year of four digits, 1801 to 2099; 0 for any other text.
+int tax_year_value(std::string_view text);
+inline constexpr const char* kTaxYearError = "--year: a year of four digits, 1801 to 2099";
+
 }  // namespace quorix::cli

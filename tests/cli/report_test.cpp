@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "book/report_records.h"
+#include "book/wash_records.h"
 #include "cli_fixture.h"
 #include "data/settings.h"
 #include "support/golden_text.h"
@@ -53,6 +53,10 @@ TEST_F(ReportCommand, RefusesWhatItCannotPrint) {
        2,
        "names the security"},
       {{"report", "broker", "ACME"}, 2, "only the sell report"},
+      {{"report", "schedule-d", "--no-1099b"}, 2, "takes no --no-1099b"},
+      {{"export", "txf"}, 2, "txf needs --year"},
+      {{"export", "form-8949", "--year", "25"}, 1, "four digits"},
+      {{"export", "prices", "--year", "2025"}, 2, "only form-8949 and txf"},
   };
   for (const auto& c : cases) {
     const Ran r = run(c.args);
@@ -128,7 +132,7 @@ TEST_F(ReportCommand, TheSellReportWritesNothing) {
 
 // The records of the menu's report tests in a folder of their own, with their settings saved: the command
 // must print exactly the golden texts those tests compare the menu's files with.
-class AsTheMenuPrints : public ReportRecords {
+class AsTheMenuPrints : public WashRecords {
  protected:
   Ran command(std::vector<std::string> args) {
     EXPECT_EQ(save_settings(dir.path(), book->settings), "");
@@ -233,6 +237,79 @@ TEST_F(AsTheMenuPrints, TheTaxWorksheets) {
   r = command({"report", "schedule-d", "--year", "2025"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(matches_golden_file(r.out, menu_golden("schedule_d")));
+}
+
+// Form 8949 as the report, the CSV and the TXF file: the same rows from the same records.
+TEST_F(AsTheMenuPrints, Form8949) {
+  wash_records();
+  Ran r = command({"report", "form-8949", "--year", "2025"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("form_8949")));
+
+  r = command({"export", "form-8949", "--year", "2025"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "symbol,description,date_acquired,date_sold,proceeds,cost,code,adjustment,gain,term,box\n"
+            "ACME,100 sh ACME,2025-01-06,2025-03-03,800.00,1000.00,W,200.00,0.00,short,A\n"
+            "FUND,10 sh FUND,2025-04-01,2025-05-01,80.00,100.00,W,20.00,0.00,short,A\n"
+            "ZED,100 sh ZED,2024-06-03,2025-02-10,1600.00,1900.00,,0.00,-300.00,short,A\n"
+            "ACME,50 sh ACME,2010-03-01,2025-06-02,1495.00,255.00,,0.00,1240.00,long,E\n"
+            "BND,10 sh BND,2013-05-01,2025-07-01,1050.00,980.00,,0.00,70.00,long,E\n");
+  r = command({"export", "form-8949", "--year", "2025", "--no-1099b"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* row : {",short,C\n", ",long,F\n"}) EXPECT_NE(r.out.find(row), std::string::npos) << row;
+  for (const char* row : {",A\n", ",E\n"}) EXPECT_EQ(r.out.find(row), std::string::npos) << row;
+
+  r = command({"export", "txf", "--year", "2025"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(matches_golden_file(r.out, menu_golden("form_8949_txf")));
+}
+
+// The TXF file read line by line as the format lays it out: the header record (V042, A with the program and
+// version, D with the export date, ^), then per row a detail record T D, N the refnum of its box and term,
+// C1, L1 and the six fields of format 5 (P, D, D, $, $, $), ended by ^.
+TEST_F(AsTheMenuPrints, TxfFollowsTheFormatLineByLine) {
+  wash_records();
+  const Ran r = command({"export", "txf", "--year", "2025", "--no-1099b"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < r.out.size();) {
+    const size_t end = r.out.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    lines.push_back(r.out.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "V042");
+  EXPECT_EQ(lines[1], "AQUORIX 2.2");
+  EXPECT_EQ(lines[2], "D12/20/2026");
+  EXPECT_EQ(lines[3], "^");
+  const auto is_date = [](const std::string& s) {
+    return s.size() == 11 && s[0] == 'D' && s[3] == '/' && s[6] == '/' &&
+           s.find_first_not_of("0123456789/", 1) == std::string::npos;
+  };
+  const auto is_amount = [](const std::string& s) {
+    return s.size() >= 5 && s[0] == '$' && s[s.size() - 3] == '.' &&
+           s.find_first_not_of("-0123456789.", 1) == std::string::npos;
+  };
+  std::vector<std::string> refnums;
+  size_t i = 4;
+  for (; i + 11 <= lines.size(); i += 11) {
+    EXPECT_EQ(lines[i], "TD");
+    refnums.push_back(lines[i + 1]);
+    EXPECT_EQ(lines[i + 2], "C1");
+    EXPECT_EQ(lines[i + 3], "L1");
+    EXPECT_TRUE(lines[i + 4].starts_with("P") && lines[i + 4].find(" sh ") != std::string::npos)
+        << lines[i + 4];
+    EXPECT_TRUE(is_date(lines[i + 5]) && is_date(lines[i + 6])) << lines[i + 5] << " " << lines[i + 6];
+    for (size_t k = 7; k <= 9; ++k) EXPECT_TRUE(is_amount(lines[i + k])) << lines[i + k];
+    EXPECT_EQ(lines[i + 10], "^");
+  }
+  EXPECT_EQ(i, lines.size()) << "nothing after the last record";
+  // Without Form 1099-B: short term 712, long term 714; the wash sale's amount in the sixth field.
+  EXPECT_EQ(refnums, (std::vector<std::string>{"N712", "N712", "N712", "N714", "N714"}));
+  EXPECT_EQ(lines[4 + 4], "P100 sh ACME");
+  EXPECT_EQ(lines[4 + 9], "$200.00");
 }
 
 }  // namespace

@@ -103,6 +103,27 @@ TEST_F(BuyForm, APurchaseProposesTheLatestPriceAndComputesTheAmount) {
   EXPECT_EQ(test::text_at(term.shots.at(0), 4, 63, 2), " 1");
 }
 
+// A purchase 10 days after a sale of IBM at a loss: once written, the form says the loss it disallows.
+TEST_F(BuyForm, APurchaseAfterALossSaleIsAWashSale) {
+  app->CLS = ClsRec{};
+  app->CLS.SYMBOL = "IBM";
+  app->CLS.DATE = make_date(2026, 11, 21);
+  app->CLS.OPN_DATE = make_date(2026, 1, 5);
+  app->CLS.ST_FLAG = "Y";
+  app->CLS.SHARES = sh("10");
+  app->CLS.AMT = m("300.00");
+  app->CLS.OPN_AMT = m("450.00");
+  ASSERT_EQ(app->data().cls.add(), Rc::kOk);
+  keys({kEnter, "10", kEnter, kEnter, kEnter, kEnter, kEnter});
+  const size_t notice = keys({kEnter});
+  EXPECT_EQ(buy(kAdd), 0);
+  EXPECT_EQ(lots().size(), 1u);
+  EXPECT_NE(term.shots.at(notice).dump().find("Wash sale: loss of 11/21/26, $150.00 disallowed"),
+            std::string::npos)
+      << term.shots.at(notice).dump();
+  EXPECT_EQ(term.keys_left(), 0u);
+}
+
 // Every refusal keeps the cursor on its field and writes nothing.
 TEST_F(BuyForm, ZerosBeepAndAnAmountTooLargeIsSaidSo) {
   const struct {

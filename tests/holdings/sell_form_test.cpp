@@ -185,6 +185,25 @@ TEST_F(SellForm, ThePreviewShowsEachMethodAndOneCanBeChosen) {
   EXPECT_EQ(security().SELL_METHOD, "LIFO");
 }
 
+// 100 shares bought two weeks before a sale of 100 at a loss: the sale display and the preview tell the loss
+// disallowed (all of 800.00 - 20.00 against 1,000.00 + 10.00) and the shares that replace those sold.
+TEST_F(SellForm, TheDisplayAndThePreviewTellAWashSale) {
+  add_open_lot(make_date(2026, 12, 1), "9", "900.00", "0.00");
+  keys({kEnter, kEnter, "100", kEnter, "8", kEnter, kEnter, "20", kEnter, kEnter});
+  const size_t display = keys({Key::function(3)});
+  const size_t preview = keys({kEsc});
+  keys({kEnter, "N"});
+  EXPECT_EQ(sell(kAdd), kAdd);
+  EXPECT_EQ(term.keys_left(), 0u);
+  const std::string shown = term.shots.at(display).dump();
+  EXPECT_NE(shown.find("Wash sale: $230.00 of the loss disallowed; replacement shares:"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("100.0000 sh bought 12/01/26"), std::string::npos) << shown;
+  const std::string previewed = term.shots.at(preview).dump();
+  EXPECT_NE(previewed.find("W: FIFO disallows $230.00 of the loss (a wash sale)"), std::string::npos)
+      << previewed;
+}
+
 // A preview left with ESC and the sale then declined: every file as it was, byte for byte.
 TEST_F(SellForm, APreviewWritesNothing) {
   auto files = [this] {

@@ -92,6 +92,18 @@ TEST_F(ReportMenuTest, FileNameOfTheFoldersOwnIsRefused) {
 
 // A report to a name that cannot be written gives the stop message under either append setting, and the
 // menu goes on.
+// Form 8949: the tax year, then whether Form 1099-B came (kept for next time), then the device.
+TEST_F(ReportMenuTest, Form8949AsksTheYearAndForm1099B) {
+  script({"8", "2025", kEnter, kRight, kEnter, "F", "F8949.TXT", kEnter, kEsc});
+  REPORT_MEN(*app);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_TRUE(app->reports.no_1099b);
+  std::ifstream in(dir.path() / "F8949.TXT", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(text.find("2025 Form 8949: Sales and Dispositions of Capital Assets"), std::string::npos) << text;
+  EXPECT_NE(text.find("End of Report"), std::string::npos);
+}
+
 TEST_F(ReportMenuTest, ReportToAFolderOrAMissingFolderStops) {
   std::filesystem::create_directory(dir.path() / "SUBDIR");
   const struct {

@@ -1,4 +1,4 @@
-// The print jobs: the eleven report codes with their procedures and progress messages, the state the
+// The print jobs: the twelve report codes with their procedures and progress messages, the state the
 // reports keep for the whole run, and one job run from the file preparation to the file output. Without a
 // screen: the screen's REPORT_PRT chooses the device and shows the progress around run_report; a command
 // calls run_report directly.
@@ -33,6 +33,7 @@ struct Report {
     kOpenDetail = 9,
     kClosedDetail = 10,
     kDistrDetail = 11,
+    kForm8949 = 12,
   };
 };
 
@@ -45,6 +46,7 @@ struct ReportState {
   int menu_securities = 0;
   int menu_dates = 0;
   Str<5> menu_device{"PRN"};
+  bool no_1099b = false;  // the last answer to "Form 1099-B received :" (NO)
   // Capital-gain distributions of the tax year: set by Schedule B, printed by Schedule D.
   Money cap_gain_dist;
   // The sale in progress, for the sell report: set by the sale display while it prints, else null.
@@ -69,9 +71,10 @@ struct ReportJob {
   bool subtotal = false;
   Date from = 0;
   Date to = 0;
+  bool no_1099b = false;  // Form 8949: no Form 1099-B came, every lot in box C or F
 };
 
-// "Printing Portfolio Report (ESC=Abort)" ...; "" for a code outside 1 to 11.
+// "Printing Portfolio Report (ESC=Abort)" ...; "" for a code outside 1 to 12.
 std::string report_message(int code);
 
 // What became of a job.
@@ -113,6 +116,7 @@ bool SCHED_D_REP(ReportRun& run);
 bool OPNDET_REP(ReportRun& run);
 bool CLSDET_REP(ReportRun& run);
 bool DISDET_REP(ReportRun& run);
+bool FORM_8949_REP(ReportRun& run);  // book/tax/
 
 // The job from PRT_FILE_BEG to PRT_FILE_END under the "Append Reports" setting: the report's text reaches
 // its device even when aborted. A report that is not available touches no file.

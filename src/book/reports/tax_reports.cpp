@@ -9,6 +9,7 @@
 #include "book/reports/report_jobs.h"
 #include "book/reports/report_parts.h"
 #include "book/state/types.h"
+#include "book/tax/form_8949.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -334,6 +335,11 @@ bool SCHED_D_REP(ReportRun& run) {
   section = Section::kNone;
 
   run.printer.print(part3(sep, st.net() + lt.net() + distributions), 8);
+  // The worksheet is not adjusted for wash sales; Form 8949 is.
+  if (year_has_wash_sales(book, year.year).value_or(false)) {
+    run.printer.print({sep, "Some sales of the year are wash sales: Form 8949 carries the adjusted figures,",
+                       "which are the ones to file."});
+  }
   run.printer.finish();
   return true;
 }

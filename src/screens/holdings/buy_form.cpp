@@ -7,6 +7,7 @@
 #include <string>
 
 #include "book/prices/prices.h"
+#include "book/tax/wash_notices.h"
 #include "book/trades/distributions.h"
 #include "book/trades/purchases.h"
 #include "data/display_format.h"
@@ -145,7 +146,12 @@ class BuyForm {
       p.lot.COMM = comm_;
       p.lot.NOTES = notes_;
     }
-    return write_purchase(app_, p);
+    if (!write_purchase(app_, p)) return false;
+    if (action_ == kAdd || action_ == kAddMany || action_ == kReinvest) {
+      const std::optional<std::string> wash = purchase_wash_notice(app_, p.lot);
+      if (wash && !wash->empty()) SHOW_ERROR(app_, *wash);
+    }
+    return true;
   }
 
   App& app_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "book/figures/calc.h"
+#include "book/tax/wash_notices.h"
 #include "book/trades/sale_preview.h"
 #include "data/display_format.h"
 #include "screens/holdings/sell_form.h"
@@ -93,6 +94,10 @@ bool SELL_SHARES(App& app, Sale& sale) {
 bool DIS_SELL(App& app, Sale& sale, SaleList list) {
   HelpTopic help(app.ui, "SELL");
   for (;;) {
+    const std::optional<SaleWash> wash = sale_wash(app, sale, list);
+    if (!wash) return false;  // the stop prompt has been shown
+    std::vector<std::string> wash_lines = sale_wash_lines(*wash, 76);
+    if (wash_lines.size() > 2) wash_lines.resize(2);
     Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kOther, Subject::kSell));
     w.put_text(2, 19, "Open Information for Shares Sold on");
     w.put_text(2, 55, fmt_date(sale.date));
@@ -113,7 +118,9 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
     TableSource source(list.entries);
     ListDef def;
     def.first_row = 8;
-    def.last_row = 20;
+    def.last_row = 20 - static_cast<int>(wash_lines.size());
+    for (size_t i = 0; i < wash_lines.size(); ++i)
+      w.put_text(def.last_row + 1 + static_cast<int>(i), 3, wash_lines[i]);
     def.keys = {Key::of(KeyCode::kEsc),       Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kEnter),
                 Key::of(KeyCode::kCtrlEnter), Key::function(2),           Key::function(3)};
     List lots(app.ui, w, source, def,

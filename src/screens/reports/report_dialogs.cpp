@@ -39,12 +39,9 @@ void one_output(App& app, Each&& print) {
   app.settings.append_reports = saved;
 }
 
-}  // namespace
-
-void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, bool device_chosen, int code, Date date,
-                double price, bool subtotal) {
-  ReportJob job{device, file, device_chosen, code, date, price, subtotal, app.report_from, app.report_to};
-  if (!device_chosen && DEVICE_FOR(app, 1, job.device, job.file) != 0) return;
+void print_job(App& app, ReportJob job) {
+  const int code = job.code;
+  if (!job.device_chosen && DEVICE_FOR(app, 1, job.device, job.file) != 0) return;
   ReportOutcome outcome;
   {
     ProgressWindow progress(app.ui, dialog_colour(app));
@@ -64,6 +61,32 @@ void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, bool device
   }
   app.ui.screen().set_default_colour();
   if (!outcome.message.empty()) SHOW_ERROR(app, outcome.message);
+}
+
+}  // namespace
+
+void REPORT_PRT(App& app, const Str<5>& device, const Str<30>& file, bool device_chosen, int code, Date date,
+                double price, bool subtotal) {
+  print_job(app, {device, file, device_chosen, code, date, price, subtotal, app.report_from, app.report_to});
+}
+
+void FORM_8949_PRT(App& app, const Str<5>& device, const Str<30>& file, int year, bool no_1099b) {
+  ReportJob job{device, file, true, Report::kForm8949, year, 0, false, app.report_from, app.report_to};
+  job.no_1099b = no_1099b;
+  print_job(app, job);
+}
+
+int F1099B_FOR(App& app, int cancel, bool& no_1099b) {
+  Window w(app.ui.screen(), WindowShape{.rows = 3, .cols = 36}, dialog_colour(app));
+  w.put_text(2, 3, "Form 1099-B received :");
+  int item = no_1099b ? 1 : 0;
+  Form form(app.ui, w, kHelp);
+  form.add(start_field());
+  form.add(choice_field(2, {{"YES", 27}, {"NO", 31}}, item));
+  form.add(end_field());
+  if (form.run(1) != Outcome::kAccepted || item < 0) return cancel;
+  no_1099b = item == 1;
+  return 0;
 }
 
 int DEVICE_FOR(App& app, int cancel, Str<5>& device, Str<30>& file) {

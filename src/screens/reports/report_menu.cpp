@@ -15,12 +15,17 @@ namespace {
 
 // The menu's groups (fields) and the items of the report list, by their codes.
 constexpr int kList = 1, kSecs = 2, kDates = 3, kDevice = 4;
-enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory };
-constexpr int kCodes[] = {Report::kPortfolio,   Report::kBroker,  Report::kAllocation,
-                          Report::kScheduleB,   Report::kSummary, 0,
-                          Report::kPriceHistory};
+enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory, kForm8949 };
+constexpr int kCodes[] = {Report::kPortfolio,    Report::kBroker,  Report::kAllocation,
+                          Report::kScheduleB,    Report::kSummary, 0,
+                          Report::kPriceHistory, Report::kForm8949};
 // Items of the three choices.
-constexpr int kSecsAll = 7, kDatesAll = 9, kDevicePrn = 11;
+constexpr int kSecsAll = 8, kDatesAll = 10, kDevicePrn = 12;
+
+// The reports of every security, which go from the list straight to the device.
+constexpr bool of_all_securities(int item) {
+  return (item >= kPortfolio && item <= kTax) || item == kForm8949;
+}
 
 MenuDef menu_def() {
   MenuDef def;
@@ -42,6 +47,7 @@ MenuDef menu_def() {
       {U'5', "5) Security Summary", 11, 6, 5, {}, kList, false, {}},
       {U'6', "6) Activity Detail", 12, 6, 5, {}, kList, false, {}},
       {U'7', "7) Price History", 13, 6, 5, {}, kList, false, {}},
+      {U'8', "8) Form 8949 (Wash Sales)", 14, 6, 5, {}, kList, false, {}},
       {U'A', "ALL", 15, 26, 0, {}, kSecs, false, {}},
       {U'S', "SELECT", 15, 30, 0, {}, kSecs, false, {}},
       {U'A', "ALL", 16, 26, 0, {}, kDates, false, {}},
@@ -75,7 +81,7 @@ void REPORT_MEN(App& app) {
       continue;
     }
     if (c.key.is(KeyCode::kCtrlEsc)) break;
-    const bool all_securities = chosen >= kPortfolio && chosen <= kTax;
+    const bool all_securities = of_all_securities(chosen);
     if (c.key.is(KeyCode::kEsc)) {
       if (field == kList) break;
       field = (field == kDevice && !all_securities) ? kDates : field == kDevice ? kList : field - 1;
@@ -98,12 +104,13 @@ void REPORT_MEN(App& app) {
         subtotal = GET_CONFIRM(app, -2, "Subtotal by Broker/Inv Co?", &answer);
         if (answer.is(KeyCode::kEsc) || answer.is(KeyCode::kCtrlEsc)) continue;
         report_date = app.today();
-      } else if (chosen == kTax) {
+      } else if (chosen == kTax || chosen == kForm8949) {
         int year = 0;
         if (GET_TAX_YR(app, 1, year) != 0) continue;
+        if (chosen == kForm8949 && F1099B_FOR(app, 1, st.no_1099b) != 0) continue;
         report_date = year;
       }
-      field = chosen <= kTax ? kDevice : kSecs;
+      field = of_all_securities(chosen) ? kDevice : kSecs;
       continue;
     }
     if (field == kSecs) {
@@ -135,6 +142,8 @@ void REPORT_MEN(App& app) {
       DETAIL_FOR(app, logs, st.menu_device, file);
     } else if (chosen == kTax) {
       TAX_FOR(app, st.menu_device, file, report_date);
+    } else if (chosen == kForm8949) {
+      FORM_8949_PRT(app, st.menu_device, file, report_date, st.no_1099b);
     } else {
       REPORT_PRT(app, st.menu_device, file, true, kCodes[chosen], report_date, 0, subtotal);
     }

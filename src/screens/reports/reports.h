@@ -27,6 +27,10 @@ void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file)
 // The detail report of a log browse (Report::kOpenDetail, kClosedDetail or kDistrDetail) for the security
 // on screen: only it is tagged, then the device is asked and the report printed.
 void LOG_REPORT(App& app, int code, int64_t sec_pos);
+// "Form 1099-B received :" YES or NO (`no_1099b`: every lot of Form 8949 in box C or F).
+int F1099B_FOR(App& app, int cancel, bool& no_1099b);
+// Form 8949 of the tax year, with the choice of F1099B_FOR.
+void FORM_8949_PRT(App& app, const Str<5>& device, const Str<30>& file, int year, bool no_1099b);
 // Schedule B, then Schedule D, into one output.
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year);
 
