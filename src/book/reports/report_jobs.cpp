@@ -13,7 +13,7 @@ struct ReportEntry {
   const char* name;  // how the user knows the report
 };
 
-constexpr std::array<ReportEntry, 11> kReports{{
+constexpr std::array<ReportEntry, 12> kReports{{
     {BROKER_REP, "Printing Broker Report (ESC=Abort)", "The Broker Report"},
     {SUMMARY_REP, "Printing Summary Report (ESC=Abort)", "The Summary Report"},
     {PORT_REP, "Printing Portfolio Report (ESC=Abort)", "The Portfolio Report"},
@@ -25,6 +25,7 @@ constexpr std::array<ReportEntry, 11> kReports{{
     {OPNDET_REP, "Printing Open Detail Report (ESC=Abort)", "The Open Detail Report"},
     {CLSDET_REP, "Printing Closed Detail Report (ESC=Abort)", "The Closed Detail Report"},
     {DISDET_REP, "Printing Distribution Detail Report (ESC=Abort)", "The Distribution Detail Report"},
+    {PORT_VALUE_REP, "Printing Portfolio Value (ESC=Abort)", "The Portfolio Value"},
 }};
 
 const ReportEntry* entry(int code) {

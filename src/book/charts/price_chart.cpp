@@ -1,0 +1,86 @@
+#include "book/charts/price_chart.h"
+
+#include <algorithm>
+
+#include "book/figures/security_figures.h"
+#include "book/prices/price_table.h"
+
+namespace quorix {
+
+std::optional<PriceChartData> price_chart_data(Book& book, const SecRec& sec, Date from, Date to) {
+  PriceChartData data;
+  data.from = from;
+  data.to = from == 0 ? 0 : to;
+  DataFiles& files = book.data();
+
+  PrcRec first_price;
+  first_price.SYMBOL = sec.SYMBOL;
+  first_price.PRICE_DATE = from;
+  const Rc prices = files.prc.walk(first_price, true, [&](const PrcRec& r, int64_t) {
+    if (r.SYMBOL != sec.SYMBOL || (from != 0 && r.PRICE_DATE > to)) return false;
+    data.prices.push_back(ChartPoint{r.PRICE_DATE, r.PRICE.units()});
+    return true;
+  });
+  if (prices == Rc::kError) {
+    PROGRAM_STOP(book, kPriceTablePrefix, files.prc.error());
+    return std::nullopt;
+  }
+
+  OpnRec first_open;
+  first_open.SYMBOL = sec.SYMBOL;
+  const Rc open = files.opn.walk(first_open, true, [&](const OpnRec& r, int64_t) {
+    if (r.SYMBOL != sec.SYMBOL) return false;
+    data.lots.push_back(ChartLot{r.DATE, false, r.SHARES, r.PRICE});
+    return true;
+  });
+  if (open == Rc::kError) {
+    PROGRAM_STOP(book, "Open : ", files.opn.error());
+    return std::nullopt;
+  }
+  ClsRec first_closed;
+  first_closed.SYMBOL = sec.SYMBOL;
+  const Rc closed = files.cls.walk(first_closed, true, [&](const ClsRec& r, int64_t) {
+    if (r.SYMBOL != sec.SYMBOL) return false;
+    data.lots.push_back(ChartLot{r.OPN_DATE, false, r.SHARES, r.OPN_PRICE});
+    data.lots.push_back(ChartLot{r.DATE, true, r.SHARES, r.PRICE});
+    return true;
+  });
+  if (closed == Rc::kError) {
+    PROGRAM_STOP(book, "Close : ", files.cls.error());
+    return std::nullopt;
+  }
+  std::stable_sort(data.lots.begin(), data.lots.end(), [](const ChartLot& a, const ChartLot& b) {
+    return a.date != b.date ? a.date < b.date : !a.sale && b.sale;
+  });
+  if (sec.OPN_SHARES > Shares{}) {
+    data.avg_cost = round4(safe_div(sec.OPN_AMT.to_double(), sec.OPN_SHARES.to_double()));
+  }
+  return data;
+}
+
+ChartInput price_chart_input(const PriceChartData& data) {
+  ChartInput in;
+  in.points = data.prices;
+  for (const ChartLot& lot : data.lots) in.trades.push_back(ChartTrade{lot.date, lot.sale});
+  if (data.avg_cost) in.level = data.avg_cost->units();
+  in.scale = Price::kScale;
+  in.mark_high_low = true;
+  in.from = data.from;
+  in.to = data.to;
+  in.empty_text = "No prices in these dates";
+  return in;
+}
+
+std::vector<ChartLot> lots_between(const PriceChartData& data, Date first, Date last) {
+  std::vector<ChartLot> out;
+  for (const ChartLot& lot : data.lots) {
+    if (lot.date >= first && lot.date <= last) out.push_back(lot);
+  }
+  return out;
+}
+
+std::string price_legend(bool blocks) {
+  return std::string("H high  L low  B bought  S sold  X both  ") + (blocks ? "\u2500" : "=") + " average cost";
+}
+
+}  // namespace quorix
