@@ -88,15 +88,18 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
   }
   if (in.level) widen(*in.level);
 
-  // The value labels: the top and the bottom of the scale and the middle of the middle row; a flat line
-  // has its one value.
+  // The value labels: the top and the bottom of the scale, and the level's value on its row or else the
+  // middle of the middle row; a flat line has its one value.
   std::vector<std::string> labels(static_cast<size_t>(height));
   if (scale.vmax == scale.vmin) {
     labels[static_cast<size_t>(scale.row(scale.level(scale.vmin), height))] = chart_number(scale.vmin, in.scale);
   } else {
     labels.front() = chart_number(scale.vmax, in.scale);
     labels.back() = chart_number(scale.vmin, in.scale);
-    if (height >= 5) {
+    const size_t level_row = in.level ? static_cast<size_t>(scale.row(scale.level(*in.level), height)) : 0;
+    if (level_row > 0 && level_row + 1 < labels.size()) {
+      labels[level_row] = chart_number(*in.level, in.scale);  // the level tells its own value
+    } else if (height >= 5 && !in.level) {
       const int mid = height / 2;
       const int lvl = std::min(scale.levels - 1, (height - 1 - mid) * kEighths + kEighths / 2);
       labels[static_cast<size_t>(mid)] = chart_number(scale.value(lvl), in.scale);

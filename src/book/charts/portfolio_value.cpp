@@ -1,11 +1,14 @@
 #include "book/charts/portfolio_value.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "book/figures/allocation.h"
 #include "book/prices/prices.h"
 #include "book/trades/purchases.h"
 #include "book/trades/splits.h"
+#include "data/display_format.h"
 
 namespace quorix {
 namespace {
@@ -32,41 +35,72 @@ std::vector<Date> month_ends(Date first, Date last) {
   return ends;
 }
 
-// The changes of one security's open shares, in date order; false after a failed read (stopped).
-bool lot_changes(Book& book, const SecRec& sec, std::vector<LotChange>& out) {
+// The changes of the open shares of the securities, each security's in date order, read in one pass over
+// the lots and one over the closed lots; false after a failed read (stopped).
+bool lot_changes(Book& book, const std::vector<SecRec>& secs, std::vector<std::vector<LotChange>>& out) {
   DataFiles& files = book.data();
-  OpnRec first_open;
-  first_open.SYMBOL = sec.SYMBOL;
-  const Rc open = files.opn.walk(first_open, true, [&](const OpnRec& r, int64_t) {
-    if (r.SYMBOL != sec.SYMBOL) return false;
-    out.push_back(LotChange{r.DATE, r.SHARES, GETOPN_AMT(book, sec, r)});
+  std::unordered_map<std::string, size_t> index;
+  for (size_t i = 0; i < secs.size(); ++i) index.emplace(secs[i].SYMBOL.str(), i);
+  auto of = [&](const Str<5>& symbol) {
+    const auto it = index.find(symbol.str());
+    return it == index.end() ? secs.size() : it->second;
+  };
+  const Rc open = files.opn.scan([&](const OpnRec& r, int64_t) {
+    if (const size_t i = of(r.SYMBOL); i < secs.size()) {
+      out[i].push_back(LotChange{r.DATE, r.SHARES, GETOPN_AMT(book, secs[i], r)});
+    }
     return true;
   });
   if (open == Rc::kError) {
     PROGRAM_STOP(book, "Open : ", files.opn.error());
     return false;
   }
-  std::optional<std::vector<SplRec>> splits;
-  ClsRec first_closed;
-  first_closed.SYMBOL = sec.SYMBOL;
+  std::vector<std::optional<std::vector<SplRec>>> splits(secs.size());
   bool failed = false;
-  const Rc closed = files.cls.walk(first_closed, true, [&](const ClsRec& r, int64_t) {
-    if (r.SYMBOL != sec.SYMBOL) return false;
-    if (!splits && !(splits = split_history(book, sec.SYMBOL))) {
+  const Rc closed = files.cls.scan([&](const ClsRec& r, int64_t) {
+    const size_t i = of(r.SYMBOL);
+    if (i == secs.size()) return true;
+    if (!splits[i] && !(splits[i] = split_history(book, r.SYMBOL))) {
       failed = true;
       return false;
     }
     Shares shares = r.SHARES;
-    for (const SplRec& s : *splits) {
+    for (const SplRec& s : *splits[i]) {
       if (s.DATE > r.DATE && !s.unrecorded_before()) shares = SPLIT_SHARE(shares, s.OLD_SHARES, s.NEW_SHARES);
     }
-    out.push_back(LotChange{r.OPN_DATE, shares, r.OPN_AMT});
-    out.push_back(LotChange{r.DATE, -shares, -r.OPN_AMT});
+    out[i].push_back(LotChange{r.OPN_DATE, shares, r.OPN_AMT});
+    out[i].push_back(LotChange{r.DATE, -shares, -r.OPN_AMT});
     return true;
   });
   if (closed == Rc::kError) PROGRAM_STOP(book, "Close : ", files.cls.error());
   if (closed == Rc::kError || failed) return false;
-  std::stable_sort(out.begin(), out.end(), [](const LotChange& a, const LotChange& b) { return a.date < b.date; });
+  for (std::vector<LotChange>& changes : out) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const LotChange& a, const LotChange& b) { return a.date < b.date; });
+  }
+  return true;
+}
+
+// The price of the symbol on or before each month's end from ends[first] to ends[last] where `held` says
+// so (0 without one), by a look-up per month from the month of its first price on: a month's end holds a
+// few prices out of many, and each is a look-up in the history's key. False after a failed read.
+bool month_prices(Book& book, const Str<5>& symbol, const std::vector<Date>& ends, size_t first, size_t last,
+                  const std::function<bool(size_t)>& held, std::vector<Price>& out) {
+  std::fill(out.begin(), out.end(), Price{});
+  const Found<PrcRec> earliest = find_price(book, symbol, ends[first], kOnOrBefore);
+  if (earliest.rc == Rc::kError) return false;
+  size_t k = first;
+  if (!earliest) {
+    const Found<PrcRec> next = find_price(book, symbol, ends[first], kOnOrAfter);
+    if (!next) return next.rc != Rc::kError;
+    while (k <= last && ends[k] < next.record.PRICE_DATE) ++k;
+  }
+  for (; k <= last; ++k) {
+    if (!held(k)) continue;
+    const Found<PrcRec> p = find_price(book, symbol, ends[k], kOnOrBefore);
+    if (p.rc == Rc::kError) return false;
+    out[k] = p.record.PRICE;
+  }
   return true;
 }
 
@@ -85,10 +119,10 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
     return std::nullopt;
   }
   std::vector<std::vector<LotChange>> changes(secs.size());
+  if (!lot_changes(book, secs, changes)) return std::nullopt;
   Date first = from;
-  for (size_t i = 0; i < secs.size(); ++i) {
-    if (!lot_changes(book, secs[i], changes[i])) return std::nullopt;
-    if (from == 0 && !changes[i].empty()) first = first == 0 ? changes[i].front().date : std::min(first, changes[i].front().date);
+  for (const std::vector<LotChange>& ch : changes) {
+    if (from == 0 && !ch.empty()) first = first == 0 ? ch.front().date : std::min(first, ch.front().date);
   }
   std::vector<MonthValue> months;
   if (first == 0) return months;
@@ -98,6 +132,7 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
   for (size_t k = 0; k < ends.size(); ++k) months[k].date = ends[k];
 
   std::vector<Shares> shares(ends.size());
+  std::vector<Price> prices(ends.size());
   for (size_t i = 0; i < secs.size(); ++i) {
     // The open shares and their cost at each month's end.
     Shares open;
@@ -118,29 +153,14 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
       }
     }
     if (first_held == ends.size()) continue;
-    // The prices: the one on or before the first month held, then forward through the months held.
-    const Str<5>& symbol = secs[i].SYMBOL;
-    Price price = GET_PRICE(book, symbol, ends[first_held], kOnOrBefore);
-    size_t k = first_held;
-    auto close_months_before = [&](Date d) {
-      for (; k <= last_held && ends[k] < d; ++k) {
-        if (shares[k] > Shares{}) months[k].value += alloc_value(price, shares[k]);
-      }
-    };
-    PrcRec after;
-    after.SYMBOL = symbol;
-    after.PRICE_DATE = ends[first_held] + 1;
-    const Rc walked = files.prc.walk(after, true, [&](const PrcRec& r, int64_t) {
-      if (r.SYMBOL != symbol || r.PRICE_DATE > ends[last_held]) return false;
-      close_months_before(r.PRICE_DATE);
-      price = r.PRICE;
-      return true;
-    });
-    if (walked == Rc::kError) {
+    if (!month_prices(book, secs[i].SYMBOL, ends, first_held, last_held,
+                      [&](size_t k) { return shares[k] > Shares{}; }, prices)) {
       PROGRAM_STOP(book, kPricePrefix, files.prc.error());
       return std::nullopt;
     }
-    close_months_before(kMaxDate + 1);
+    for (size_t k = first_held; k <= last_held; ++k) {
+      if (shares[k] > Shares{}) months[k].value += alloc_value(prices[k], shares[k]);
+    }
   }
   return months;
 }
@@ -155,6 +175,14 @@ ChartInput portfolio_chart_input(const std::vector<MonthValue>& months) {
   in.steps = true;
   in.empty_text = "No holdings in these dates";
   return in;
+}
+
+std::string month_summary(const MonthValue& month) {
+  // Sums of many securities may pass what a field holds: shown in full, never as asterisks.
+  auto money = [](Money m) { return std::string(m < Money() ? "$-" : "$") + chart_number(m < Money() ? -m.units() : m.units(), Money::kScale); };
+  const Money gain = month.value - month.cost;
+  return fmt_date(month.date) + "  Value " + money(month.value) + "  Cost " + money(month.cost) + "  " +
+         (gain < Money() ? "Loss " : "Gain ") + money(gain);
 }
 
 std::string portfolio_legend(bool blocks) {

@@ -35,6 +35,9 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
 // What draw_chart takes: the value as the line, the cost as the second line, in cents.
 ChartInput portfolio_chart_input(const std::vector<MonthValue>& months);
 
+// "06/30/26  Value $84.00  Cost $160.00  Loss $-76.00": one month's figures.
+std::string month_summary(const MonthValue& month);
+
 // The line under the chart that tells the two lines apart.
 std::string portfolio_legend(bool blocks);
 

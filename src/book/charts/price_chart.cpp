@@ -4,6 +4,7 @@
 
 #include "book/figures/security_figures.h"
 #include "book/prices/price_table.h"
+#include "data/display_format.h"
 
 namespace quorix {
 
@@ -77,6 +78,29 @@ std::vector<ChartLot> lots_between(const PriceChartData& data, Date first, Date 
     if (lot.date >= first && lot.date <= last) out.push_back(lot);
   }
   return out;
+}
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const size_t at = s.find_first_not_of(' ');
+  return at == std::string::npos ? "" : s.substr(at);
+}
+
+}  // namespace
+
+std::string price_summary(const PriceChartData& data) {
+  if (data.prices.empty()) return "";
+  const ChartPoint* high = &data.prices.front();
+  const ChartPoint* low = high;
+  for (const ChartPoint& p : data.prices) {
+    if (p.units >= high->units) high = &p;
+    if (p.units <= low->units) low = &p;
+  }
+  std::string s = "High " + trimmed(fmt_price(Price::from_units(high->units))) + " on " + fmt_date(high->date) +
+                  "  Low " + trimmed(fmt_price(Price::from_units(low->units))) + " on " + fmt_date(low->date);
+  if (data.avg_cost) s += "  Average cost " + trimmed(fmt_price(*data.avg_cost));
+  return s;
 }
 
 std::string price_legend(bool blocks) {

@@ -37,6 +37,10 @@ std::optional<PriceChartData> price_chart_data(Book& book, const SecRec& sec, Da
 // average cost as the level.
 ChartInput price_chart_input(const PriceChartData& data);
 
+// "High $12.0000 on 03/04/26  Low $9.5000 on 01/02/26  Average cost $10.2500": the prices' high and low
+// (on equal prices the later date) and the average cost of the open shares; "" without prices.
+std::string price_summary(const PriceChartData& data);
+
 // The line under the chart that tells its marks apart.
 std::string price_legend(bool blocks);
 
