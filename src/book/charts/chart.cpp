@@ -138,7 +138,10 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
   if (in.steps) {
     for (size_t c = 1; c < chart.columns.size(); ++c) {
       ChartColumn& col = chart.columns[c];
-      if (col.point < 0) col.point = chart.columns[c - 1].point;
+      if (col.point < 0) {
+        col.point = chart.columns[c - 1].point;
+        col.carried = col.point >= 0;
+      }
       if (col.second < 0) col.second = chart.columns[c - 1].second;
     }
   }

@@ -60,6 +60,7 @@ struct ChartColumn {
   Date last = 0;
   int point = -1;   // the last point of the line dated in it (with steps: on or before its end); -1 none
   int second = -1;  // the same of the second line
+  bool carried = false;  // with steps: no point of its own, the one before holds
   bool bought = false;
   bool sold = false;
 };

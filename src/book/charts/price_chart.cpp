@@ -103,6 +103,32 @@ std::string price_summary(const PriceChartData& data) {
   return s;
 }
 
+std::string column_text(const PriceChartData& data, const ChartColumn& column, size_t width) {
+  const bool one_day = column.first == column.last;
+  std::string s = fmt_date(column.first) + (one_day ? "" : "-" + fmt_date(column.last));
+  if (column.point >= 0) {
+    const ChartPoint& p = data.prices[static_cast<size_t>(column.point)];
+    s += "  Price " + trimmed(fmt_price(Price::from_units(p.units)));
+    if (!one_day) s += " on " + fmt_date(p.date);
+  } else {
+    s += "  No price";
+  }
+  const std::vector<ChartLot> lots = lots_between(data, column.first, column.last);
+  std::string each;
+  int bought = 0, sold = 0;
+  Shares bought_shares, sold_shares;
+  for (const ChartLot& lot : lots) {
+    each += std::string("  ") + (lot.sale ? "Sold " : "Bought ") + trimmed(fmt_shares(lot.shares)) + " at " +
+            trimmed(fmt_price(lot.price));
+    (lot.sale ? sold : bought) += 1;
+    (lot.sale ? sold_shares : bought_shares) += lot.shares;
+  }
+  if (s.size() + each.size() <= width) return s + each;
+  if (bought > 0) s += "  Bought " + std::to_string(bought) + " lots, " + trimmed(fmt_shares(bought_shares)) + " sh";
+  if (sold > 0) s += "  Sold " + std::to_string(sold) + " lots, " + trimmed(fmt_shares(sold_shares)) + " sh";
+  return s;
+}
+
 std::string price_legend(bool blocks) {
   return std::string("H high  L low  B bought  S sold  X both  ") + (blocks ? "\u2500" : "=") + " average cost";
 }

@@ -44,6 +44,11 @@ std::string price_summary(const PriceChartData& data);
 // The line under the chart that tells its marks apart.
 std::string price_legend(bool blocks);
 
+// The cursor's line for a plot column, at most `width` characters: its day (or its first and last day),
+// the price drawn there with its date when the column has several days, and the lots bought and sold on
+// those days ("Bought 10.0000 at $20.5000"), counted instead when they do not fit.
+std::string column_text(const PriceChartData& data, const ChartColumn& column, size_t width);
+
 // The lots dated from `first` to `last`.
 std::vector<ChartLot> lots_between(const PriceChartData& data, Date first, Date last);
 

@@ -15,12 +15,12 @@ namespace {
 
 // The menu's groups (fields) and the items of the report list, by their codes.
 constexpr int kList = 1, kSecs = 2, kDates = 3, kDevice = 4;
-enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory };
+enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory, kValue };
 constexpr int kCodes[] = {Report::kPortfolio,   Report::kBroker,  Report::kAllocation,
                           Report::kScheduleB,   Report::kSummary, 0,
-                          Report::kPriceHistory};
+                          Report::kPriceHistory, Report::kPortfolioValue};
 // Items of the three choices.
-constexpr int kSecsAll = 7, kDatesAll = 9, kDevicePrn = 11;
+constexpr int kSecsAll = 8, kDatesAll = 10, kDevicePrn = 12;
 
 MenuDef menu_def() {
   MenuDef def;
@@ -42,6 +42,7 @@ MenuDef menu_def() {
       {U'5', "5) Security Summary", 11, 6, 5, {}, kList, false, {}},
       {U'6', "6) Activity Detail", 12, 6, 5, {}, kList, false, {}},
       {U'7', "7) Price History", 13, 6, 5, {}, kList, false, {}},
+      {U'8', "8) Portfolio Value", 14, 6, 5, {}, kList, false, {}},
       {U'A', "ALL", 15, 26, 0, {}, kSecs, false, {}},
       {U'S', "SELECT", 15, 30, 0, {}, kSecs, false, {}},
       {U'A', "ALL", 16, 26, 0, {}, kDates, false, {}},
@@ -120,6 +121,12 @@ void REPORT_MEN(App& app) {
         app.report_from = 0;
         app.report_to = 0;
       } else if (DATES_FOR(app, 1) != 0) {
+        continue;
+      }
+      // The portfolio value is a screen, which prints from itself (F2).
+      if (chosen == kValue) {
+        SHOW_PORT_VALUE(app);
+        field = kList;
         continue;
       }
       field = kDevice;

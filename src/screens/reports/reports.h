@@ -1,4 +1,5 @@
-// The report screens: the Reports menu, the dispatcher every screen prints through, and its dialogs. The
+// The report screens: the Reports menu, the dispatcher every screen prints through, its dialogs and the
+// portfolio value screen. The
 // dialogs return 0 when accepted and their cancel value when the user cancels.
 #pragma once
 
@@ -27,6 +28,8 @@ void DETAIL_FOR(App& app, int choice, const Str<5>& device, const Str<30>& file)
 // The detail report of a log browse (Report::kOpenDetail, kClosedDetail or kDistrDetail) for the security
 // on screen: only it is tagged, then the device is asked and the report printed.
 void LOG_REPORT(App& app, int code, int64_t sec_pos);
+// The portfolio value screen of the tagged securities over the report date range; F2 prints it.
+void SHOW_PORT_VALUE(App& app);
 // Schedule B, then Schedule D, into one output.
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year);
 
