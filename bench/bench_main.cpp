@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/chart_bench.h"
 #include "bench/generate.h"
 #include "bench/import_bench.h"
 #include "bench/insert_baseline.h"
 #include "bench/log_bench.h"
 #include "bench/maintenance_bench.h"
-#include "bench/chart_bench.h"
 #include "bench/price_bench.h"
 #include "bench/purchase_bench.h"
 #include "bench/report_bench.h"
@@ -373,8 +373,8 @@ Options parse(int argc, char** argv) {
           "  --plans        print the query plan of every statement the record files prepared\n"
           "  --pragma SQL   run SQL on the connection after each open (to try a setting)\n"
           "  --only GROUPS  run only these groups of figures, comma-separated: open, prices, lots,\n"
-          "                 rewrites, add, purchases, sales, price-list, charts, maintenance, logs, reports,\n"
-          "                 tax, commands\n");
+          "                 rewrites, add, purchases, sales, price-list, charts, maintenance, logs,\n"
+          "                 reports, tax, commands\n");
       std::exit(2);
     }
   }

@@ -17,8 +17,8 @@ namespace {
 void report(const char* what, const std::vector<double>& ms, double aim) {
   const double m = median(ms);
   std::printf("  %-54s %10.3f ms  [%.3f .. %.3f, %zu]  aim < %.0f ms: %s\n", what, m,
-              *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size(), aim,
-              m < aim ? "met" : "MISSED");
+              *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size(),
+              aim, m < aim ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -38,7 +38,8 @@ void bench_charts(const std::filesystem::path& data, int runs) {
   for (int i = 0; i < runs; ++i) {
     const auto t0 = Clock::now();
     const auto chart_data = price_chart_data(app, sec, 0, 0);
-    const Chart chart = draw_chart(price_chart_input(*chart_data), ChartStyle{.width = 78, .height = 15, .fit = 78});
+    const Chart chart =
+        draw_chart(price_chart_input(*chart_data), ChartStyle{.width = 78, .height = 15, .fit = 78});
     ms.push_back(ms_since(t0));
     cells = chart_data->prices.size();
   }
@@ -51,7 +52,8 @@ void bench_charts(const std::filesystem::path& data, int runs) {
   for (int i = 0; i < runs; ++i) {
     const auto t0 = Clock::now();
     const auto values = portfolio_values(app, 0, 0);
-    const Chart chart = draw_chart(portfolio_chart_input(*values), ChartStyle{.width = 78, .height = 15, .fit = 78});
+    const Chart chart =
+        draw_chart(portfolio_chart_input(*values), ChartStyle{.width = 78, .height = 15, .fit = 78});
     ms.push_back(ms_since(t0));
     months = values->size();
   }

@@ -27,7 +27,8 @@ class Refused {
 int int_option(const CommandLine& cl, const char* option, int fallback, int low, int high) {
   if (!cl.has(option)) return fallback;
   const std::string& text = cl.options.at(option);
-  const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits =
+      !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
   const int n = digits ? std::stoi(text) : 0;
   if (n < low || n > high) {
     throw Refused(kExitBadCommand, std::string(option) + ": a number from " + std::to_string(low) + " to " +
@@ -57,14 +58,21 @@ bool utf8_locale() {
 // The colour of each ink, as a terminal's SGR parameters; "" for the terminal's own.
 const char* sgr(ChartInk ink) {
   switch (ink) {
-    case ChartInk::kLine: return "32";
+    case ChartInk::kLine:
+      return "32";
     case ChartInk::kLevel:
-    case ChartInk::kSecond: return "33";
-    case ChartInk::kBuy: return "36";
-    case ChartInk::kSell: return "35";
-    case ChartInk::kHigh: return "1;32";
-    case ChartInk::kLow: return "1;31";
-    default: return "";
+    case ChartInk::kSecond:
+      return "33";
+    case ChartInk::kBuy:
+      return "36";
+    case ChartInk::kSell:
+      return "35";
+    case ChartInk::kHigh:
+      return "1;32";
+    case ChartInk::kLow:
+      return "1;31";
+    default:
+      return "";
   }
 }
 
@@ -115,15 +123,18 @@ void price_chart(Book& book, const std::string& symbol, Date from, Date to, cons
   out << visible_text(sec.record.SYMBOL.str()) << "  " << visible_text(sec.record.NAME.str()) << "  "
       << range_text(from, to) << "\n\n";
   print_chart(draw_chart(price_chart_input(*data), style), out, colour);
-  if (!data->prices.empty()) out << "\n" << price_summary(*data) << "\n" << price_legend(style.blocks) << "\n";
+  if (!data->prices.empty())
+    out << "\n" << price_summary(*data) << "\n" << price_legend(style.blocks) << "\n";
 }
 
-void portfolio_chart(Book& book, Date from, Date to, const ChartStyle& style, std::ostream& out, bool colour) {
+void portfolio_chart(Book& book, Date from, Date to, const ChartStyle& style, std::ostream& out,
+                     bool colour) {
   const auto months = portfolio_values(book, from, to);
   if (!months) throw Refused(kExitBadData, book.last_stop);
   out << "Portfolio value by month  " << range_text(from, to) << "\n\n";
   print_chart(draw_chart(portfolio_chart_input(*months), style), out, colour);
-  if (!months->empty()) out << "\n" << month_summary(months->back()) << "\n" << portfolio_legend(style.blocks) << "\n";
+  if (!months->empty())
+    out << "\n" << month_summary(months->back()) << "\n" << portfolio_legend(style.blocks) << "\n";
 }
 
 }  // namespace

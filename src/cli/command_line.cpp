@@ -44,8 +44,8 @@ const std::map<std::string, std::map<std::string, bool>> kOptions = {
 };
 // The fewest and the most arguments of each command (the sell report names its security too).
 const std::map<std::string, std::pair<size_t, size_t>> kPositionals = {
-    {"import", {1, 1}}, {"export", {1, 1}}, {"preview-sale", {1, 1}}, {"check", {0, 0}}, {"report", {1, 2}},
-    {"chart", {1, 1}}};
+    {"import", {1, 1}}, {"export", {1, 1}}, {"preview-sale", {1, 1}},
+    {"check", {0, 0}},  {"report", {1, 2}}, {"chart", {1, 1}}};
 
 }  // namespace
 

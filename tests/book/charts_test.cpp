@@ -17,7 +17,8 @@ const std::filesystem::path kCharts = std::filesystem::path(QUORIX_REPORTS_DIR) 
 
 std::vector<ChartPoint> series(Date first, int step, const std::vector<int64_t>& units) {
   std::vector<ChartPoint> out;
-  for (size_t i = 0; i < units.size(); ++i) out.push_back(ChartPoint{first + step * static_cast<int>(i), units[i]});
+  for (size_t i = 0; i < units.size(); ++i)
+    out.push_back(ChartPoint{first + step * static_cast<int>(i), units[i]});
   return out;
 }
 
@@ -39,7 +40,8 @@ std::vector<DrawCase> draw_cases() {
   std::vector<DrawCase> cases;
   // A rising price, bought twice and sold once, with the average cost of the shares still open.
   ChartInput rising;
-  rising.points = series(jan, 3, {100000, 105000, 112500, 118000, 131000, 150000, 162500, 171000, 188000, 200000});
+  rising.points =
+      series(jan, 3, {100000, 105000, 112500, 118000, 131000, 150000, 162500, 171000, 188000, 200000});
   rising.trades = {{jan, false}, {jan + 12, false}, {jan + 21, true}, {jan + 27, false}, {jan + 27, true}};
   rising.level = 140000;
   rising.mark_high_low = true;
@@ -110,9 +112,9 @@ TEST(ShareBar, EighthsOfTheWidth) {
     std::u32string bar;
   };
   const Case cases[] = {
-      {0, 4, true, U"    "},          {10000, 4, true, U"████"},       {5000, 4, true, U"██  "},
-      {1250, 4, true, U"▌   "},        {300, 4, true, U"▏   "},         {100, 4, true, U"    "},
-      {12000, 3, true, U"███"},        {5000, 4, false, U"##  "},      {1200, 4, false, U"    "},
+      {0, 4, true, U"    "},     {10000, 4, true, U"████"}, {5000, 4, true, U"██  "},
+      {1250, 4, true, U"▌   "},  {300, 4, true, U"▏   "},   {100, 4, true, U"    "},
+      {12000, 3, true, U"███"},  {5000, 4, false, U"##  "}, {1200, 4, false, U"    "},
       {1300, 4, false, U"#   "},
   };
   for (const Case& c : cases) EXPECT_EQ(share_bar(c.hundredths, c.width, c.blocks), c.bar) << c.hundredths;
@@ -181,7 +183,8 @@ TEST_F(PortfolioValueTest, PriceChartDataHoldsLotsAndAverageCost) {
   });
   SecRec aaa;
   aaa.SYMBOL = "AAA";
-  const auto data = price_chart_data(*book, book->data().sec.find(aaa).record, d(2026, 3, 1), d(2026, 12, 31));
+  const auto data =
+      price_chart_data(*book, book->data().sec.find(aaa).record, d(2026, 3, 1), d(2026, 12, 31));
   ASSERT_TRUE(data);
   ASSERT_EQ(data->prices.size(), 2u);  // the January price is before the range
   ASSERT_EQ(data->lots.size(), 3u);    // the open lot and the closed lot's purchase on 01/15, its sale

@@ -42,8 +42,8 @@ class ChartCommand : public CliFixture {
 };
 
 TEST_F(ChartCommand, PrintsThePriceChartAndThePortfolioValue) {
-  const Ran price = run({"chart", "acme", "--from", "2026-01-01", "--to", "2026-06-30", "--width", "60",
-                         "--height", "6"});
+  const Ran price =
+      run({"chart", "acme", "--from", "2026-01-01", "--to", "2026-06-30", "--width", "60", "--height", "6"});
   ASSERT_EQ(price.code, 0) << price.err;
   EXPECT_TRUE(matches_golden_file(as_file(price.out), golden("chart_price.txt")));
   const Ran value = run({"chart", "portfolio", "--width", "60", "--height", "6"});

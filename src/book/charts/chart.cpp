@@ -92,7 +92,8 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
   // middle of the middle row; a flat line has its one value.
   std::vector<std::string> labels(static_cast<size_t>(height));
   if (scale.vmax == scale.vmin) {
-    labels[static_cast<size_t>(scale.row(scale.level(scale.vmin), height))] = chart_number(scale.vmin, in.scale);
+    labels[static_cast<size_t>(scale.row(scale.level(scale.vmin), height))] =
+        chart_number(scale.vmin, in.scale);
   } else {
     labels.front() = chart_number(scale.vmax, in.scale);
     labels.back() = chart_number(scale.vmin, in.scale);
@@ -133,7 +134,8 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
     if (chart.low < 0 || p.units <= in.points[static_cast<size_t>(chart.low)].units) chart.low = int(i);
   }
   for (size_t i = 0; i < in.second.size(); ++i) {
-    if (inside(in.second[i].date)) chart.columns[static_cast<size_t>(col_of(in.second[i].date))].second = int(i);
+    if (inside(in.second[i].date))
+      chart.columns[static_cast<size_t>(col_of(in.second[i].date))].second = int(i);
   }
   if (in.steps) {
     for (size_t c = 1; c < chart.columns.size(); ++c) {
@@ -164,7 +166,8 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
   }
   for (int c = 0; c < cols; ++c) {
     const ChartColumn& col = chart.columns[static_cast<size_t>(c)];
-    if (col.second >= 0) cell(in.second[static_cast<size_t>(col.second)].units, c) = ChartCell{across, ChartInk::kSecond};
+    if (col.second >= 0)
+      cell(in.second[static_cast<size_t>(col.second)].units, c) = ChartCell{across, ChartInk::kSecond};
   }
   for (int c = 0; c < cols; ++c) {
     const ChartColumn& col = chart.columns[static_cast<size_t>(c)];
@@ -202,8 +205,8 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
       const ChartColumn& col = chart.columns[static_cast<size_t>(c)];
       if (col.bought || col.sold) {
         marks[left + static_cast<size_t>(c)] = col.bought && col.sold ? ChartCell{U'X', ChartInk::kSell}
-                                               : col.bought            ? ChartCell{U'B', ChartInk::kBuy}
-                                                                       : ChartCell{U'S', ChartInk::kSell};
+                                               : col.bought           ? ChartCell{U'B', ChartInk::kBuy}
+                                                                      : ChartCell{U'S', ChartInk::kSell};
       }
     }
     chart.rows.push_back(std::move(marks));
@@ -214,7 +217,8 @@ Chart draw_chart(const ChartInput& in, const ChartStyle& style) {
   ChartRow dates(left);
   put(dates, left, fmt_date(chart.columns.front().first), ChartInk::kLabel);
   if (cols >= 2 * kDateWidth + 1) {
-    put(dates, left + static_cast<size_t>(cols - kDateWidth), fmt_date(chart.columns.back().last), ChartInk::kLabel);
+    put(dates, left + static_cast<size_t>(cols - kDateWidth), fmt_date(chart.columns.back().last),
+        ChartInk::kLabel);
   }
   if (cols >= 3 * kDateWidth + 4) {
     const int mid = (cols - kDateWidth) / 2;
@@ -247,7 +251,8 @@ std::u32string share_bar(int hundredths, int width, bool blocks) {
   if (blocks) {
     const int64_t eighths = (share * width * kEighths + 5000) / 10000;
     bar.append(static_cast<size_t>(eighths / kEighths), chart_glyph::kFullBlock);
-    if (eighths % kEighths != 0) bar += static_cast<char32_t>(chart_glyph::kLeftSevenEighths + 7 - eighths % kEighths);
+    if (eighths % kEighths != 0)
+      bar += static_cast<char32_t>(chart_glyph::kLeftSevenEighths + 7 - eighths % kEighths);
   } else {
     bar.append(static_cast<size_t>((share * width + 5000) / 10000), U'#');
   }

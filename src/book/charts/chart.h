@@ -35,31 +35,31 @@ struct ChartTrade {
 };
 
 struct ChartInput {
-  std::vector<ChartPoint> points;       // the line, in date order
-  std::vector<ChartPoint> second;       // a second line in the same units (the cost), in date order
-  std::optional<int64_t> level;         // a level across the plot (the average cost)
-  std::vector<ChartTrade> trades;       // marked under the plot
-  int scale = 4;                        // decimals of the units, 0 to 8
-  bool mark_high_low = false;           // "H" and "L" on the highest and lowest point of the line
-  bool steps = false;                   // a value holds until the next one: columns between carry it
-  Date from = 0;                        // the dates across; 0 and 0: the points' first to last
+  std::vector<ChartPoint> points;  // the line, in date order
+  std::vector<ChartPoint> second;  // a second line in the same units (the cost), in date order
+  std::optional<int64_t> level;    // a level across the plot (the average cost)
+  std::vector<ChartTrade> trades;  // marked under the plot
+  int scale = 4;                   // decimals of the units, 0 to 8
+  bool mark_high_low = false;      // "H" and "L" on the highest and lowest point of the line
+  bool steps = false;              // a value holds until the next one: columns between carry it
+  Date from = 0;                   // the dates across; 0 and 0: the points' first to last
   Date to = 0;
   std::string empty_text = "Nothing to chart";  // the one row when there is no point
 };
 
 struct ChartStyle {
-  int width = 60;       // plot columns at most (one per day at least)
-  int height = 15;      // plot rows, 1 or more
-  bool blocks = true;   // the eighth blocks and line characters; else plain ASCII
-  int fit = 0;          // the widest row, value labels included, at most this; 0: no limit
+  int width = 60;      // plot columns at most (one per day at least)
+  int height = 15;     // plot rows, 1 or more
+  bool blocks = true;  // the eighth blocks and line characters; else plain ASCII
+  int fit = 0;         // the widest row, value labels included, at most this; 0: no limit
 };
 
 // The dates one plot column stands for and what is drawn in it.
 struct ChartColumn {
   Date first = 0;
   Date last = 0;
-  int point = -1;   // the last point of the line dated in it (with steps: on or before its end); -1 none
-  int second = -1;  // the same of the second line
+  int point = -1;        // the last point of the line dated in it (with steps: on or before its end); -1 none
+  int second = -1;       // the same of the second line
   bool carried = false;  // with steps: no point of its own, the one before holds
   bool bought = false;
   bool sold = false;
@@ -69,10 +69,10 @@ struct Chart {
   // The plot rows with the value labels on the left, the axis, the trade marks (when there are trades) and
   // the date labels. Every row has the same width.
   std::vector<ChartRow> rows;
-  int plot_left = 0;   // the 0-based cell of the first plot column in every row
-  int plot_rows = 0;   // rows[0 .. plot_rows) are the plot
+  int plot_left = 0;  // the 0-based cell of the first plot column in every row
+  int plot_rows = 0;  // rows[0 .. plot_rows) are the plot
   std::vector<ChartColumn> columns;
-  int high = -1;       // the point marked "H" and the one marked "L" (-1: none)
+  int high = -1;  // the point marked "H" and the one marked "L" (-1: none)
   int low = -1;
 };
 

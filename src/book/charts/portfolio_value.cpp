@@ -153,8 +153,9 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
       }
     }
     if (first_held == ends.size()) continue;
-    if (!month_prices(book, secs[i].SYMBOL, ends, first_held, last_held,
-                      [&](size_t k) { return shares[k] > Shares{}; }, prices)) {
+    if (!month_prices(
+            book, secs[i].SYMBOL, ends, first_held, last_held, [&](size_t k) { return shares[k] > Shares{}; },
+            prices)) {
       PROGRAM_STOP(book, kPricePrefix, files.prc.error());
       return std::nullopt;
     }
@@ -179,7 +180,10 @@ ChartInput portfolio_chart_input(const std::vector<MonthValue>& months) {
 
 std::string month_summary(const MonthValue& month) {
   // Sums of many securities may pass what a field holds: shown in full, never as asterisks.
-  auto money = [](Money m) { return std::string(m < Money() ? "$-" : "$") + chart_number(m < Money() ? -m.units() : m.units(), Money::kScale); };
+  auto money = [](Money m) {
+    return std::string(m < Money() ? "$-" : "$") +
+           chart_number(m < Money() ? -m.units() : m.units(), Money::kScale);
+  };
   const Money gain = month.value - month.cost;
   return fmt_date(month.date) + "  Value " + money(month.value) + "  Cost " + money(month.cost) + "  " +
          (gain < Money() ? "Loss " : "Gain ") + money(gain);

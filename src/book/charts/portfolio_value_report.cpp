@@ -26,8 +26,9 @@ bool PORT_VALUE_REP(ReportRun& run) {
   run.printer.new_page();
 
   const bool blocks = book.settings.line_draw == 'Y';
-  const Chart chart = draw_chart(portfolio_chart_input(*months),
-                                 ChartStyle{.width = kReportWidth, .height = 15, .blocks = blocks, .fit = 78});
+  const Chart chart =
+      draw_chart(portfolio_chart_input(*months),
+                 ChartStyle{.width = kReportWidth, .height = 15, .blocks = blocks, .fit = 78});
   std::vector<std::string> picture;
   std::string text = chart_text(chart);
   for (size_t at = 0; at < text.size();) {

@@ -97,8 +97,9 @@ std::string price_summary(const PriceChartData& data) {
     if (p.units >= high->units) high = &p;
     if (p.units <= low->units) low = &p;
   }
-  std::string s = "High " + trimmed(fmt_price(Price::from_units(high->units))) + " on " + fmt_date(high->date) +
-                  "  Low " + trimmed(fmt_price(Price::from_units(low->units))) + " on " + fmt_date(low->date);
+  std::string s = "High " + trimmed(fmt_price(Price::from_units(high->units))) + " on " +
+                  fmt_date(high->date) + "  Low " + trimmed(fmt_price(Price::from_units(low->units))) +
+                  " on " + fmt_date(low->date);
   if (data.avg_cost) s += "  Average cost " + trimmed(fmt_price(*data.avg_cost));
   return s;
 }
@@ -124,13 +125,15 @@ std::string column_text(const PriceChartData& data, const ChartColumn& column, s
     (lot.sale ? sold_shares : bought_shares) += lot.shares;
   }
   if (s.size() + each.size() <= width) return s + each;
-  if (bought > 0) s += "  Bought " + std::to_string(bought) + " lots, " + trimmed(fmt_shares(bought_shares)) + " sh";
+  if (bought > 0)
+    s += "  Bought " + std::to_string(bought) + " lots, " + trimmed(fmt_shares(bought_shares)) + " sh";
   if (sold > 0) s += "  Sold " + std::to_string(sold) + " lots, " + trimmed(fmt_shares(sold_shares)) + " sh";
   return s;
 }
 
 std::string price_legend(bool blocks) {
-  return std::string("H high  L low  B bought  S sold  X both  ") + (blocks ? "\u2500" : "=") + " average cost";
+  return std::string("H high  L low  B bought  S sold  X both  ") + (blocks ? "\u2500" : "=") +
+         " average cost";
 }
 
 }  // namespace quorix

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kChartRow = 5;
 constexpr int kChartCol = 3;
-constexpr int kWidth = 76;   // inside the frame, a blank on each side
+constexpr int kWidth = 76;  // inside the frame, a blank on each side
 constexpr int kPlotRows = 12;
 
 std::string range_text(Date from, Date to) {
@@ -33,11 +33,13 @@ void SHOW_PRICE_CHART(App& app, const Str<5>& symbol, bool ask_dates) {
   const Found<SecRec> sec = app.data().sec.find(key);
   if (sec.rc == Rc::kError) PROGRAM_STOP(app, "SECURITY: ", app.data().sec.error());
   if (!sec) return;
-  const std::optional<PriceChartData> data = price_chart_data(app, sec.record, app.report_from, app.report_to);
+  const std::optional<PriceChartData> data =
+      price_chart_data(app, sec.record, app.report_from, app.report_to);
   if (!data) return;
   const bool blocks = chart_blocks(app);
-  const Chart chart = draw_chart(price_chart_input(*data),
-                                 ChartStyle{.width = kWidth, .height = kPlotRows, .blocks = blocks, .fit = kWidth});
+  const Chart chart =
+      draw_chart(price_chart_input(*data),
+                 ChartStyle{.width = kWidth, .height = kPlotRows, .blocks = blocks, .fit = kWidth});
 
   Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kOther, Subject::kSecurity));
   w.put_text(2, 35, "Price Chart");

@@ -1,5 +1,5 @@
-// The price screens: the price entry form, the price-history list and the price chart of one security. What they write and
-// compute is the book's (book/price_entry.h, book/price_table.h).
+// The price screens: the price entry form, the price-history list and the price chart of one security. What
+// they write and compute is the book's (book/price_entry.h, book/price_table.h).
 #pragma once
 
 #include <cstdint>

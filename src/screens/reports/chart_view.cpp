@@ -7,13 +7,27 @@ namespace {
 uint8_t ink_colour(ChartInk ink, Colour window) {
   uint8_t fg = window.fg;
   switch (ink) {
-    case ChartInk::kLine: fg = 10; break;                          // bright green
-    case ChartInk::kLevel: case ChartInk::kSecond: fg = 14; break;  // yellow
-    case ChartInk::kBuy: fg = 11; break;                            // bright cyan
-    case ChartInk::kSell: fg = 13; break;                           // bright magenta
-    case ChartInk::kHigh: fg = 15; break;                           // bright white
-    case ChartInk::kLow: fg = 12; break;                            // bright red
-    default: break;
+    case ChartInk::kLine:
+      fg = 10;
+      break;  // bright green
+    case ChartInk::kLevel:
+    case ChartInk::kSecond:
+      fg = 14;
+      break;  // yellow
+    case ChartInk::kBuy:
+      fg = 11;
+      break;  // bright cyan
+    case ChartInk::kSell:
+      fg = 13;
+      break;  // bright magenta
+    case ChartInk::kHigh:
+      fg = 15;
+      break;  // bright white
+    case ChartInk::kLow:
+      fg = 12;
+      break;  // bright red
+    default:
+      break;
   }
   return (fg & 7) == window.bg ? window.fg : fg;
 }
@@ -33,11 +47,13 @@ void put_chart(Window& w, const Chart& chart, int row, int col, int cursor) {
     const ChartRow& cells = chart.rows[r];
     for (size_t c = 0; c < cells.size(); ++c) {
       const int plot_col = static_cast<int>(c) - chart.plot_left;
-      const bool on_cursor = plot_col == cursor && cursor >= 0 && (r < plot_rows || (marked && r == plot_rows + 1));
+      const bool on_cursor =
+          plot_col == cursor && cursor >= 0 && (r < plot_rows || (marked && r == plot_rows + 1));
       Colour colour{ink_colour(cells[c].ink, base), base.bg};
       if (on_cursor) colour = Colour{base.bg, static_cast<uint8_t>(base.fg & 7)};
       screen.set_colour(colour);
-      screen.draw(w.screen_row(row + static_cast<int>(r)), w.screen_col(col + static_cast<int>(c)), cells[c].ch);
+      screen.draw(w.screen_row(row + static_cast<int>(r)), w.screen_col(col + static_cast<int>(c)),
+                  cells[c].ch);
     }
   }
   screen.set_colour(base);

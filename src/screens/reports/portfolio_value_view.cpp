@@ -47,8 +47,9 @@ void SHOW_PORT_VALUE(App& app) {
   }
   if (!months) return;
   const bool blocks = chart_blocks(app);
-  const Chart chart = draw_chart(portfolio_chart_input(*months),
-                                 ChartStyle{.width = kWidth, .height = kPlotRows, .blocks = blocks, .fit = kWidth});
+  const Chart chart =
+      draw_chart(portfolio_chart_input(*months),
+                 ChartStyle{.width = kWidth, .height = kPlotRows, .blocks = blocks, .fit = kWidth});
 
   Window w(app.ui.screen(), WindowShape{25, 80}, app.ui.colours(WinKind::kOther, Subject::kOther));
   w.put_text(2, 33, "Portfolio Value");
@@ -57,7 +58,8 @@ void SHOW_PORT_VALUE(App& app) {
   w.put_centred(3, 2, 78, range);
   w.single_separator(4);
   w.single_separator(21);
-  if (!months->empty()) w.put_text(kChartRow + static_cast<int>(chart.rows.size()), kChartCol, portfolio_legend(blocks));
+  if (!months->empty())
+    w.put_text(kChartRow + static_cast<int>(chart.rows.size()), kChartCol, portfolio_legend(blocks));
   w.put_centred(24, 2, 78, "<-,->:Month  HOME,END:First,Last  ESC,CNTL-ESC:Quit  F2:Print");
 
   const std::vector<int> stops = cursor_stops(chart);
