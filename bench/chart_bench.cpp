@@ -8,6 +8,9 @@
 #include "book/charts/portfolio_value.h"
 #include "book/charts/price_chart.h"
 #include "book/state/open_files.h"
+#include "book/state/tags.h"
+#include "screens/income/prices.h"
+#include "screens/reports/reports.h"
 #include "shell/app.h"
 #include "ui/virtual_terminal.h"
 
@@ -46,6 +49,18 @@ void bench_charts(const std::filesystem::path& data, int runs) {
   std::printf("  (%zu prices)\n", cells);
   report("19. price chart of 1,000 prices, read and drawn", ms, 100);
 
+  // 19. The same through its window on a virtual terminal: opened over every date, left with ESC.
+  ms.clear();
+  app.report_from = 0;
+  app.report_to = 0;
+  for (int i = 0; i < runs; ++i) {
+    term.push({Key::of(KeyCode::kEsc)});
+    const auto t0 = Clock::now();
+    SHOW_PRICE_CHART(app, kChosenSymbol, false);
+    ms.push_back(ms_since(t0));
+  }
+  report("19. price chart window of 1,000 prices, opened", ms, 100);
+
   // 20. The portfolio value of every security, month by month over the whole span, and its chart.
   ms.clear();
   size_t months = 0;
@@ -59,6 +74,17 @@ void bench_charts(const std::filesystem::path& data, int runs) {
   }
   std::printf("  (%zu months)\n", months);
   report("20. portfolio value by month, every security", ms, 100);
+
+  // 20. The same through its screen, every security tagged, left with ESC.
+  TAG_ALL(app);
+  ms.clear();
+  for (int i = 0; i < runs; ++i) {
+    term.push({Key::of(KeyCode::kEsc)});
+    const auto t0 = Clock::now();
+    SHOW_PORT_VALUE(app);
+    ms.push_back(ms_since(t0));
+  }
+  report("20. portfolio value screen, every security, opened", ms, 100);
   CLOSE_FILES(app);
 }
 
