@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "cli_fixture.h"
 #include "support/golden_text.h"
@@ -26,9 +28,12 @@ class ChartCommand : public CliFixture {
   void SetUp() override {
     clock = [] { return make_date(2026, 6, 20); };
     ASSERT_EQ(import_text(kBook).code, 0);
+    if (const char* was = std::getenv("LC_ALL")) saved_locale = was;
     setenv("LC_ALL", "C.UTF-8", 1);
   }
-  void TearDown() override { unsetenv("LC_ALL"); }
+  void TearDown() override { saved_locale ? setenv("LC_ALL", saved_locale->c_str(), 1) : unsetenv("LC_ALL"); }
+
+  std::optional<std::string> saved_locale;  // the LC_ALL the tests found, put back afterwards
 
   // The command's text with CR LF line ends, as the golden files hold text.
   static std::string as_file(const std::string& text) {
