@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chart_bench.h"
 #include "bench/generate.h"
 #include "bench/import_bench.h"
 #include "bench/insert_baseline.h"
@@ -372,8 +373,8 @@ Options parse(int argc, char** argv) {
           "  --plans        print the query plan of every statement the record files prepared\n"
           "  --pragma SQL   run SQL on the connection after each open (to try a setting)\n"
           "  --only GROUPS  run only these groups of figures, comma-separated: open, prices, lots,\n"
-          "                 rewrites, add, purchases, sales, price-list, maintenance, logs, reports,\n"
-          "                 tax, commands, import\n");
+          "                 rewrites, add, purchases, sales, price-list, charts, maintenance, logs,\n"
+          "                 reports, tax, commands, import\n");
       std::exit(2);
     }
   }
@@ -403,6 +404,7 @@ int main(int argc, char** argv) {
   if (opt.runs_group("purchases")) bench_purchases(opt.data, opt.runs);
   if (opt.runs_group("sales")) bench_sales(opt.data, std::min(opt.runs, 3));
   if (opt.runs_group("price-list")) bench_price_list(opt.data, opt.runs);
+  if (opt.runs_group("charts")) bench_charts(opt.data, opt.runs);
   if (opt.runs_group("maintenance")) bench_maintenance(opt.data);
   if (opt.runs_group("logs")) bench_log_page(opt.data, opt.runs);
   if (opt.runs_group("reports")) bench_reports(opt.data);

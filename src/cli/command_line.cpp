@@ -27,6 +27,7 @@ const std::map<std::string, std::map<std::string, bool>> kOptions = {
     {"preview-sale",
      {{"--data", true}, {"--date", true}, {"--shares", true}, {"--amount", true}, {"--commission", true}}},
     {"check", {{"--data", true}}},
+    {"chart", {{"--data", true}, {"--from", true}, {"--to", true}, {"--width", true}, {"--height", true}}},
     {"report",
      {{"--data", true},
       {"--year", true},
@@ -44,7 +45,8 @@ const std::map<std::string, std::map<std::string, bool>> kOptions = {
 };
 // The fewest and the most arguments of each command (the sell report names its security too).
 const std::map<std::string, std::pair<size_t, size_t>> kPositionals = {
-    {"import", {1, 1}}, {"export", {1, 1}}, {"preview-sale", {1, 1}}, {"check", {0, 0}}, {"report", {1, 2}}};
+    {"import", {1, 1}}, {"export", {1, 1}}, {"preview-sale", {1, 1}},
+    {"check", {0, 0}},  {"report", {1, 2}}, {"chart", {1, 1}}};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "book/state/open_files.h"
 #include "book/trades/sales.h"
+#include "cli/chart.h"
 #include "cli/check.h"
 #include "cli/command_line.h"
 #include "cli/export.h"
@@ -49,6 +50,9 @@ constexpr const char* kUsage =
     "                                   summary,\n"
     "                                   open-detail, closed-detail, distribution-detail,\n"
     "                                   price-history, sell)\n"
+    "  chart SYMBOL | portfolio [--from DATE --to DATE] [--width N] [--height N]\n"
+    "                                   the price chart of a security, or the portfolio value\n"
+    "                                   month by month, as text\n"
     "\n"
     "Every command takes --data DIR (the data folder; the current folder by default).\n"
     "quorix COMMAND --help tells more; quorix --version the version.\n"
@@ -94,6 +98,16 @@ const std::map<std::string, std::string> kCommandHelp = {
      "  sell SYMBOL --date DATE --shares N --amount A [--commission C]\n"
      "                                             the lots a sale would take under the security's\n"
      "                                             sell method; nothing is written\n"},
+    {"chart",
+     "Usage: quorix chart SYMBOL | portfolio [--from DATE --to DATE] [--width N] [--height N] [--data DIR]\n"
+     "Draws as text what the full-screen program charts. SYMBOL: the security's prices over the dates\n"
+     "(all without --from and --to), its high and low (H, L), each lot bought (B) and sold (S, X for\n"
+     "both on one day) and the average cost of its open shares as a level. portfolio: the value of the\n"
+     "open holdings at the end of each month beside their cost.\n"
+     "  --width N    the widest line, labels included (20 to 1000; 80 by default)\n"
+     "  --height N   the rows of the plot (2 to 100; 15 by default)\n"
+     "Eighth blocks and line characters when the folder's \"Line Draw Chars\" is Y and the locale is\n"
+     "UTF-8, plain ASCII otherwise; colours only on a terminal. Nothing is written.\n"},
     {"check",
      "Usage: quorix check [--data DIR]\n"
      "Reads every file, compares each security's open totals with the sums over its open lots,\n"
@@ -234,6 +248,7 @@ int run(const CommandLine& cl, std::ostream& out, std::ostream& err, bool progre
   if (cl.command == "export") return export_command(cl, out, err, clock, out_is_terminal);
   if (cl.command == "preview-sale") return preview_command(cl, out, err, clock);
   if (cl.command == "report") return report_command(cl, out, err, clock, out_is_terminal);
+  if (cl.command == "chart") return chart_command(cl, out, err, clock, out_is_terminal);
   return check_command(cl, out, err, clock);
 }
 

@@ -93,6 +93,8 @@ bool extended_keys_wanted() {
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() {
+  const char* term = std::getenv("TERM");
+  block_eighths_ = term == nullptr || std::strncmp(term, "linux", 5) != 0;
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_ALL, "C.UTF-8");
   restore_state.have_shell_mode = tcgetattr(STDIN_FILENO, &restore_state.shell_mode) == 0;

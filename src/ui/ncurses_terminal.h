@@ -38,6 +38,8 @@ class NcursesTerminal : public Terminal {
   std::optional<Key> poll_key() override;
   void suspend() override;
   void resume() override;
+  // Not on the Linux console, whose fonts hold the code page's blocks but not the eighths.
+  bool shows_block_eighths() const override { return block_eighths_; }
 
   // The bytes that arrived within timeout_ms (negative: wait for the first), UTF-8 as sent; empty on a
   // timeout or after a resize.
@@ -64,6 +66,7 @@ class NcursesTerminal : public Terminal {
   int cursor_col_ = 1;
   bool cursor_visible_ = true;
   bool resized_ = false;
+  bool block_eighths_ = true;
   KeyDecoder decoder_;  // bytes read but not yet decoded
 };
 

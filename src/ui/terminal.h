@@ -29,6 +29,9 @@ class Terminal {
   // screen), and takes it back afterwards, redrawing everything it was given.
   virtual void suspend() {}
   virtual void resume() {}
+  // Whether the terminal's font has the eighth blocks (U+2581 to U+2589 and U+258A to U+258F) that charts
+  // draw beside the code page 437 glyphs; without them charts draw in plain ASCII.
+  virtual bool shows_block_eighths() const { return true; }
 };
 
 }  // namespace quorix

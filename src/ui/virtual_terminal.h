@@ -29,6 +29,8 @@ class VirtualTerminal : public Terminal {
   std::optional<Key> poll_key() override;
   void suspend() override;
   void resume() override;
+  bool shows_block_eighths() const override { return block_eighths_; }
+  void set_block_eighths(bool shown) { block_eighths_ = shown; }
 
   // The script.
   void push(Key key) { script_.push_back(key); }
@@ -68,6 +70,7 @@ class VirtualTerminal : public Terminal {
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_visible_ = true;
+  bool block_eighths_ = true;
 };
 
 }  // namespace quorix

@@ -71,7 +71,7 @@ TEST_F(AllocationView, ScrollsWithinTheEnds) {
 }
 
 // F2 prints the table on show to a file and the screen continues; the security list's record and position
-// are as they were.
+// are as they were. Without "Line Draw Chars" the bars are plain ASCII.
 TEST_F(AllocationView, F2PrintsAndTheScreenContinues) {
   thirteen_types();
   app->SEC = SecRec{};
@@ -83,7 +83,7 @@ TEST_F(AllocationView, F2PrintsAndTheScreenContinues) {
   keys({Key::function(2), KeyCode::kEnter, "ALLOC.TXT", KeyCode::kEnter, KeyCode::kCtrlEsc});
   SHOW_ALLOC(*app);
   EXPECT_EQ(term.keys_left(), 0u);
-  EXPECT_TRUE(test::shows_screen(term.shots.back(), "allocation"));
+  EXPECT_TRUE(test::shows_screen(term.shots.back(), "allocation_ascii"));
   EXPECT_EQ(app->reports.allocation, nullptr);
   EXPECT_EQ(app->SEC.SYMBOL, Str<5>("KEEP"));
   EXPECT_EQ(app->data().sec.position(), position);

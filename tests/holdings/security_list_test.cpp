@@ -10,7 +10,7 @@ namespace {
 
 // The key lines at the foot of the list, and its totals row with the three securities of add_portfolio().
 const char* const kKeyRow1 =
-    "║   INS:Add  ENTER:Change  DEL:Delete  F2:Price Update  F3:Summary  F10:More   ║";
+    "║ INS:Add ENTER:Change DEL:Delete F2:Price Update F3:Summary F9:Chart F10:More ║";
 const char* const kKeyRow2 =
     "║F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation F10:More ║";
 const char* const kTotalsRow =

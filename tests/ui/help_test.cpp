@@ -215,7 +215,11 @@ TEST(ShippedHelp, EveryTopicParsesAndTheScreensTopicsAreThere) {
   const struct {
     const char* topic;
     std::vector<std::string> keys;
-  } key_lines[] = {{"SELL", {"F2", "F3", "Preview"}}};
+  } key_lines[] = {{"SELL", {"F2", "F3", "Preview"}},
+                   {"SECURITY", {"F9", "Chart"}},
+                   {"PRICES", {"F4", "Chart"}},
+                   {"REPORTS", {"9) Portfolio Value"}},
+                   {"CHART", {"<- ->", "HOME END", "ESC", "F2"}}};
   for (const auto& t : key_lines) {
     const std::optional<HelpSection> s = find_help(sections, t.topic);
     ASSERT_TRUE(s) << t.topic;

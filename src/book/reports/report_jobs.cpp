@@ -13,7 +13,7 @@ struct ReportEntry {
   const char* name;  // how the user knows the report
 };
 
-constexpr std::array<ReportEntry, 12> kReports{{
+constexpr std::array<ReportEntry, 13> kReports{{
     {BROKER_REP, "Printing Broker Report (ESC=Abort)", "The Broker Report"},
     {SUMMARY_REP, "Printing Summary Report (ESC=Abort)", "The Summary Report"},
     {PORT_REP, "Printing Portfolio Report (ESC=Abort)", "The Portfolio Report"},
@@ -26,6 +26,7 @@ constexpr std::array<ReportEntry, 12> kReports{{
     {CLSDET_REP, "Printing Closed Detail Report (ESC=Abort)", "The Closed Detail Report"},
     {DISDET_REP, "Printing Distribution Detail Report (ESC=Abort)", "The Distribution Detail Report"},
     {FORM_8949_REP, "Printing Form 8949 (ESC=Abort)", "Form 8949"},
+    {PORT_VALUE_REP, "Printing Portfolio Value (ESC=Abort)", "The Portfolio Value"},
 }};
 
 const ReportEntry* entry(int code) {

@@ -1,4 +1,4 @@
-// The print jobs: the twelve report codes with their procedures and progress messages, the state the
+// The print jobs: the report codes with their procedures and progress messages, the state the
 // reports keep for the whole run, and one job run from the file preparation to the file output. Without a
 // screen: the screen's REPORT_PRT chooses the device and shows the progress around run_report; a command
 // calls run_report directly.
@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "book/figures/totals.h"
 #include "book/reports/report_printer.h"
@@ -18,6 +19,7 @@
 namespace quorix {
 
 struct AllocTable;  // book/allocation.h
+struct MonthValue;  // book/charts/portfolio_value.h
 
 // The report codes, as Report::kPortfolio.
 struct Report {
@@ -34,6 +36,7 @@ struct Report {
     kClosedDetail = 10,
     kDistrDetail = 11,
     kForm8949 = 12,
+    kPortfolioValue = 13,
   };
 };
 
@@ -58,6 +61,8 @@ struct ReportState {
   // The allocation table the allocation screen has built, for the report it prints (a job whose device was
   // not chosen); else null.
   const AllocTable* allocation = nullptr;
+  // The months the portfolio value screen has on show, for the report it prints; else null.
+  const std::vector<MonthValue>* portfolio_values = nullptr;
 };
 
 // One print job: the seven parameters of REPORT_PRT and the report date range in force (0 and 0: all).
@@ -74,7 +79,7 @@ struct ReportJob {
   bool no_1099b = false;  // Form 8949: no Form 1099-B came, every lot in box C or F
 };
 
-// "Printing Portfolio Report (ESC=Abort)" ...; "" for a code outside 1 to 12.
+// "Printing Portfolio Report (ESC=Abort)" ...; "" for a code that names no report.
 std::string report_message(int code);
 
 // What became of a job.
@@ -117,6 +122,7 @@ bool OPNDET_REP(ReportRun& run);
 bool CLSDET_REP(ReportRun& run);
 bool DISDET_REP(ReportRun& run);
 bool FORM_8949_REP(ReportRun& run);  // book/tax/
+bool PORT_VALUE_REP(ReportRun& run);  // book/charts/portfolio_value_report.cpp
 
 // The job from PRT_FILE_BEG to PRT_FILE_END under the "Append Reports" setting: the report's text reaches
 // its device even when aborted. A report that is not available touches no file.

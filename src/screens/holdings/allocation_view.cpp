@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "book/charts/chart.h"
 #include "book/figures/allocation.h"
 #include "book/reports/report_jobs.h"
 #include "book/state/types.h"
 #include "data/display_format.h"
+#include "data/utf8.h"
+#include "screens/reports/chart_view.h"
 #include "screens/reports/reports.h"
 #include "shell/prompts.h"
 #include "ui/messages.h"
@@ -19,6 +22,16 @@ namespace {
 // The list: rows 6 to 16 of the window, one entry a row, no highlight bar.
 constexpr int kFirstRow = 6;
 constexpr int kRows = 11;
+// The bars beside the percentages: one of 16 cells per type; two of 6 per row of groups, the row's first
+// group then its second.
+constexpr int kTypeBarCol = 63;
+constexpr int kTypeBarWidth = 16;
+constexpr int kGroupBarCols[2] = {65, 72};
+constexpr int kGroupBarWidth = 6;
+
+void put_bar(Window& w, int row, int col, int hundredths, int width, bool blocks) {
+  w.put_text(row, col, to_utf8(share_bar(hundredths, width, blocks)));
+}
 
 std::string pct(int hundredths) {
   return fmt_percent6(share_percent(hundredths));
@@ -26,6 +39,7 @@ std::string pct(int hundredths) {
 
 // The page of the list from the entry `top` in the order shown (largest amount first).
 void draw_page(App& app, Window& w, const AllocTable& table, const AllocShares& shares, int top) {
+  const bool blocks = chart_blocks(app);
   w.screen().set_colour(w.colour());
   w.clear(kFirstRow, 2, kFirstRow + kRows - 1, w.cols() - 1);
   const int n = static_cast<int>(table.entries.size());
@@ -38,10 +52,11 @@ void draw_page(App& app, Window& w, const AllocTable& table, const AllocShares& 
     w.put_text(row, 42, fmt_money11(e.amount));
     w.put_text(row, 55, pct(shares.types[i]));
     w.put_text(row, 61, "%");
+    put_bar(w, row, kTypeBarCol, shares.types[i], kTypeBarWidth, blocks);
   }
 }
 
-void draw_groups(Window& w, const AllocTable& table, const AllocShares& shares) {
+void draw_groups(Window& w, const AllocTable& table, const AllocShares& shares, bool blocks) {
   static constexpr const char* kLeft[] = {"Stocks:", "Bonds :", "Other :"};
   static constexpr const char* kRight[] = {"%  Stock Funds", "%  Bond Funds", "%  Other Funds:"};
   for (int r = 0; r < 3; ++r) {
@@ -54,6 +69,9 @@ void draw_groups(Window& w, const AllocTable& table, const AllocShares& shares) 
     w.put_text(row, 44, fmt_money11(table.groups[g + 1]));
     w.put_text(row, 57, pct(shares.groups[g + 1]));
     w.put_text(row, 63, "%");
+    for (size_t side = 0; side < 2; ++side) {
+      put_bar(w, row, kGroupBarCols[side], shares.groups[g + side], kGroupBarWidth, blocks);
+    }
   }
   w.put_text(22, 3, "Total :");
   w.put_text(22, 10, fmt_money11(table.total()));
@@ -96,11 +114,11 @@ void SHOW_ALLOC(App& app) {
   }
   const AllocShares shares = alloc_shares(table);
 
-  Window w(app.ui.screen(), WindowShape{.rows = 25, .cols = 65},
+  Window w(app.ui.screen(), WindowShape{.rows = 25, .cols = 80},
            app.ui.colours(WinKind::kOther, Subject::kSecurity));
   w.put_text(2, 24, "Portfolio Allocation");
   w.put_text(4, 6, "Type                                    Amount     Pct");
-  draw_groups(w, table, shares);
+  draw_groups(w, table, shares, chart_blocks(app));
   w.put_centred(24, 2, w.cols() - 2, "ESC,CNTL-ESC,CNTL-ENTER:Quit                         F2:Print");
 
   if (table.entries.empty()) {

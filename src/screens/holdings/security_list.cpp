@@ -1,6 +1,7 @@
 // The security list: the portfolio overview of the main menu, three lines per security (price, shares, yield,
 // average price, value and unrealised gain), the portfolio's totals, and the keys that lead to the price
-// update, the summary, the portfolio report, the fix-up, splits, the price history and the allocation.
+// update, the summary, the portfolio report, the fix-up, splits, the price history, the allocation and the
+// price chart.
 #include <cstdint>
 
 #include "book/figures/portfolio.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int kPortfolioReport = 3;
 
 constexpr const char* kKeyLines[2] = {
-    "INS:Add  ENTER:Change  DEL:Delete  F2:Price Update  F3:Summary  F10:More",
+    "INS:Add ENTER:Change DEL:Delete F2:Price Update F3:Summary F9:Chart F10:More",
     "F4:Portfolio Report F5:Fixup F6:Split F7:Price History F8:Allocation F10:More",
 };
 
@@ -72,7 +73,7 @@ void draw_security(App& app, Window& w, int row) {
 
 std::vector<Key> list_keys() {
   std::vector<Key> keys = ListDef{}.keys;
-  for (int n : {2, 3, 4, 5, 6, 7, 8, 10}) keys.push_back(Key::function(n));
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10}) keys.push_back(Key::function(n));
   return keys;
 }
 
@@ -84,7 +85,7 @@ void portfolio_report(App& app) {
   REPORT_PRT(app, Str<5>(), Str<30>(), false, kPortfolioReport, app.today(), 0, subtotal);
 }
 
-// F2 to F8 on the security in SEC. True when prices may have changed, so that the totals are computed again.
+// F2 to F9 on the security in SEC. True when prices may have changed, so that the totals are computed again.
 bool run_function_key(App& app, const Key& k) {
   const Str<5> symbol = app.SEC.SYMBOL;
   if (k.is_fn(2)) {
@@ -108,6 +109,7 @@ bool run_function_key(App& app, const Key& k) {
     return changed != 0;
   }
   if (k.is_fn(8)) SHOW_ALLOC(app);
+  if (k.is_fn(9)) SHOW_PRICE_CHART(app, symbol, true);
   return false;
 }
 

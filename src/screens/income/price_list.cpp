@@ -1,5 +1,5 @@
-// The price-history list: the history table of one security for a date range, its figures under it, and the
-// keys that add, change and delete prices through the price entry form.
+// The price-history list: the history table of one security for a date range, its figures under it, the
+// keys that add, change and delete prices through the price entry form, and the chart of those dates.
 #include <string>
 
 #include "book/prices/price_table.h"
@@ -23,12 +23,12 @@ constexpr int kPriceHistoryReport = 4;
 
 constexpr const char* kKeyLines[2] = {
     "INS:Add    ENTER:Change    DEL:Delete   F10:More",
-    "F2:Del Range          F3:Report         F10:More",
+    "F2:Del Range   F3:Report   F4:Chart   F10:More",
 };
 
 std::vector<Key> list_keys() {
   std::vector<Key> keys = ListDef{}.keys;
-  for (int n : {2, 3, 10}) keys.push_back(Key::function(n));
+  for (int n : {2, 3, 4, 10}) keys.push_back(Key::function(n));
   return keys;
 }
 
@@ -139,6 +139,8 @@ void PRICE_TAB(App& app, int& changed, const Str<5>& symbol) {
       key.SYMBOL = symbol;
       if (const Found<SecRec> sec = app.data().sec.find(key)) TAG_IT(app, sec.pos);
       REPORT_PRT(app, Str<5>(), Str<30>(), false, kPriceHistoryReport, app.today(), 0, false);
+    } else if (k.is_fn(4)) {
+      SHOW_PRICE_CHART(app, symbol, false);  // over the list's dates
     } else if (k.is(KeyCode::kIns)) {
       read_security(app, symbol);
       PriceEntered entered;

@@ -1,5 +1,5 @@
-// The price screens: the price entry form and the price-history list of one security. What they write and
-// compute is the book's (book/price_entry.h, book/price_table.h).
+// The price screens: the price entry form, the price-history list and the price chart of one security. What
+// they write and compute is the book's (book/price_entry.h, book/price_table.h).
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,9 @@ int PRICE_UPD(App& app, int action, int64_t& position, PriceEntered* entered = n
 // distribution sum; INS, ENTER and DEL add, change and delete prices. `changed` is set to 1 when anything
 // was.
 void PRICE_TAB(App& app, int& changed, const Str<5>& symbol);
+
+// The price chart of `symbol` over the report date range, which the date dialog sets first when
+// `ask_dates`; ESC leaves.
+void SHOW_PRICE_CHART(App& app, const Str<5>& symbol, bool ask_dates);
 
 }  // namespace quorix

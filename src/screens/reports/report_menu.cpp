@@ -15,12 +15,12 @@ namespace {
 
 // The menu's groups (fields) and the items of the report list, by their codes.
 constexpr int kList = 1, kSecs = 2, kDates = 3, kDevice = 4;
-enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory, kForm8949 };
-constexpr int kCodes[] = {Report::kPortfolio,    Report::kBroker,  Report::kAllocation,
-                          Report::kScheduleB,    Report::kSummary, 0,
-                          Report::kPriceHistory, Report::kForm8949};
+enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory, kForm8949, kValue };
+constexpr int kCodes[] = {Report::kPortfolio,    Report::kBroker,    Report::kAllocation,
+                          Report::kScheduleB,    Report::kSummary,   0,
+                          Report::kPriceHistory, Report::kForm8949, Report::kPortfolioValue};
 // Items of the three choices.
-constexpr int kSecsAll = 8, kDatesAll = 10, kDevicePrn = 12;
+constexpr int kSecsAll = 9, kDatesAll = 11, kDevicePrn = 13;
 
 // The reports of every security, which go from the list straight to the device.
 constexpr bool of_all_securities(int item) {
@@ -29,16 +29,16 @@ constexpr bool of_all_securities(int item) {
 
 MenuDef menu_def() {
   MenuDef def;
-  def.shape = WindowShape{22, 39};
+  def.shape = WindowShape{23, 39};
   def.kind = WinKind::kOther;
   def.subject = Subject::kOther;
   def.help = "REPORTS";
   def.texts = {{2, 17, "Reports"},         {9, 13, "(All Securities)"},
-               {15, 3, "For Securities:"}, {16, 3, "For Dates     :"},
-               {18, 3, "Print to      :"}, {20, 2, "ENTER:Accept/Select     ESC:Prev/Quit"},
-               {21, 17, "F10:DOS"}};
+               {16, 3, "For Securities:"}, {17, 3, "For Dates     :"},
+               {19, 3, "Print to      :"}, {21, 2, "ENTER:Accept/Select     ESC:Prev/Quit"},
+               {22, 17, "F10:DOS"}};
   def.single_lines = {10};
-  def.double_lines = {19};
+  def.double_lines = {20};
   def.items = {
       {U'1', "1) Portfolio", 4, 6, 5, {}, kList, false, {}},
       {U'2', "2) Broker", 5, 6, 5, {}, kList, false, {}},
@@ -48,12 +48,13 @@ MenuDef menu_def() {
       {U'6', "6) Activity Detail", 12, 6, 5, {}, kList, false, {}},
       {U'7', "7) Price History", 13, 6, 5, {}, kList, false, {}},
       {U'8', "8) Form 8949 (Wash Sales)", 14, 6, 5, {}, kList, false, {}},
-      {U'A', "ALL", 15, 26, 0, {}, kSecs, false, {}},
-      {U'S', "SELECT", 15, 30, 0, {}, kSecs, false, {}},
-      {U'A', "ALL", 16, 26, 0, {}, kDates, false, {}},
-      {U'R', "RANGE", 16, 30, 0, {}, kDates, false, {}},
-      {U'P', "PRN", 18, 26, 0, {}, kDevice, false, {}},
-      {U'F', "FILE", 18, 30, 0, {}, kDevice, false, {}},
+      {U'9', "9) Portfolio Value", 15, 6, 5, {}, kList, false, {}},
+      {U'A', "ALL", 16, 26, 0, {}, kSecs, false, {}},
+      {U'S', "SELECT", 16, 30, 0, {}, kSecs, false, {}},
+      {U'A', "ALL", 17, 26, 0, {}, kDates, false, {}},
+      {U'R', "RANGE", 17, 30, 0, {}, kDates, false, {}},
+      {U'P', "PRN", 19, 26, 0, {}, kDevice, false, {}},
+      {U'F', "FILE", 19, 30, 0, {}, kDevice, false, {}},
   };
   def.choice_groups = {kSecs, kDates, kDevice};
   def.keys = {{Key::of(KeyCode::kEsc), {}}, {Key::of(KeyCode::kCtrlEsc), {}}, {Key::function(10), {}}};
@@ -127,6 +128,12 @@ void REPORT_MEN(App& app) {
         app.report_from = 0;
         app.report_to = 0;
       } else if (DATES_FOR(app, 1) != 0) {
+        continue;
+      }
+      // The portfolio value is a screen, which prints from itself (F2).
+      if (chosen == kValue) {
+        SHOW_PORT_VALUE(app);
+        field = kList;
         continue;
       }
       field = kDevice;

@@ -1,4 +1,5 @@
-// The report screens: the Reports menu, the dispatcher every screen prints through, and its dialogs. The
+// The report screens: the Reports menu, the dispatcher every screen prints through, its dialogs and the
+// portfolio value screen. The
 // dialogs return 0 when accepted and their cancel value when the user cancels.
 #pragma once
 
@@ -31,6 +32,8 @@ void LOG_REPORT(App& app, int code, int64_t sec_pos);
 int F1099B_FOR(App& app, int cancel, bool& no_1099b);
 // Form 8949 of the tax year, with the choice of F1099B_FOR.
 void FORM_8949_PRT(App& app, const Str<5>& device, const Str<30>& file, int year, bool no_1099b);
+// The portfolio value screen of the tagged securities over the report date range; F2 prints it.
+void SHOW_PORT_VALUE(App& app);
 // Schedule B, then Schedule D, into one output.
 void TAX_FOR(App& app, const Str<5>& device, const Str<30>& file, int year);
 
