@@ -528,6 +528,7 @@ ImportSummary run_events(Book& book, const std::map<std::string, size_t>& column
     summary.failure = book.last_stop;
     return nothing_written(summary);
   }
+  if (options.at_end) options.at_end();
   // A dry run leaves the files as they were: the transaction is rolled back as it ends.
   if (options.dry_run) {
     summary.ok = true;

@@ -32,6 +32,9 @@ struct ImportOptions {
   // Run in the event's own group after its entry was written (the statement's id of a transaction filed
   // with it): a reason refuses the event, and nothing of it stays.
   std::function<std::string(size_t index)> with_each;
+  // Once every event is in, before the commit (or the dry run's rollback): the files as the import leaves
+  // them.
+  std::function<void()> at_end;
 };
 
 struct BadLine {
