@@ -198,8 +198,10 @@ class Mapper {
     }
     if (r.symbol.empty()) {
       r.refused = listed ? "the security " + named + " has no ticker" + map_it
-                         : "the security " + id + " is not in the statement's list of securities" + map_it +
-                               " of a security on file";
+                         : "the security " + id +
+                               " is not in the statement's list of securities: name a security on file for it "
+                               "with --symbol " +
+                               id + "=SYM";
       return r;
     }
     if (!Str<5>(r.symbol).fits()) {
