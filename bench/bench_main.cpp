@@ -16,6 +16,7 @@
 
 #include "bench/generate.h"
 #include "bench/import_bench.h"
+#include "bench/statement_bench.h"
 #include "bench/insert_baseline.h"
 #include "bench/log_bench.h"
 #include "bench/maintenance_bench.h"
@@ -373,7 +374,7 @@ Options parse(int argc, char** argv) {
           "  --pragma SQL   run SQL on the connection after each open (to try a setting)\n"
           "  --only GROUPS  run only these groups of figures, comma-separated: open, prices, lots,\n"
           "                 rewrites, add, purchases, sales, price-list, maintenance, logs, reports,\n"
-          "                 tax, commands\n");
+          "                 tax, commands, statement\n");
       std::exit(2);
     }
   }
@@ -408,6 +409,7 @@ int main(int argc, char** argv) {
   if (opt.runs_group("reports")) bench_reports(opt.data);
   if (opt.runs_group("tax")) bench_tax_and_portfolio(opt.data, shape.busy_year, opt.runs);
   if (opt.runs_group("commands")) bench_commands(opt.data, shape.busy_year, std::min(opt.runs, 5));
+  if (opt.runs_group("statement")) bench_statement(opt.data, opt.runs);
   if (opt.plans) print_plans(opt);
   return 0;
 }

@@ -3,9 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quorix::bench {
 
 void bench_commands(const std::filesystem::path& data, int busy_year, int runs);
+
+// The program as a child, its output to /dev/null: the seconds from the start to the end, or -1 when it
+// failed.
+double run_program(const std::vector<std::string>& args);
 
 }  // namespace quorix::bench
