@@ -128,6 +128,27 @@ TEST_F(StatementImport, EachTransactionIsBookedOnceHoweverOftenItIsImported) {
             "The holdings agree with the statement.\n");
 }
 
+// As of a day before the split and the sale, the shares on file are the lot's before the split and the sold
+// ones with it; the reinvested share came later.
+TEST_F(StatementImport, TheCheckAgainstAnEarlierStatementTakesTheSharesAsTheyWereThatDay) {
+  ASSERT_EQ(run({"import", statement("history.ofx")}).code, 0);
+  std::string earlier = read_file(kDir / "history.ofx");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"<DTASOF>20240630", "<DTASOF>20240215"},
+                                 {"<UNITS>120<UNITPRICE>6", "<UNITS>100<UNITPRICE>6"},
+                                 {"<UNITS>51<UNITPRICE>21", "<UNITS>50<UNITPRICE>21"}}) {
+    ASSERT_NE(earlier.find(from), std::string::npos) << from;
+    earlier.replace(earlier.find(from), from.size(), to);
+  }
+  write_file(files / "february.ofx", earlier);
+  const Ran check = run({"check", "--against", (files / "february.ofx").string()});
+  EXPECT_EQ(check.code, 0) << check.err;
+  EXPECT_EQ(check.out,
+            "Positions against the statement:\n"
+            "  ACME  as of 2024-02-15  on file 100.0000  broker 100.0000  difference 0.0000\n"
+            "  EXFND as of 2024-02-15  on file 50.0000  broker 50.0000  difference 0.0000\n"
+            "The holdings agree with the statement.\n");
+}
+
 // A history typed by hand holds the first buy already: the dry run shows it beside the statement's, and
 // --from leaves it out.
 TEST_F(StatementImport, TheDryRunShowsTheOverlapWithAHistoryTypedByHandAndFromLeavesItOut) {
