@@ -475,73 +475,7 @@ ImportSummary& nothing_written(ImportSummary& summary) {
 // Every event into the open book: all of them as one group (nothing kept after a bad one), or with
 // `skip_bad` each good one kept. A failure of the files writes nothing either way.
 ImportSummary run_events(Book& book, const std::map<std::string, size_t>& columns,
-                         const std::vector<ImportEvent>& events, const ImportOptions& options) {
-  ImportSummary summary;
-  // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
-  // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
-  // journal a disk error left, at their next open).
-  Database& db = book.data().db();
-  db.clear_fault();
-  Outer all(book);
-  if (!all.ok()) {
-    summary.failure = "the files cannot be written: " + all.error();
-    return summary;
-  }
-  const size_t total = events.size();
-  for (size_t r = 0; r < events.size(); ++r) {
-    const ImportEvent& rec = events[r];
-    ++summary.read;
-    book.last_stop.clear();
-    std::optional<Refused> refused;
-    try {
-      if (!rec.refused.empty()) refuse(rec.refused_column, rec.refused);
-      const Line line(book, rec.fields, columns);
-      // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
-      Bulk one(db);
-      if (!one.ok()) refuse("", one.commit());
-      import_line(book, line, summary, rec.line);
-      if (options.with_each) {
-        if (std::string why = options.with_each(r); !why.empty()) refuse("", why);
-      }
-      if (std::string error = one.commit(); !error.empty()) refuse("", error);
-      ++summary.written;
-      ++summary.written_by_kind[line.cell("kind")];
-    } catch (const Refused& r2) {
-      refused = r2;
-    }
-    // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
-    // import ends here, whatever --skip-bad says, and keeps nothing.
-    if (!db.fault().empty() || !db.in_transaction()) {
-      summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
-                        " (at " + (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
-      return nothing_written(summary);
-    }
-    if (refused) {
-      summary.bad.push_back({rec.line, refused->column, refused->reason, rec.where});
-      if (!options.skip_bad) return nothing_written(summary);
-    }
-    if (options.progress) options.progress(r + 1, total);
-  }
-  // The entries took the categories up to their own dates; from here on they are as of today.
-  book.last_stop.clear();
-  if (!migrate_for_writing(book)) {
-    summary.failure = book.last_stop;
-    return nothing_written(summary);
-  }
-  if (options.at_end) options.at_end();
-  // A dry run leaves the files as they were: the transaction is rolled back as it ends.
-  if (options.dry_run) {
-    summary.ok = true;
-    return summary;
-  }
-  if (std::string error = all.commit(); !error.empty()) {
-    summary.failure = error;
-    return nothing_written(summary);
-  }
-  summary.ok = true;
-  return summary;
-}
-
+                         const std::vector<ImportEvent>& events, const ImportOptions& options);
 
 }  // namespace
 
@@ -630,5 +564,77 @@ ImportEvent make_event(std::string where, const std::vector<std::pair<std::strin
   }
   return e;
 }
+
+namespace {
+
+ImportSummary run_events(Book& book, const std::map<std::string, size_t>& columns,
+                         const std::vector<ImportEvent>& events, const ImportOptions& options) {
+  ImportSummary summary;
+  // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
+  // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
+  // journal a disk error left, at their next open).
+  Database& db = book.data().db();
+  db.clear_fault();
+  Outer all(book);
+  if (!all.ok()) {
+    summary.failure = "the files cannot be written: " + all.error();
+    return summary;
+  }
+  const size_t total = events.size();
+  for (size_t r = 0; r < events.size(); ++r) {
+    const ImportEvent& rec = events[r];
+    ++summary.read;
+    book.last_stop.clear();
+    std::optional<Refused> refused;
+    try {
+      if (!rec.refused.empty()) refuse(rec.refused_column, rec.refused);
+      const Line line(book, rec.fields, columns);
+      // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
+      Bulk one(db);
+      if (!one.ok()) refuse("", one.commit());
+      import_line(book, line, summary, rec.line);
+      if (options.with_each) {
+        if (std::string why = options.with_each(r); !why.empty()) refuse("", why);
+      }
+      if (std::string error = one.commit(); !error.empty()) refuse("", error);
+      ++summary.written;
+      ++summary.written_by_kind[line.cell("kind")];
+    } catch (const Refused& r2) {
+      refused = r2;
+    }
+    // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
+    // import ends here, whatever --skip-bad says, and keeps nothing.
+    if (!db.fault().empty() || !db.in_transaction()) {
+      summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
+                        " (at " + (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
+      return nothing_written(summary);
+    }
+    if (refused) {
+      summary.bad.push_back({rec.line, refused->column, refused->reason, rec.where});
+      if (!options.skip_bad) return nothing_written(summary);
+    }
+    if (options.progress) options.progress(r + 1, total);
+  }
+  // The entries took the categories up to their own dates; from here on they are as of today.
+  book.last_stop.clear();
+  if (!migrate_for_writing(book)) {
+    summary.failure = book.last_stop;
+    return nothing_written(summary);
+  }
+  if (options.at_end) options.at_end();
+  // A dry run leaves the files as they were: the transaction is rolled back as it ends.
+  if (options.dry_run) {
+    summary.ok = true;
+    return summary;
+  }
+  if (std::string error = all.commit(); !error.empty()) {
+    summary.failure = error;
+    return nothing_written(summary);
+  }
+  summary.ok = true;
+  return summary;
+}
+
+}  // namespace
 
 }  // namespace quorix::cli
