@@ -16,7 +16,6 @@
 
 #include "bench/generate.h"
 #include "bench/import_bench.h"
-#include "bench/statement_bench.h"
 #include "bench/insert_baseline.h"
 #include "bench/log_bench.h"
 #include "bench/maintenance_bench.h"
@@ -24,6 +23,7 @@
 #include "bench/purchase_bench.h"
 #include "bench/report_bench.h"
 #include "bench/sale_bench.h"
+#include "bench/statement_bench.h"
 #include "bench/tax_bench.h"
 #include "bench/timing.h"
 #include "data/data_files.h"

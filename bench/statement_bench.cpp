@@ -23,13 +23,14 @@ struct Files {
 
 std::string money(int64_t cents) {
   char s[32];
-  std::snprintf(s, sizeof s, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(std::llabs(cents) / 100),
+  std::snprintf(s, sizeof s, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                static_cast<long long>(std::llabs(cents) / 100),
                 static_cast<long long>(std::llabs(cents) % 100));
   return s;
 }
 
-// `count` trades over 100 stocks under FIFO from 2010 on, about 40 a day: buys, sales of up to half the shares
-// held, dividends; the statement lists the stocks and the broker, the CSV file adds them first.
+// `count` trades over 100 stocks under FIFO from 2010 on, about 40 a day: buys, sales of up to half the
+// shares held, dividends; the statement lists the stocks and the broker, the CSV file adds them first.
 Files make_files(int count) {
   Files f;
   std::mt19937_64 rng(20240630);
@@ -42,10 +43,11 @@ Files make_files(int count) {
   for (int s = 0; s < kSecurities; ++s) {
     std::snprintf(line, sizeof line, "security,T%03d,,,,,,Trade %03d Inc,S,FIFO,bench.example,N,\n", s, s);
     f.csv += line;
-    std::snprintf(line, sizeof line,
-                  "<STOCKINFO><SECINFO><SECID><UNIQUEID>9%08d<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Trade %03d Inc"
-                  "<TICKER>T%03d</SECINFO></STOCKINFO>\n",
-                  s, s, s);
+    std::snprintf(
+        line, sizeof line,
+        "<STOCKINFO><SECINFO><SECID><UNIQUEID>9%08d<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Trade %03d Inc"
+        "<TICKER>T%03d</SECINFO></STOCKINFO>\n",
+        s, s, s);
     seclist += line;
   }
   std::string trans;
@@ -65,38 +67,44 @@ Files make_files(int count) {
       const int64_t shares = between(1, held[s] / 2);
       held[s] -= shares;
       const int64_t amount = shares * price_cents;
-      std::snprintf(line, sizeof line, "sell,T%03d,%s,%lld,%s,%s,%s,,,,,,\n", s, iso, static_cast<long long>(shares),
-                    money(price_cents).c_str(), money(amount).c_str(), money(comm).c_str());
+      std::snprintf(line, sizeof line, "sell,T%03d,%s,%lld,%s,%s,%s,,,,,,\n", s, iso,
+                    static_cast<long long>(shares), money(price_cents).c_str(), money(amount).c_str(),
+                    money(comm).c_str());
       f.csv += line;
-      std::snprintf(line, sizeof line,
-                    "<SELLSTOCK><INVSELL><INVTRAN><FITID>F%d<DTTRADE>%s</INVTRAN><SECID><UNIQUEID>9%08d"
-                    "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>-%lld<UNITPRICE>%s<COMMISSION>%s<TOTAL>%s<SUBACCTSEC>CASH"
-                    "<SUBACCTFUND>CASH</INVSELL><SELLTYPE>SELL</SELLSTOCK>\n",
-                    i, date, s, static_cast<long long>(shares), money(price_cents).c_str(), money(comm).c_str(),
-                    money(amount - comm).c_str());
+      std::snprintf(
+          line, sizeof line,
+          "<SELLSTOCK><INVSELL><INVTRAN><FITID>F%d<DTTRADE>%s</INVTRAN><SECID><UNIQUEID>9%08d"
+          "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>-%lld<UNITPRICE>%s<COMMISSION>%s<TOTAL>%s<SUBACCTSEC>CASH"
+          "<SUBACCTFUND>CASH</INVSELL><SELLTYPE>SELL</SELLSTOCK>\n",
+          i, date, s, static_cast<long long>(shares), money(price_cents).c_str(), money(comm).c_str(),
+          money(amount - comm).c_str());
       ++f.sells;
     } else if (roll < 40 && held[s] > 0) {
       const int64_t amount = between(100, 50099);
-      std::snprintf(line, sizeof line, "distribution,T%03d,%s,,,%s,,,,,,,DIV\n", s, iso, money(amount).c_str());
+      std::snprintf(line, sizeof line, "distribution,T%03d,%s,,,%s,,,,,,,DIV\n", s, iso,
+                    money(amount).c_str());
       f.csv += line;
-      std::snprintf(line, sizeof line,
-                    "<INCOME><INVTRAN><FITID>F%d<DTTRADE>%s</INVTRAN><SECID><UNIQUEID>9%08d<UNIQUEIDTYPE>CUSIP"
-                    "</SECID><INCOMETYPE>DIV<TOTAL>%s<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INCOME>\n",
-                    i, date, s, money(amount).c_str());
+      std::snprintf(
+          line, sizeof line,
+          "<INCOME><INVTRAN><FITID>F%d<DTTRADE>%s</INVTRAN><SECID><UNIQUEID>9%08d<UNIQUEIDTYPE>CUSIP"
+          "</SECID><INCOMETYPE>DIV<TOTAL>%s<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INCOME>\n",
+          i, date, s, money(amount).c_str());
       ++f.dividends;
     } else {
       const int64_t shares = between(1, 200);
       held[s] += shares;
       const int64_t amount = shares * price_cents;
-      std::snprintf(line, sizeof line, "buy,T%03d,%s,%lld,%s,%s,%s,,,,,,\n", s, iso, static_cast<long long>(shares),
-                    money(price_cents).c_str(), money(amount).c_str(), money(comm).c_str());
+      std::snprintf(line, sizeof line, "buy,T%03d,%s,%lld,%s,%s,%s,,,,,,\n", s, iso,
+                    static_cast<long long>(shares), money(price_cents).c_str(), money(amount).c_str(),
+                    money(comm).c_str());
       f.csv += line;
-      std::snprintf(line, sizeof line,
-                    "<BUYSTOCK><INVBUY><INVTRAN><FITID>F%d<DTTRADE>%s</INVTRAN><SECID><UNIQUEID>9%08d"
-                    "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>%lld<UNITPRICE>%s<COMMISSION>%s<TOTAL>%s<SUBACCTSEC>CASH"
-                    "<SUBACCTFUND>CASH</INVBUY><BUYTYPE>BUY</BUYSTOCK>\n",
-                    i, date, s, static_cast<long long>(shares), money(price_cents).c_str(), money(comm).c_str(),
-                    money(-amount - comm).c_str());
+      std::snprintf(
+          line, sizeof line,
+          "<BUYSTOCK><INVBUY><INVTRAN><FITID>F%d<DTTRADE>%s</INVTRAN><SECID><UNIQUEID>9%08d"
+          "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>%lld<UNITPRICE>%s<COMMISSION>%s<TOTAL>%s<SUBACCTSEC>CASH"
+          "<SUBACCTFUND>CASH</INVBUY><BUYTYPE>BUY</BUYSTOCK>\n",
+          i, date, s, static_cast<long long>(shares), money(price_cents).c_str(), money(comm).c_str(),
+          money(-amount - comm).c_str());
       ++f.buys;
     }
     trans += line;
@@ -108,9 +116,8 @@ Files make_files(int count) {
       "</SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
       "<INVSTMTRS><DTASOF>20240630<CURDEF>USD\n<INVACCTFROM><BROKERID>bench.example<ACCTID>1</INVACCTFROM>\n"
       "<INVTRANLIST><DTSTART>20100101<DTEND>20240630\n" +
-      trans +
-      "</INVTRANLIST>\n</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1><SECLIST>\n" + seclist +
-      "</SECLIST></SECLISTMSGSRSV1>\n</OFX>\n";
+      trans + "</INVTRANLIST>\n</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1><SECLIST>\n" +
+      seclist + "</SECLIST></SECLISTMSGSRSV1>\n</OFX>\n";
   return f;
 }
 
@@ -150,7 +157,8 @@ void bench_statement(const fs::path& data, int runs) {
     return;
   }
   std::printf("  %-54s %10.3f s   [%d runs] (%d buys, %d sales, %d dividends)\n",
-              "19. quorix import of 10,000 trades as CSV", from_csv, n, files.buys, files.sells, files.dividends);
+              "19. quorix import of 10,000 trades as CSV", from_csv, n, files.buys, files.sells,
+              files.dividends);
   const double ratio = from_ofx / from_csv;
   std::printf("  %-54s %10.3f s   [%d runs] %.2f x the CSV, aim 1.5 x: %s\n",
               "    the same trades as an OFX statement", from_ofx, n, ratio, ratio <= 1.5 ? "met" : "MISSED");

@@ -547,7 +547,8 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
   return run_events(book, columns, events, options);
 }
 
-ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events, const ImportOptions& options) {
+ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events,
+                            const ImportOptions& options) {
   std::map<std::string, size_t> columns;
   for (size_t i = 0; i < kColumns.size(); ++i) columns.emplace(kColumns[i], i);
   return run_events(book, columns, events, options);

@@ -62,7 +62,8 @@ struct ImportSummary {
 ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions& options = {});
 
 // The events, their fields in the order of import_columns(), as import_csv takes its lines.
-ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events, const ImportOptions& options = {});
+ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events,
+                            const ImportOptions& options = {});
 
 // An event of the given cells (column, text); the other columns blank.
 ImportEvent make_event(std::string where, const std::vector<std::pair<std::string, std::string>>& cells);

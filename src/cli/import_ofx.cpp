@@ -46,7 +46,8 @@ const char* not_booked(const OfxTransaction& t) {
     case OfxTxKind::kSellStock:
     case OfxTxKind::kSellFund:
     case OfxTxKind::kSellOther:
-    case OfxTxKind::kSplit: return nullptr;
+    case OfxTxKind::kSplit:
+      return nullptr;
     case OfxTxKind::kIncome:
     case OfxTxKind::kReinvest:
       if (t.income == OfxIncome::kInterest) return "interest income has no distribution type";
@@ -55,27 +56,39 @@ const char* not_booked(const OfxTransaction& t) {
       }
       return nullptr;
     case OfxTxKind::kBuyDebt:
-    case OfxTxKind::kSellDebt: return "a trade of a debt security is not booked";
+    case OfxTxKind::kSellDebt:
+      return "a trade of a debt security is not booked";
     case OfxTxKind::kBuyOption:
     case OfxTxKind::kSellOption:
-    case OfxTxKind::kClosureOption: return "options are not booked";
-    case OfxTxKind::kMarginInterest: return "margin interest is not booked";
+    case OfxTxKind::kClosureOption:
+      return "options are not booked";
+    case OfxTxKind::kMarginInterest:
+      return "margin interest is not booked";
     case OfxTxKind::kJournalFund:
-    case OfxTxKind::kJournalSecurity: return "a journal entry between subaccounts is not booked";
-    case OfxTxKind::kReturnOfCapital: return "a return of capital is not booked";
-    case OfxTxKind::kTransfer: return "a transfer of shares in or out is not booked (it names no cost)";
-    case OfxTxKind::kInvestmentExpense: return "an investment expense is not booked";
-    case OfxTxKind::kBankTransaction: return "a cash transaction is not booked";
+    case OfxTxKind::kJournalSecurity:
+      return "a journal entry between subaccounts is not booked";
+    case OfxTxKind::kReturnOfCapital:
+      return "a return of capital is not booked";
+    case OfxTxKind::kTransfer:
+      return "a transfer of shares in or out is not booked (it names no cost)";
+    case OfxTxKind::kInvestmentExpense:
+      return "an investment expense is not booked";
+    case OfxTxKind::kBankTransaction:
+      return "a cash transaction is not booked";
   }
   return "not booked";
 }
 
 const char* distribution_type(OfxIncome income) {
   switch (income) {
-    case OfxIncome::kDividend: return "DIV";
-    case OfxIncome::kShortTermGain: return "STCG";
-    case OfxIncome::kLongTermGain: return "LTCG";
-    default: return "";
+    case OfxIncome::kDividend:
+      return "DIV";
+    case OfxIncome::kShortTermGain:
+      return "STCG";
+    case OfxIncome::kLongTermGain:
+      return "LTCG";
+    default:
+      return "";
   }
 }
 
@@ -118,7 +131,8 @@ class Mapper {
     std::set<std::pair<std::string, std::string>> seen;
     for (size_t i = 0; i < st_.transactions.size(); ++i) {
       const OfxTransaction& t = st_.transactions[i];
-      const std::string where = "transaction " + std::to_string(i + 1) + " (FITID " + visible_text(t.fitid) + ")";
+      const std::string where =
+          "transaction " + std::to_string(i + 1) + " (FITID " + visible_text(t.fitid) + ")";
       if (!t.fitid.empty()) {
         if (!seen.emplace(t.account, t.fitid).second) {
           report_.skipped.push_back(where + ": listed twice in the statement; booked once");
@@ -177,7 +191,8 @@ class Mapper {
     BrkRec key;
     key.NAME = name;
     if (book_.data().brk.find(key)) return;
-    push(make_event("broker " + visible_text(name) + " (for " + where + ")", {{"kind", "broker"}, {"name", name}}),
+    push(make_event("broker " + visible_text(name) + " (for " + where + ")",
+                    {{"kind", "broker"}, {"name", name}}),
          -1);
   }
 
@@ -197,11 +212,12 @@ class Mapper {
       return r;
     }
     if (r.symbol.empty()) {
-      r.refused = listed ? "the security " + named + " has no ticker" + map_it
-                         : "the security " + id +
-                               " is not in the statement's list of securities: name a security on file for it "
-                               "with --symbol " +
-                               id + "=SYM";
+      r.refused = listed
+                      ? "the security " + named + " has no ticker" + map_it
+                      : "the security " + id +
+                            " is not in the statement's list of securities: name a security on file for it "
+                            "with --symbol " +
+                            id + "=SYM";
       return r;
     }
     if (!Str<5>(r.symbol).fits()) {
@@ -223,8 +239,8 @@ class Mapper {
       add_broker(broker, where);
       std::string name = listed->name.empty() ? r.symbol : listed->name;
       if (Str<25>(name).length() > 25) {
-        report_.notes.push_back(r.symbol + ": the name " + visible_text(name) + " is cut to the name field (25): " +
-                                visible_text(cut(name, 25)));
+        report_.notes.push_back(r.symbol + ": the name " + visible_text(name) +
+                                " is cut to the name field (25): " + visible_text(cut(name, 25)));
         name = cut(name, 25);
       }
       const OfxAccount* a = st_.account(t.account);
@@ -235,13 +251,13 @@ class Mapper {
         number = cut(number, 20);
       }
       push(make_event("security " + id + " (for " + where + ")", {{"kind", "security"},
-                                                                 {"symbol", r.symbol},
-                                                                 {"name", name},
-                                                                 {"broker", broker},
-                                                                 {"account", number},
-                                                                 {"type", security_type(listed, t.kind)},
-                                                                 {"method", r.method},
-                                                                 {"ira", "N"}}),
+                                                                  {"symbol", r.symbol},
+                                                                  {"name", name},
+                                                                  {"broker", broker},
+                                                                  {"account", number},
+                                                                  {"type", security_type(listed, t.kind)},
+                                                                  {"method", r.method},
+                                                                  {"ira", "N"}}),
            -1);
     }
     accounts_of_[r.symbol].insert(t.account);
@@ -296,9 +312,11 @@ class Mapper {
           refused = "the split gives no ratio";
         }
         break;
-      default: break;
+      default:
+        break;
     }
-    if (refused.empty() && t.fitid.empty()) refused = "the transaction has no FITID, so it could be booked twice";
+    if (refused.empty() && t.fitid.empty())
+      refused = "the transaction has no FITID, so it could be booked twice";
     if (refused.empty() && t.date == 0) refused = "the transaction has no date";
     ImportEvent e = make_event(where, cells);
     e.refused = refused;
@@ -379,7 +397,8 @@ std::vector<std::string> like_on_file(Book& book, const ImportEvent& e) {
     from.DATE = date.date;
     d.dis.walk(from, true, [&](const DisRec& r, int64_t) {
       if (r.SYMBOL != symbol || r.DATE != date.date) return false;
-      if (amount && r.AMT == *amount) found.push_back("a distribution " + r.TYPE.str() + " of " + r.AMT.to_string());
+      if (amount && r.AMT == *amount)
+        found.push_back("a distribution " + r.TYPE.str() + " of " + r.AMT.to_string());
       return true;
     });
   } else if (kind == "split") {
@@ -406,7 +425,8 @@ std::string parse_symbol_option(const std::string& value, std::map<std::string, 
            quoted_input(value);
   }
   const std::string symbol = entry_capitals(value.substr(eq + 1));
-  if (!Str<5>(symbol).fits()) return "--symbol " + quoted_input(value) + ": a symbol has at most 5 characters";
+  if (!Str<5>(symbol).fits())
+    return "--symbol " + quoted_input(value) + ": a symbol has at most 5 characters";
   symbols[value.substr(0, eq)] = symbol;
   return {};
 }
@@ -436,10 +456,14 @@ OfxImportReport import_ofx(Book& book, const OfxStatement& st, const OfxImportOp
     rec.FITID = t.fitid;
     rec.DATE = today;
     switch (book.data().fit.add()) {
-      case Rc::kOk: return {};
-      case Rc::kDuplicate: return "booked already";
-      case Rc::kTooLarge: return "the FITID or the account's id is too long to keep";
-      default: return "Booked : " + book.data().fit.error();
+      case Rc::kOk:
+        return {};
+      case Rc::kDuplicate:
+        return "booked already";
+      case Rc::kTooLarge:
+        return "the FITID or the account's id is too long to keep";
+      default:
+        return "Booked : " + book.data().fit.error();
     }
   };
   io.at_end = [&] { report.reconciled = reconcile(book, st, options.symbols); };

@@ -17,9 +17,9 @@ namespace quorix::cli {
 
 struct OfxImportOptions {
   bool skip_bad = false;
-  bool dry_run = false;  // what would be booked and skipped, and the records like them on file
-  Date from = 0;         // only the transactions on or after it
-  std::string method = "FIFO";                  // of a security the statement adds
+  bool dry_run = false;         // what would be booked and skipped, and the records like them on file
+  Date from = 0;                // only the transactions on or after it
+  std::string method = "FIFO";  // of a security the statement adds
   std::map<std::string, std::string> symbols;  // security id -> symbol (--symbol ID=SYM)
   std::function<void(size_t done, size_t total)> progress;
 };

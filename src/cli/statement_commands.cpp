@@ -12,7 +12,8 @@ namespace quorix::cli {
 namespace {
 
 // The statement read before the folder is opened; nothing when it cannot be, with the reason told.
-std::optional<OfxStatement> read_statement(const std::string& who, const std::string& path, std::ostream& err) {
+std::optional<OfxStatement> read_statement(const std::string& who, const std::string& path,
+                                           std::ostream& err) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     const InputFile input = read_input(path);  // its message for a folder, a device, a missing file
@@ -27,8 +28,8 @@ std::optional<OfxStatement> read_statement(const std::string& who, const std::st
   return std::move(read.statement);
 }
 
-bool symbol_options(const CommandLine& cl, std::map<std::string, std::string>& symbols, const std::string& who,
-                    std::ostream& err) {
+bool symbol_options(const CommandLine& cl, std::map<std::string, std::string>& symbols,
+                    const std::string& who, std::ostream& err) {
   const auto it = cl.options.find("--symbol");
   if (it == cl.options.end()) return true;
   // Repeated, the values are kept one a line.
@@ -100,7 +101,8 @@ int import_statement_command(const CommandLine& cl, std::ostream& out, std::ostr
   if (r.before_from > 0) out << "Before " << iso_date(options.from) << ": " << r.before_from << "\n";
   out << (options.dry_run ? "Would write:  " : "Written:      ") << s.written;
   std::string kinds;
-  for (const auto& [kind, n] : s.written_by_kind) kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+  for (const auto& [kind, n] : s.written_by_kind)
+    kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(n);
   if (!kinds.empty()) out << " (" << kinds << ")";
   out << "\nRefused:      " << s.bad.size() << "\n";
   if (!r.reconciled.empty()) print_reconciled(r.reconciled, out);

@@ -313,8 +313,10 @@ OpenStatus DataFiles::add_booked_table() {
   sqlite3* db = db_.handle();
   int rc = SQLITE_OK;
   const Schema booked = tables_beside(FileId::kSec).back();
-  if (query_int(db, "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = '" + booked.table + "'",
-                &rc) != 0 ||
+  if (query_int(
+          db,
+          "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = '" + booked.table + "'",
+          &rc) != 0 ||
       rc != SQLITE_OK || read_only_) {
     if (rc == SQLITE_OK) return {};
     return OpenStatus{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};

@@ -33,27 +33,48 @@ Date date_of(time_t t, int valid) {
 
 OfxTxKind kind_of(InvTransactionType t) {
   switch (t) {
-    case OFX_BUYDEBT: return OfxTxKind::kBuyDebt;
-    case OFX_BUYMF: return OfxTxKind::kBuyFund;
-    case OFX_BUYOPT: return OfxTxKind::kBuyOption;
-    case OFX_BUYOTHER: return OfxTxKind::kBuyOther;
-    case OFX_BUYSTOCK: return OfxTxKind::kBuyStock;
-    case OFX_CLOSUREOPT: return OfxTxKind::kClosureOption;
-    case OFX_INCOME: return OfxTxKind::kIncome;
-    case OFX_INVEXPENSE: return OfxTxKind::kInvestmentExpense;
-    case OFX_JRNLFUND: return OfxTxKind::kJournalFund;
-    case OFX_JRNLSEC: return OfxTxKind::kJournalSecurity;
-    case OFX_MARGININTEREST: return OfxTxKind::kMarginInterest;
-    case OFX_REINVEST: return OfxTxKind::kReinvest;
-    case OFX_RETOFCAP: return OfxTxKind::kReturnOfCapital;
-    case OFX_SELLDEBT: return OfxTxKind::kSellDebt;
-    case OFX_SELLMF: return OfxTxKind::kSellFund;
-    case OFX_SELLOPT: return OfxTxKind::kSellOption;
-    case OFX_SELLOTHER: return OfxTxKind::kSellOther;
-    case OFX_SELLSTOCK: return OfxTxKind::kSellStock;
-    case OFX_SPLIT: return OfxTxKind::kSplit;
-    case OFX_TRANSFER: return OfxTxKind::kTransfer;
-    case OFX_INVBANKTRAN: return OfxTxKind::kBankTransaction;
+    case OFX_BUYDEBT:
+      return OfxTxKind::kBuyDebt;
+    case OFX_BUYMF:
+      return OfxTxKind::kBuyFund;
+    case OFX_BUYOPT:
+      return OfxTxKind::kBuyOption;
+    case OFX_BUYOTHER:
+      return OfxTxKind::kBuyOther;
+    case OFX_BUYSTOCK:
+      return OfxTxKind::kBuyStock;
+    case OFX_CLOSUREOPT:
+      return OfxTxKind::kClosureOption;
+    case OFX_INCOME:
+      return OfxTxKind::kIncome;
+    case OFX_INVEXPENSE:
+      return OfxTxKind::kInvestmentExpense;
+    case OFX_JRNLFUND:
+      return OfxTxKind::kJournalFund;
+    case OFX_JRNLSEC:
+      return OfxTxKind::kJournalSecurity;
+    case OFX_MARGININTEREST:
+      return OfxTxKind::kMarginInterest;
+    case OFX_REINVEST:
+      return OfxTxKind::kReinvest;
+    case OFX_RETOFCAP:
+      return OfxTxKind::kReturnOfCapital;
+    case OFX_SELLDEBT:
+      return OfxTxKind::kSellDebt;
+    case OFX_SELLMF:
+      return OfxTxKind::kSellFund;
+    case OFX_SELLOPT:
+      return OfxTxKind::kSellOption;
+    case OFX_SELLOTHER:
+      return OfxTxKind::kSellOther;
+    case OFX_SELLSTOCK:
+      return OfxTxKind::kSellStock;
+    case OFX_SPLIT:
+      return OfxTxKind::kSplit;
+    case OFX_TRANSFER:
+      return OfxTxKind::kTransfer;
+    case OFX_INVBANKTRAN:
+      return OfxTxKind::kBankTransaction;
   }
   return OfxTxKind::kBankTransaction;
 }
@@ -61,11 +82,16 @@ OfxTxKind kind_of(InvTransactionType t) {
 OfxIncome income_of(const OfxTransactionData& d) {
   if (!d.income_type_valid) return OfxIncome::kNone;
   switch (d.income_type) {
-    case OfxTransactionData::OFX_CGLONG: return OfxIncome::kLongTermGain;
-    case OfxTransactionData::OFX_CGSHORT: return OfxIncome::kShortTermGain;
-    case OfxTransactionData::OFX_DIVIDEND: return OfxIncome::kDividend;
-    case OfxTransactionData::OFX_INTEREST: return OfxIncome::kInterest;
-    case OfxTransactionData::OFX_MISC: return OfxIncome::kMisc;
+    case OfxTransactionData::OFX_CGLONG:
+      return OfxIncome::kLongTermGain;
+    case OfxTransactionData::OFX_CGSHORT:
+      return OfxIncome::kShortTermGain;
+    case OfxTransactionData::OFX_DIVIDEND:
+      return OfxIncome::kDividend;
+    case OfxTransactionData::OFX_INTEREST:
+      return OfxIncome::kInterest;
+    case OfxTransactionData::OFX_MISC:
+      return OfxIncome::kMisc;
   }
   return OfxIncome::kMisc;
 }
@@ -104,11 +130,21 @@ int on_security(const OfxSecurityData d, void* p) {
   s.ticker = text_of(d.ticker, d.ticker_valid);
   if (d.security_type_valid) {
     switch (d.security_type) {
-      case OfxSecurityData::OFX_DEBT_SECURITY: s.kind = OfxSecurityKind::kDebt; break;
-      case OfxSecurityData::OFX_FUND_SECURITY: s.kind = OfxSecurityKind::kFund; break;
-      case OfxSecurityData::OFX_OPTION_SECURITY: s.kind = OfxSecurityKind::kOption; break;
-      case OfxSecurityData::OFX_STOCK_SECURITY: s.kind = OfxSecurityKind::kStock; break;
-      case OfxSecurityData::OFX_OTHER_SECURITY: s.kind = OfxSecurityKind::kOther; break;
+      case OfxSecurityData::OFX_DEBT_SECURITY:
+        s.kind = OfxSecurityKind::kDebt;
+        break;
+      case OfxSecurityData::OFX_FUND_SECURITY:
+        s.kind = OfxSecurityKind::kFund;
+        break;
+      case OfxSecurityData::OFX_OPTION_SECURITY:
+        s.kind = OfxSecurityKind::kOption;
+        break;
+      case OfxSecurityData::OFX_STOCK_SECURITY:
+        s.kind = OfxSecurityKind::kStock;
+        break;
+      case OfxSecurityData::OFX_OTHER_SECURITY:
+        s.kind = OfxSecurityKind::kOther;
+        break;
     }
   }
   static_cast<Reading*>(p)->st.securities.push_back(std::move(s));
@@ -123,7 +159,8 @@ int on_transaction(const OfxTransactionData d, void* p) {
   t.fitid = text_of(d.fi_id, d.fi_id_valid);
   if (d.invtransactiontype_valid) t.kind = kind_of(d.invtransactiontype);
   t.income = income_of(d);
-  t.date = d.date_initiated_valid ? date_of(d.date_initiated, 1) : date_of(d.date_posted, d.date_posted_valid);
+  t.date =
+      d.date_initiated_valid ? date_of(d.date_initiated, 1) : date_of(d.date_posted, d.date_posted_valid);
   t.security = text_of(d.unique_id, d.unique_id_valid);
   t.units = number_of(d.units, d.units_valid);
   t.unit_price = number_of(d.unitprice, d.unitprice_valid);
@@ -258,11 +295,10 @@ std::string first_error(const std::string& printed) {
 }  // namespace
 
 const char* ofx_tx_name(OfxTxKind kind) {
-  constexpr const char* kNames[] = {"BUYDEBT",    "BUYMF",      "BUYOPT",         "BUYOTHER",    "BUYSTOCK",
-                                    "CLOSUREOPT", "INCOME",     "INVEXPENSE",     "JRNLFUND",    "JRNLSEC",
-                                    "MARGININTEREST", "REINVEST", "RETOFCAP",     "SELLDEBT",    "SELLMF",
-                                    "SELLOPT",    "SELLOTHER",  "SELLSTOCK",      "SPLIT",       "TRANSFER",
-                                    "INVBANKTRAN"};
+  constexpr const char* kNames[] = {
+      "BUYDEBT",    "BUYMF",    "BUYOPT",    "BUYOTHER",       "BUYSTOCK", "CLOSUREOPT", "INCOME",
+      "INVEXPENSE", "JRNLFUND", "JRNLSEC",   "MARGININTEREST", "REINVEST", "RETOFCAP",   "SELLDEBT",
+      "SELLMF",     "SELLOPT",  "SELLOTHER", "SELLSTOCK",      "SPLIT",    "TRANSFER",   "INVBANKTRAN"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -320,7 +356,8 @@ OfxRead read_ofx(const std::filesystem::path& file) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!looks_like_ofx(text)) {
-    read.error = file.filename().string() + " is not an OFX file (it begins with neither OFXHEADER nor <?OFX)";
+    read.error =
+        file.filename().string() + " is not an OFX file (it begins with neither OFXHEADER nor <?OFX)";
     return read;
   }
   ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =

@@ -60,11 +60,11 @@ struct OfxTransaction {
   std::string fitid;
   OfxTxKind kind = OfxTxKind::kBankTransaction;
   OfxIncome income = OfxIncome::kNone;
-  Date date = 0;           // the trade date (the posting date when it has none)
-  std::string security;    // <UNIQUEID> of the security traded; empty for cash
-  std::string units;       // signed: a sale's are negative
+  Date date = 0;         // the trade date (the posting date when it has none)
+  std::string security;  // <UNIQUEID> of the security traded; empty for cash
+  std::string units;     // signed: a sale's are negative
   std::string unit_price;
-  std::string total;       // signed: money into the account is positive
+  std::string total;  // signed: money into the account is positive
   std::string commission;
   std::string fees;
   std::string taxes;

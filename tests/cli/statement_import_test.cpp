@@ -16,9 +16,7 @@ std::string statement(const char* name) {
 class StatementImport : public CliFixture {
  protected:
   // A folder with its files, and nothing in them but a broker.
-  void make_folder() {
-    ASSERT_EQ(import_text("kind,name\nbroker,Elsewhere\n").code, 0);
-  }
+  void make_folder() { ASSERT_EQ(import_text("kind,name\nbroker,Elsewhere\n").code, 0); }
   // Everything the statement books, as the exports show it.
   std::string books(const TempDir* folder = nullptr) {
     std::string all;
@@ -61,17 +59,20 @@ TEST_F(StatementImport, TheHistoryIsBookedAsFiguredByHand) {
                   "security,Acme Widgets & Co,,,,,,,ACME,12345,S,1,FIFO,N,example.com\n"
                   "security,Example Total Market Inde,,,,,,,EXFND,12345,F,0,FIFO,N,example.com\n"))
       << secs.out;
-  EXPECT_TRUE(has(r.out, "EXFND: the name Example Total Market Index Fund is cut to the name field (25): "
-                         "Example Total Market Inde\n"))
-      << r.out;
   EXPECT_TRUE(has(r.out,
-                  "Not booked:\n"
-                  "  transaction 8 (FITID M1): MARGININTEREST, margin interest is not booked\n"
-                  "  transaction 9 (FITID I1): INCOME, interest income has no distribution type\n"
-                  "  transaction 10 (FITID T1): TRANSFER, a transfer of shares in or out is not booked (it names "
-                  "no cost)\n"))
+                  "EXFND: the name Example Total Market Index Fund is cut to the name field (25): "
+                  "Example Total Market Inde\n"))
       << r.out;
-  EXPECT_TRUE(has(r.out, "Written:      10 (broker 1, buy 2, distribution 3, security 2, sell 1, split 1)\n"));
+  EXPECT_TRUE(
+      has(r.out,
+          "Not booked:\n"
+          "  transaction 8 (FITID M1): MARGININTEREST, margin interest is not booked\n"
+          "  transaction 9 (FITID I1): INCOME, interest income has no distribution type\n"
+          "  transaction 10 (FITID T1): TRANSFER, a transfer of shares in or out is not booked (it names "
+          "no cost)\n"))
+      << r.out;
+  EXPECT_TRUE(
+      has(r.out, "Written:      10 (broker 1, buy 2, distribution 3, security 2, sell 1, split 1)\n"));
   EXPECT_TRUE(has(r.out,
                   "Positions against the statement:\n"
                   "  ACME  as of 2024-06-30  on file 120.0000  broker 120.0000  difference 0.0000\n"
@@ -117,7 +118,8 @@ TEST_F(StatementImport, EachTransactionIsBookedOnceHoweverOftenItIsImported) {
   const Ran later = run({"import", statement("later.ofx")});
   ASSERT_EQ(later.code, 0) << later.err;
   EXPECT_TRUE(has(later.out, "Booked before: 2\nWritten:      1 (buy 1)\n")) << later.out;
-  EXPECT_TRUE(has(later.out, "  ACME  as of 2024-07-31  on file 130.0000  broker 130.0000  difference 0.0000\n"))
+  EXPECT_TRUE(
+      has(later.out, "  ACME  as of 2024-07-31  on file 130.0000  broker 130.0000  difference 0.0000\n"))
       << later.out;
   const Ran check = run({"check", "--against", statement("history.ofx")});
   EXPECT_EQ(check.code, 0) << check.out << check.err;
@@ -162,24 +164,28 @@ TEST_F(StatementImport, TheDryRunShowsTheOverlapWithAHistoryTypedByHandAndFromLe
   const Ran dry = run({"import", statement("history.ofx"), "--dry-run"});
   ASSERT_EQ(dry.code, 0) << dry.err;
   EXPECT_EQ(snapshot(), before);
-  EXPECT_TRUE(has(dry.out,
-                  "Dry run: nothing is written. Would book:\n"
-                  "  transaction 1 (FITID B1): buy ACME 2024-01-05, shares 100, price 10.25, amount 1025, "
-                  "commission 5\n"
-                  "      on file: an open lot of 100.0000 shares for 1025.00\n"
-                  "  security 222222222 (for transaction 2 (FITID B2)): security EXFND, name Example Total Market "
-                  "Inde, type F, method FIFO, broker example.com, account 12345, ira N\n"))
+  EXPECT_TRUE(
+      has(dry.out,
+          "Dry run: nothing is written. Would book:\n"
+          "  transaction 1 (FITID B1): buy ACME 2024-01-05, shares 100, price 10.25, amount 1025, "
+          "commission 5\n"
+          "      on file: an open lot of 100.0000 shares for 1025.00\n"
+          "  security 222222222 (for transaction 2 (FITID B2)): security EXFND, name Example Total Market "
+          "Inde, type F, method FIFO, broker example.com, account 12345, ira N\n"))
       << dry.out;
-  EXPECT_TRUE(has(dry.out, "Would write:  8 (buy 2, distribution 3, security 1, sell 1, split 1)\n")) << dry.out;
+  EXPECT_TRUE(has(dry.out, "Would write:  8 (buy 2, distribution 3, security 1, sell 1, split 1)\n"))
+      << dry.out;
   // Booked twice, the buy would make the positions differ: (100 + 100 - 40) x 2 against 120.
-  EXPECT_TRUE(has(dry.out, "  ACME  as of 2024-06-30  on file 320.0000  broker 120.0000  difference 200.0000  "
-                           "DIFFERS\n"))
+  EXPECT_TRUE(has(dry.out,
+                  "  ACME  as of 2024-06-30  on file 320.0000  broker 120.0000  difference 200.0000  "
+                  "DIFFERS\n"))
       << dry.out;
 
   const Ran from = run({"import", statement("history.ofx"), "--from", "2024-01-06"});
   ASSERT_EQ(from.code, 0) << from.err;
   EXPECT_TRUE(has(from.out, "Before 2024-01-06: 1\n")) << from.out;
-  EXPECT_TRUE(has(from.out, "  ACME  as of 2024-06-30  on file 120.0000  broker 120.0000  difference 0.0000\n"))
+  EXPECT_TRUE(
+      has(from.out, "  ACME  as of 2024-06-30  on file 120.0000  broker 120.0000  difference 0.0000\n"))
       << from.out;
   const Ran bad_from = run({"import", statement("history.ofx"), "--from", "2024-02-30"});
   EXPECT_EQ(bad_from.code, 2);
@@ -189,7 +195,8 @@ TEST_F(StatementImport, RefusalsNameTheTransactionAndWriteNothingUnlessSkipped) 
   make_folder();
   const auto before = snapshot();
   const std::string p1 =
-      "quorix import: transaction 1 (FITID P-1): the security Nameless Holdings (id 333333333) has no ticker: "
+      "quorix import: transaction 1 (FITID P-1): the security Nameless Holdings (id 333333333) has no "
+      "ticker: "
       "name its symbol with --symbol 333333333=SYM\n";
   const std::string rest =
       "quorix import: transaction 2 (FITID P-2): the ticker TOOLONG of the security Long Ticker Inc (id "
@@ -209,7 +216,8 @@ TEST_F(StatementImport, RefusalsNameTheTransactionAndWriteNothingUnlessSkipped) 
   const Ran skipped = run({"import", statement("problems.ofx"), "--skip-bad"});
   EXPECT_EQ(skipped.code, 1);
   EXPECT_EQ(skipped.err, p1 + rest + p5_p6);
-  EXPECT_TRUE(has(skipped.out, "Written:      3 (broker 1, buy 1, security 1)\nRefused:      5\n")) << skipped.out;
+  EXPECT_TRUE(has(skipped.out, "Written:      3 (broker 1, buy 1, security 1)\nRefused:      5\n"))
+      << skipped.out;
 
   const Ran mapped = run({"import", statement("problems.ofx"), "--skip-bad", "--symbol", "333333333=nh",
                           "--symbol=444444444=LONGT", "--symbol", "555555555=ACME"});
@@ -249,7 +257,8 @@ TEST_F(StatementImport, ACsvFileHasADryRunAndNoneOfTheStatementsOptions) {
   const Ran dry = import_text("kind,name\nbroker,Someone\nbroker,Someone\n", {"--dry-run", "--skip-bad"});
   EXPECT_EQ(dry.code, 1);
   EXPECT_EQ(dry.err, "quorix import: line 3, column name: Creates duplicate key\n");
-  EXPECT_TRUE(has(dry.out, "Written:    1 (broker 1)\nSkipped:    1\nDry run: nothing was written.\n")) << dry.out;
+  EXPECT_TRUE(has(dry.out, "Written:    1 (broker 1)\nSkipped:    1\nDry run: nothing was written.\n"))
+      << dry.out;
   EXPECT_EQ(snapshot(), before);
   const Ran symbol = import_text("kind,name\nbroker,Someone\n", {"--symbol", "A=B"});
   EXPECT_EQ(symbol.code, 2);
@@ -267,8 +276,9 @@ TEST_F(StatementImport, AnIdSaleIsRefusedAndTheCheckTellsAHoldingThatDiffers) {
             0);
   const Ran r = run({"import", statement("later.ofx"), "--skip-bad"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(has(r.err, "quorix import: transaction 1 (FITID S1): the sell method of ACME is ID, which sells "
-                         "lots named one by one, and a statement names none\n"))
+  EXPECT_TRUE(has(r.err,
+                  "quorix import: transaction 1 (FITID S1): the sell method of ACME is ID, which sells "
+                  "lots named one by one, and a statement names none\n"))
       << r.err;
   const Ran check = run({"check", "--against", statement("later.ofx")});
   EXPECT_EQ(check.code, 1);
@@ -278,7 +288,8 @@ TEST_F(StatementImport, AnIdSaleIsRefusedAndTheCheckTellsAHoldingThatDiffers) {
             "1 security(ies) differ.\n");
   const Ran no_positions = run({"check", "--against", statement("problems.ofx")});
   EXPECT_EQ(no_positions.code, 1);
-  EXPECT_EQ(no_positions.err, "quorix check: the statement holds no positions to check the holdings against\n");
+  EXPECT_EQ(no_positions.err,
+            "quorix check: the statement holds no positions to check the holdings against\n");
 }
 
 }  // namespace

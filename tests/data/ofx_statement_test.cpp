@@ -13,9 +13,9 @@ const std::filesystem::path kDir = QUORIX_OFX_DIR;
 
 // A transaction as one line, so that a table of them can be compared at a glance.
 std::string line_of(const OfxTransaction& t) {
-  return t.fitid + " " + ofx_tx_name(t.kind) + " " + ofx_income_name(t.income) + " " + std::to_string(t.date) +
-         " " + t.security + " u=" + t.units + " p=" + t.unit_price + " t=" + t.total + " c=" + t.commission +
-         " f=" + t.fees + " r=" + t.numerator + "/" + t.denominator;
+  return t.fitid + " " + ofx_tx_name(t.kind) + " " + ofx_income_name(t.income) + " " +
+         std::to_string(t.date) + " " + t.security + " u=" + t.units + " p=" + t.unit_price +
+         " t=" + t.total + " c=" + t.commission + " f=" + t.fees + " r=" + t.numerator + "/" + t.denominator;
 }
 
 std::vector<std::string> lines_of(const OfxStatement& st) {
@@ -84,7 +84,8 @@ TEST(OfxStatement, AFileThatIsNotAWholeStatementIsRefusedWithItsReason) {
     std::string error;
   } cases[] = {
       {kDir / "malformed.ofx",
-       "malformed.ofx cannot be read as an OFX statement: \"INVSELL\" not finished but containing element ended"},
+       "malformed.ofx cannot be read as an OFX statement: \"INVSELL\" not finished but containing element "
+       "ended"},
       {dir / "notes.ofx", "notes.ofx is not an OFX file (it begins with neither OFXHEADER nor <?OFX)"},
       {dir / "empty.ofx", "empty.ofx is not an OFX file (it begins with neither OFXHEADER nor <?OFX)"},
       {dir / "signon.ofx", "signon.ofx holds no statement of an account"},
@@ -94,7 +95,8 @@ TEST(OfxStatement, AFileThatIsNotAWholeStatementIsRefusedWithItsReason) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const OfxRead r = read_ofx(c.file);
-    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    const std::string printed =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_FALSE(r.statement) << c.file;
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(printed, "") << c.file;
@@ -103,8 +105,13 @@ TEST(OfxStatement, AFileThatIsNotAWholeStatementIsRefusedWithItsReason) {
 
 TEST(OfxStatement, NumbersAndBeginningsAreRecognised) {
   const std::pair<double, const char*> numbers[] = {
-      {10.25, "10.25"},     {0.1, "0.1"},     {-40, "-40"},   {1234567.1234, "1234567.1234"},
-      {1.12345, "1.12345"}, {-0.0, "0"},      {1e15, "1000000000000000"},
+      {10.25, "10.25"},
+      {0.1, "0.1"},
+      {-40, "-40"},
+      {1234567.1234, "1234567.1234"},
+      {1.12345, "1.12345"},
+      {-0.0, "0"},
+      {1e15, "1000000000000000"},
   };
   for (const auto& [v, text] : numbers) EXPECT_EQ(ofx_decimal_text(v), text) << v;
   EXPECT_TRUE(looks_like_ofx("\xEF\xBB\xBF\r\nOFXHEADER:100\n"));
