@@ -121,18 +121,12 @@ Files make_files(int count) {
   return f;
 }
 
-// The median seconds of importing `file` into a new empty folder each run; -1 when an import failed.
-double import_runs(const fs::path& work, const fs::path& file, int runs) {
-  std::vector<double> secs;
+// One import of `file` into a new empty folder: its seconds, or -1 when it failed.
+double import_once(const fs::path& work, const fs::path& file) {
   std::error_code ec;
-  for (int i = 0; i < runs; ++i) {
-    fs::remove_all(work / "folder", ec);
-    fs::create_directories(work / "folder", ec);
-    const double s = run_program({"import", file.string(), "--data", (work / "folder").string()});
-    if (s < 0) return -1;
-    secs.push_back(s);
-  }
-  return median(secs);
+  fs::remove_all(work / "folder", ec);
+  fs::create_directories(work / "folder", ec);
+  return run_program({"import", file.string(), "--data", (work / "folder").string()});
 }
 
 }  // namespace
@@ -148,20 +142,29 @@ void bench_statement(const fs::path& data, int runs) {
   const fs::path ofx = work / "trades.ofx", csv = work / "trades.csv";
   std::ofstream(ofx, std::ios::binary) << files.ofx;
   std::ofstream(csv, std::ios::binary) << files.csv;
-  const int n = std::min(runs, 5);
-  const double from_csv = import_runs(work, csv, n);
-  const double from_ofx = import_runs(work, ofx, n);
-  fs::remove_all(work, ec);
-  if (from_csv < 0 || from_ofx < 0) {
-    std::printf("  19. the %s import failed\n", from_csv < 0 ? "CSV" : "statement");
-    return;
+  // The two imports take turns, so that a change in the shared machine's load falls on both; the ratio is
+  // the median of each pair's.
+  const int n = std::max(runs, 5);
+  std::vector<double> csv_secs, ofx_secs, ratios;
+  for (int i = 0; i < n; ++i) {
+    const double c = import_once(work, csv), o = import_once(work, ofx);
+    if (c < 0 || o < 0) {
+      std::printf("  19. the %s import failed\n", c < 0 ? "CSV" : "statement");
+      fs::remove_all(work, ec);
+      return;
+    }
+    csv_secs.push_back(c);
+    ofx_secs.push_back(o);
+    ratios.push_back(o / c);
   }
+  fs::remove_all(work, ec);
   std::printf("  %-54s %10.3f s   [%d runs] (%d buys, %d sales, %d dividends)\n",
-              "19. quorix import of 10,000 trades as CSV", from_csv, n, files.buys, files.sells,
+              "19. quorix import of 10,000 trades as CSV", median(csv_secs), n, files.buys, files.sells,
               files.dividends);
-  const double ratio = from_ofx / from_csv;
+  const double ratio = median(ratios);
   std::printf("  %-54s %10.3f s   [%d runs] %.2f x the CSV, aim 1.5 x: %s\n",
-              "    the same trades as an OFX statement", from_ofx, n, ratio, ratio <= 1.5 ? "met" : "MISSED");
+              "    the same trades as an OFX statement", median(ofx_secs), n, ratio,
+              ratio <= 1.5 ? "met" : "MISSED");
 }
 
 }  // namespace quorix::bench

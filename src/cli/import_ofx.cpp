@@ -128,6 +128,8 @@ class Mapper {
       : book_(book), st_(st), options_(options), report_(report) {}
 
   void map() {
+    load_booked();
+    if (!error.empty()) return;
     std::set<std::pair<std::string, std::string>> seen;
     for (size_t i = 0; i < st_.transactions.size(); ++i) {
       const OfxTransaction& t = st_.transactions[i];
@@ -138,11 +140,7 @@ class Mapper {
           report_.skipped.push_back(where + ": listed twice in the statement; booked once");
           continue;
         }
-        FitRec key;
-        key.ACCOUNT = t.account;
-        key.FITID = t.fitid;
-        const Found<FitRec> f = book_.data().fit.find(key);
-        if (f) {
+        if (booked_.contains({t.account, t.fitid})) {
           ++report_.booked_before;
           continue;
         }
@@ -167,8 +165,24 @@ class Mapper {
 
   std::vector<ImportEvent> events;
   std::vector<int> transaction_of;  // per event: the statement transaction it books, -1 for none
+  std::string error;                // the files could not be read: nothing is imported
 
  private:
+  // The transactions of the statement's accounts booked before, read in one walk along each account.
+  void load_booked() {
+    for (const OfxAccount& a : st_.accounts) {
+      FitRec from;
+      from.ACCOUNT = a.id;
+      const Rc rc = book_.data().fit.walk(from, true, [&](const FitRec& r, int64_t) {
+        if (r.ACCOUNT != from.ACCOUNT) return false;
+        booked_.emplace(r.ACCOUNT.str(), r.FITID.str());
+        return true;
+      });
+      if (rc == Rc::kError && error.empty())
+        error = "the booked transactions cannot be read: " + book_.data().fit.error();
+    }
+  }
+
   void push(ImportEvent e, int tx) {
     events.push_back(std::move(e));
     transaction_of.push_back(tx);
@@ -327,6 +341,7 @@ class Mapper {
   const OfxStatement& st_;
   const OfxImportOptions& options_;
   OfxImportReport& report_;
+  std::set<std::pair<std::string, std::string>> booked_;
   std::map<std::string, Resolved> resolved_;
   std::set<std::string> brokers_;
   std::map<std::string, std::set<std::string>> accounts_of_;
@@ -435,6 +450,10 @@ OfxImportReport import_ofx(Book& book, const OfxStatement& st, const OfxImportOp
   OfxImportReport report;
   Mapper mapper(book, st, options, report);
   mapper.map();
+  if (!mapper.error.empty()) {
+    report.summary.failure = mapper.error;
+    return report;
+  }
   if (options.dry_run) {
     for (const ImportEvent& e : mapper.events) {
       report.planned.push_back(e.where + ": " + event_text(e));

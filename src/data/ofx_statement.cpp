@@ -1,7 +1,15 @@
 #include "data/ofx_statement.h"
 
+#include "data/ofx_pieces.h"
+
 #include <libofx/libofx.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -292,6 +300,133 @@ std::string first_error(const std::string& printed) {
   return line;
 }
 
+// One file through the parser: its values, or the parser's complaint.
+struct Parsed {
+  std::optional<OfxStatement> statement;
+  std::string error;
+};
+
+Parsed parse_file(const std::filesystem::path& file) {
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
+      ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = false;
+  ofx_ERROR_msg = true;
+  ofx_show_position = false;
+  Reading r;
+  int rc = 0;
+  std::string printed;
+  {
+    Captured captured;
+    LibofxContextPtr ctx = libofx_get_new_context();
+    ofx_set_account_cb(ctx, on_account, &r);
+    ofx_set_statement_cb(ctx, on_statement, &r);
+    ofx_set_security_cb(ctx, on_security, &r);
+    ofx_set_transaction_cb(ctx, on_transaction, &r);
+    ofx_set_position_cb(ctx, on_position, &r);
+    rc = libofx_proc_file(ctx, file.c_str(), OFX);
+    libofx_free_context(ctx);
+    printed = captured.text();
+  }
+  Parsed p;
+  p.error = first_error(printed);
+  if (rc == 0 && p.error.empty()) p.statement = std::move(r.st);
+  return p;
+}
+
+// Pieces are parsed side by side, one to a process; a piece shorter than this gains nothing from its own
+// process (its reading of the definition takes as long as its transactions).
+constexpr size_t kFewestPerPiece = 500;
+size_t parsers() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+std::string read_whole(std::istream& in) {
+  std::string s;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) s.append(buf, static_cast<size_t>(in.gcount()));
+  return s;
+}
+std::string read_whole(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return read_whole(in);
+}
+
+// The pieces parsed by a few child processes side by side, each writing the values of its pieces to a file
+// of a private temporary folder; the statement is the first piece's with every piece's transactions in
+// order. Without a folder or a child the pieces are parsed here one by one.
+Parsed parse_pieces(const std::vector<std::string>& pieces) {
+  std::error_code ec;
+  std::string dir_template = (std::filesystem::temp_directory_path(ec) / "quorix-ofx-XXXXXX").string();
+  const char* made = ec ? nullptr : ::mkdtemp(dir_template.data());
+  const std::filesystem::path dir = made ? made : "";
+  Parsed whole;
+  auto merge = [&whole](size_t i, Parsed p) {
+    if (!whole.error.empty() || (i > 0 && !whole.statement)) return;
+    if (!p.statement) {
+      whole.statement.reset();
+      whole.error = p.error.empty() ? "the statement reader stopped" : p.error;
+      return;
+    }
+    if (i == 0) {
+      whole.statement = std::move(p.statement);
+      return;
+    }
+    std::vector<OfxTransaction>& all = whole.statement->transactions;
+    all.insert(all.end(), std::make_move_iterator(p.statement->transactions.begin()),
+               std::make_move_iterator(p.statement->transactions.end()));
+  };
+  auto piece_file = [&dir](size_t i) { return dir / ("piece-" + std::to_string(i) + ".ofx"); };
+  auto result_file = [&dir](size_t i) { return dir / ("values-" + std::to_string(i)); };
+  bool written = made != nullptr;
+  for (size_t i = 0; written && i < pieces.size(); ++i) {
+    std::ofstream out(piece_file(i), std::ios::binary);
+    written = static_cast<bool>(out << pieces[i]) && static_cast<bool>(out.flush());
+  }
+  const size_t workers = std::min(pieces.size(), parsers());
+  std::vector<pid_t> children;
+  if (written) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (size_t w = 0; w < workers; ++w) {
+      const pid_t pid = ::fork();
+      if (pid < 0) break;
+      if (pid == 0) {
+        for (size_t i = w; i < pieces.size(); i += workers) {
+          const Parsed p = parse_file(piece_file(i));
+          std::ofstream out(result_file(i), std::ios::binary);
+          out.put(p.statement ? 'V' : 'E');
+          out << (p.statement ? to_bytes(*p.statement) : p.error);
+        }
+        ::_exit(0);
+      }
+      children.push_back(pid);
+    }
+  }
+  bool all_ran = children.size() == workers;
+  for (const pid_t pid : children) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    all_ran = all_ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!all_ran) {
+      merge(i,
+            written ? parse_file(piece_file(i)) : Parsed{std::nullopt, "no temporary folder for the parser"});
+      continue;
+    }
+    const std::string values = read_whole(result_file(i));
+    Parsed p;
+    if (!values.empty() && values[0] == 'V') {
+      p.statement = from_bytes(std::string_view(values).substr(1));
+    } else if (!values.empty()) {
+      p.error = values.substr(1);
+    }
+    merge(i, std::move(p));
+  }
+  if (made) std::filesystem::remove_all(dir, ec);
+  return whole;
+}
+
 }  // namespace
 
 const char* ofx_tx_name(OfxTxKind kind) {
@@ -354,44 +489,25 @@ OfxRead read_ofx(const std::filesystem::path& file) {
     read.error = "cannot read " + file.string();
     return read;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_whole(in);
   if (!looks_like_ofx(text)) {
     read.error =
         file.filename().string() + " is not an OFX file (it begins with neither OFXHEADER nor <?OFX)";
     return read;
   }
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
-      ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = false;
-  ofx_ERROR_msg = true;
-  ofx_show_position = false;
-
-  Reading r;
-  int rc = 0;
-  std::string printed;
-  {
-    Captured captured;
-    LibofxContextPtr ctx = libofx_get_new_context();
-    ofx_set_account_cb(ctx, on_account, &r);
-    ofx_set_statement_cb(ctx, on_statement, &r);
-    ofx_set_security_cb(ctx, on_security, &r);
-    ofx_set_transaction_cb(ctx, on_transaction, &r);
-    ofx_set_position_cb(ctx, on_position, &r);
-    rc = libofx_proc_file(ctx, file.c_str(), OFX);
-    libofx_free_context(ctx);
-    printed = captured.text();
-  }
-  const std::string error = first_error(printed);
-  if (rc != 0 || !error.empty()) {
+  const std::vector<std::string> pieces = split_statement(text, parsers(), kFewestPerPiece);
+  Parsed parsed = pieces.empty() ? parse_file(file) : parse_pieces(pieces);
+  if (!parsed.statement) {
     read.error = file.filename().string() + " cannot be read as an OFX statement" +
-                 (error.empty() ? std::string() : ": " + error);
+                 (parsed.error.empty() ? std::string() : ": " + parsed.error);
     return read;
   }
-  if (r.st.accounts.empty()) {
+  if (parsed.statement->accounts.empty()) {
     read.error = file.filename().string() + " holds no statement of an account";
     return read;
   }
-  kinds_from_text(text, r.st.securities);
-  read.statement = std::move(r.st);
+  kinds_from_text(text, parsed.statement->securities);
+  read.statement = std::move(parsed.statement);
   return read;
 }
 
