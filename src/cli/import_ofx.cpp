@@ -315,7 +315,9 @@ class Mapper {
       case OfxTxKind::kReinvest:
         cells.emplace_back("kind", "distribution");
         cells.emplace_back("distribution_type", distribution_type(t.income));
-        cells.emplace_back("amount", magnitude(t.total));
+        // Income is money in, a reinvestment's total money out again into the shares; income given as
+        // money out (a reversal) is refused as a negative amount.
+        cells.emplace_back("amount", t.kind == OfxTxKind::kReinvest ? magnitude(t.total) : t.total);
         if (t.kind == OfxTxKind::kReinvest) cells.emplace_back("reinvest_price", t.unit_price);
         break;
       case OfxTxKind::kSplit:

@@ -204,10 +204,11 @@ TEST_F(StatementImport, RefusalsNameTheTransactionAndWriteNothingUnlessSkipped) 
       "444444444=SYM\n"
       "quorix import: transaction 3 (FITID P-3): the security 555555555 is not in the statement's list of "
       "securities: name a security on file for it with --symbol 555555555=SYM\n";
-  const std::string p5_p6 =
+  const std::string p5_to_p7 =
       "quorix import: transaction 5 (FITID P-5), column shares: Can't sell more than the number of open "
       "shares.\n"
-      "quorix import: transaction 6 (FITID P-6), column shares: Too many decimal places\n";
+      "quorix import: transaction 6 (FITID P-6), column shares: Too many decimal places\n"
+      "quorix import: transaction 7 (FITID P-7), column amount: Value cannot be negative\n";
   const Ran all = run({"import", statement("problems.ofx")});
   EXPECT_EQ(all.code, 1);
   EXPECT_EQ(all.err, p1 + "quorix import: nothing was written\n");
@@ -215,14 +216,14 @@ TEST_F(StatementImport, RefusalsNameTheTransactionAndWriteNothingUnlessSkipped) 
 
   const Ran skipped = run({"import", statement("problems.ofx"), "--skip-bad"});
   EXPECT_EQ(skipped.code, 1);
-  EXPECT_EQ(skipped.err, p1 + rest + p5_p6);
-  EXPECT_TRUE(has(skipped.out, "Written:      3 (broker 1, buy 1, security 1)\nRefused:      5\n"))
+  EXPECT_EQ(skipped.err, p1 + rest + p5_to_p7);
+  EXPECT_TRUE(has(skipped.out, "Written:      3 (broker 1, buy 1, security 1)\nRefused:      6\n"))
       << skipped.out;
 
   const Ran mapped = run({"import", statement("problems.ofx"), "--skip-bad", "--symbol", "333333333=nh",
                           "--symbol=444444444=LONGT", "--symbol", "555555555=ACME"});
   EXPECT_EQ(mapped.code, 1);
-  EXPECT_EQ(mapped.err, p5_p6);
+  EXPECT_EQ(mapped.err, p5_to_p7);
   EXPECT_TRUE(has(mapped.out, "Booked before: 1\nWritten:      5 (buy 3, security 2)\n")) << mapped.out;
   EXPECT_TRUE(has(export_kind("open-lots").out, "buy,NH,2024-02-01,10.0000,5.0000,50.00,0.00,\n"));
   EXPECT_EQ(run({"import", statement("problems.ofx"), "--symbol", "333333333"}).code, 2);
