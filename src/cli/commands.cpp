@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  import FILE.csv [--skip-bad] [--dry-run]\n"
     "                                   record the events of a CSV file\n"
-    "  import FILE.ofx [--skip-bad] [--dry-run] [--from DATE] [--symbol ID=SYM] [--method M]\n"
+    "  import FILE.ofx [--skip-bad] [--dry-run] [--from DATE]\n"
+    "                  [--symbol ID=SYM]... [--method M]\n"
     "                                   book a broker's statement (OFX or QFX)\n"
     "  export KIND [--output FILE]      write records as CSV (securities, brokers, open-lots,\n"
     "                                   closed-lots, distributions, prices)\n"
@@ -59,7 +60,7 @@ constexpr const char* kUsage =
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"import",
-     "Usage: quorix import FILE.csv [--skip-bad] [--data DIR]\n"
+     "Usage: quorix import FILE.csv [--skip-bad] [--dry-run] [--data DIR]\n"
      "Records each line of the file in order, with the checks of its form. The first line names the\n"
      "columns; the column kind says what a line is: security, broker, buy, sell, distribution, price,\n"
      "split. Dates are yyyy-mm-dd or mm/dd/yyyy; decimals have a point.\n"
