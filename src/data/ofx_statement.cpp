@@ -31,7 +31,7 @@ std::string number_of(double v, int valid) {
 }
 
 // The parser gives a date without a time as 10:59 UTC, so that it is the same day in every time zone; a time
-// with its zone is taken as the day it is in UTC.
+// with its zone is a moment, taken as its day in UTC (a trade's own day comes from the text: trade_dates).
 Date date_of(time_t t, int valid) {
   if (!valid) return 0;
   std::tm tm{};
@@ -224,6 +224,38 @@ void kinds_from_text(const std::string& text, std::vector<OfxSecurity>& securiti
     if (s.kind != OfxSecurityKind::kUnknown) continue;
     if (const auto it = found.find(s.id); it != found.end()) s.kind = it->second;
   }
+}
+
+// The trade date of each transaction as the statement writes it, in the broker's own time: the parser
+// gives a time with its zone as a moment, whose day in UTC may be the next one. By FITID; a FITID given two
+// dates is left out.
+std::map<std::string, Date> trade_dates(const std::string& text) {
+  std::map<std::string, Date> dates;
+  std::map<std::string, bool> twice;
+  auto value_after = [&text](size_t tag, size_t len) {
+    const size_t begin = tag + len;
+    size_t end = text.find_first_of("<\r\n", begin);
+    if (end == std::string::npos) end = text.size();
+    std::string v = text.substr(begin, end - begin);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+    return v;
+  };
+  for (size_t at = text.find("<INVTRAN>"); at != std::string::npos; at = text.find("<INVTRAN>", at + 1)) {
+    const size_t end = text.find("</INVTRAN>", at);
+    const size_t fitid = text.find("<FITID>", at);
+    const size_t trade = text.find("<DTTRADE>", at);
+    if (end == std::string::npos || fitid > end || trade > end) continue;
+    const std::string id = value_after(fitid, 7);
+    const std::string day = value_after(trade, 9);
+    Date d = 0;
+    if (day.size() >= 8 && day.find_first_not_of("0123456789") >= 8) {
+      d = make_date(std::stoi(day.substr(0, 4)), std::stoi(day.substr(4, 2)), std::stoi(day.substr(6, 2)));
+    }
+    const auto [it, added] = dates.emplace(id, d);
+    if (!added && it->second != d) twice[id] = true;
+  }
+  for (const auto& [id, _] : twice) dates.erase(id);
+  return dates;
 }
 
 // Standard output and error go to a file of their own while the parser runs: what it prints is kept for
@@ -507,6 +539,11 @@ OfxRead read_ofx(const std::filesystem::path& file) {
     return read;
   }
   kinds_from_text(text, parsed.statement->securities);
+  const std::map<std::string, Date> dates = trade_dates(text);
+  for (OfxTransaction& t : parsed.statement->transactions) {
+    const auto it = t.kind == OfxTxKind::kBankTransaction ? dates.end() : dates.find(t.fitid);
+    if (it != dates.end() && it->second != 0) t.date = it->second;
+  }
   read.statement = std::move(parsed.statement);
   return read;
 }
