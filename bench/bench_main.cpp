@@ -24,6 +24,7 @@
 #include "bench/purchase_bench.h"
 #include "bench/report_bench.h"
 #include "bench/sale_bench.h"
+#include "bench/statement_bench.h"
 #include "bench/tax_bench.h"
 #include "bench/timing.h"
 #include "data/data_files.h"
@@ -374,7 +375,7 @@ Options parse(int argc, char** argv) {
           "  --pragma SQL   run SQL on the connection after each open (to try a setting)\n"
           "  --only GROUPS  run only these groups of figures, comma-separated: open, prices, lots,\n"
           "                 rewrites, add, purchases, sales, price-list, charts, maintenance, logs,\n"
-          "                 reports, tax, commands, import\n");
+          "                 reports, tax, commands, import, statement\n");
       std::exit(2);
     }
   }
@@ -411,6 +412,7 @@ int main(int argc, char** argv) {
   if (opt.runs_group("tax")) bench_tax_and_portfolio(opt.data, shape.busy_year, opt.runs);
   if (opt.runs_group("commands")) bench_commands(opt.data, shape.busy_year, std::min(opt.runs, 5));
   if (opt.runs_group("import")) bench_import_against_load(opt.data, opt.runs);
+  if (opt.runs_group("statement")) bench_statement(opt.data, opt.runs);
   if (opt.plans) print_plans(opt);
   return 0;
 }

@@ -19,11 +19,8 @@ extern char** environ;
 
 namespace quorix::bench {
 
-namespace {
-
 namespace fs = std::filesystem;
-// The program as a child, its output to /dev/null: the seconds from the start to the end, or -1 when it
-// failed.
+
 double run_program(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   std::string bin = QUORIX_BIN;
@@ -45,6 +42,8 @@ double run_program(const std::vector<std::string>& args) {
   const double s = seconds_since(t0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
+
+namespace {
 
 struct Trades {
   std::string csv;

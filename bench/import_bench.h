@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quorix::bench {
 
@@ -10,5 +12,9 @@ void bench_commands(const std::filesystem::path& data, int busy_year, int runs);
 // The import of 10,000 trades against the plain load of the rows it left (the same tables and indexes, bound
 // inserts, one transaction), both measured in the same run.
 void bench_import_against_load(const std::filesystem::path& data, int runs);
+
+// The program as a child, its output to /dev/null: the seconds from the start to the end, or -1 when it
+// failed.
+double run_program(const std::vector<std::string>& args);
 
 }  // namespace quorix::bench

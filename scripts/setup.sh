@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when any is missing.
 set -euo pipefail
 packages=(g++ clang cmake ninja-build pkg-config libsqlite3-dev libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux clang-format)
+          libbenchmark-dev tmux clang-format libofx-dev)
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 updated=

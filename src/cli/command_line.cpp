@@ -22,11 +22,17 @@ namespace {
 
 // The options each command takes, and whether each takes a value.
 const std::map<std::string, std::map<std::string, bool>> kOptions = {
-    {"import", {{"--data", true}, {"--skip-bad", false}}},
+    {"import",
+     {{"--data", true},
+      {"--skip-bad", false},
+      {"--dry-run", false},
+      {"--from", true},
+      {"--symbol", true},
+      {"--method", true}}},
     {"export", {{"--data", true}, {"--output", true}, {"--year", true}, {"--no-1099b", false}}},
     {"preview-sale",
      {{"--data", true}, {"--date", true}, {"--shares", true}, {"--amount", true}, {"--commission", true}}},
-    {"check", {{"--data", true}}},
+    {"check", {{"--data", true}, {"--against", true}, {"--symbol", true}}},
     {"chart", {{"--data", true}, {"--from", true}, {"--to", true}, {"--width", true}, {"--height", true}}},
     {"report",
      {{"--data", true},
@@ -94,6 +100,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       value = rest[++i];
     } else if (!opt->second && inline_value) {
       throw Usage(name + " takes no value");
+    }
+    // --symbol may be given once for each security, its values kept one a line.
+    if (name == "--symbol" && cl.options.contains(name)) {
+      cl.options[name] += "\n" + value;
+      continue;
     }
     if (cl.options.contains(name)) throw Usage(name + " given twice");
     cl.options[name] = value;

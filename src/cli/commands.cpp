@@ -22,8 +22,10 @@
 #include "cli/preview.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "cli/statement_commands.h"
 #include "cli/values.h"
 #include "data/data_files.h"
+#include "data/ofx_statement.h"
 #include "data/visible_text.h"
 
 namespace quorix::cli {
@@ -37,7 +39,11 @@ constexpr const char* kUsage =
     "       quorix COMMAND [options]    a command, without a terminal\n"
     "\n"
     "Commands:\n"
-    "  import FILE.csv [--skip-bad]     record the events of a CSV file\n"
+    "  import FILE.csv [--skip-bad] [--dry-run]\n"
+    "                                   record the events of a CSV file\n"
+    "  import FILE.ofx [--skip-bad] [--dry-run] [--from DATE]\n"
+    "                  [--symbol ID=SYM]... [--method M]\n"
+    "                                   book a broker's statement (OFX or QFX)\n"
     "  export KIND [--output FILE]      write records as CSV (securities, brokers, open-lots,\n"
     "                                   closed-lots, distributions, prices)\n"
     "  export form-8949|txf --year Y [--no-1099b]\n"
@@ -45,6 +51,7 @@ constexpr const char* kUsage =
     "  preview-sale SYMBOL --date DATE --shares N --amount A [--commission C]\n"
     "                                   the sale under every sell method; nothing is written\n"
     "  check                            the files readable, the totals equal to their lots\n"
+    "  check --against FILE.ofx         the open shares against a statement's positions\n"
     "  report NAME [options]            a report, as the Reports menu prints it to a file (portfolio,\n"
     "                                   broker, allocation, schedule-b, schedule-d, form-8949,\n"
     "                                   summary,\n"
@@ -60,12 +67,28 @@ constexpr const char* kUsage =
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"import",
-     "Usage: quorix import FILE.csv [--skip-bad] [--data DIR]\n"
+     "Usage: quorix import FILE.csv [--skip-bad] [--dry-run] [--data DIR]\n"
      "Records each line of the file in order, with the checks of its form. The first line names the\n"
      "columns; the column kind says what a line is: security, broker, buy, sell, distribution, price,\n"
      "split. Dates are yyyy-mm-dd or mm/dd/yyyy; decimals have a point.\n"
      "A bad line stops the import with its line, column and reason, and nothing is written.\n"
-     "  --skip-bad   list the bad lines and write the good ones (exit status 1 when any was bad)\n"},
+     "  --skip-bad   list the bad lines and write the good ones (exit status 1 when any was bad)\n"
+     "  --dry-run    every check, and what would be written; nothing is written\n"
+     "\n"
+     "Usage: quorix import FILE.ofx [--skip-bad] [--dry-run] [--from DATE] [--symbol ID=SYM]...\n"
+     "                              [--method M] [--data DIR]\n"
+     "Books a broker's statement (OFX version 1 or 2, also named .qfx; found by its content): buys,\n"
+     "sells under the security's method, dividends and capital gain distributions (reinvested or not),\n"
+     "splits; commissions and fees go to the entry's commission. Securities and the broker it names\n"
+     "are added when missing. Transfers, options, debt, margin interest, journal entries, return of\n"
+     "capital and interest income are listed as not booked. Each transaction is booked once: the\n"
+     "statement's transaction ids are kept, so a statement imported again books nothing new. When\n"
+     "the statement holds positions, the open shares as of its date are shown beside them.\n"
+     "  --dry-run        what would be booked and not booked, with the records on file that have the\n"
+     "                   same security, date, shares and amount; nothing is written\n"
+     "  --from DATE      only the transactions on or after DATE\n"
+     "  --symbol ID=SYM  file the security with the id ID (a CUSIP) under SYM; repeatable\n"
+     "  --method M       the sell method of a security the statement adds (FIFO without it)\n"},
     {"export",
      "Usage: quorix export KIND [--year Y] [--no-1099b] [--output FILE] [--data DIR]\n"
      "Writes one kind of record as CSV with a header row: securities (with the brokers they name),\n"
@@ -110,10 +133,14 @@ const std::map<std::string, std::string> kCommandHelp = {
      "UTF-8, plain ASCII otherwise; colours only on a terminal. Nothing is written.\n"},
     {"check",
      "Usage: quorix check [--data DIR]\n"
+     "       quorix check --against FILE.ofx [--symbol ID=SYM]... [--data DIR]\n"
      "Reads every file, compares each security's open totals with the sums over its open lots,\n"
      "looks for lots and splits whose security is missing and for texts that no form could have typed\n"
      "(control characters, bytes that are not UTF-8). Exit status 1 when anything is off. Nothing is\n"
-     "written.\n"},
+     "written.\n"
+     "  --against FILE.ofx   instead: each security of the statement's positions, its open shares on\n"
+     "                       file as of the statement's date beside the broker's units; exit status 1\n"
+     "                       when any differ\n"},
 };
 
 // Redrawn in place about a hundred times over a large file.
@@ -141,19 +168,33 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
     return kExitBadData;
   }
   const std::string& text = *input.text;
-  OpenedBook opened(cl, true, err, clock);
-  if (!opened.book()) return kExitBadData;
-  ImportOptions options;
-  options.skip_bad = cl.options.contains("--skip-bad");
   // A bar only where someone watches it, and only when the wait is long enough to want one.
   constexpr size_t kLargeFile = 1 << 20;
   bool halfway = false;  // a bar drawn and not finished: the messages begin on a line of their own
+  std::function<void(size_t, size_t)> bar;
   if (progress && text.size() >= kLargeFile) {
-    options.progress = [bar = progress_bar(err), &halfway](size_t done, size_t total) mutable {
+    bar = [bar = progress_bar(err), &halfway](size_t done, size_t total) mutable {
       halfway = done < total;
       bar(done, total);
     };
   }
+  if (looks_like_ofx(text) || named_as_statement(cl.positional.at(0))) {
+    const int status = import_statement_command(cl, out, err, bar, clock);
+    if (halfway) err << "\n";
+    return status;
+  }
+  for (const char* only : {"--from", "--symbol", "--method"}) {
+    if (cl.has(only)) {
+      err << "quorix import: " << only << " is only for a broker's statement (OFX)\n";
+      return kExitBadCommand;
+    }
+  }
+  OpenedBook opened(cl, true, err, clock);
+  if (!opened.book()) return kExitBadData;
+  ImportOptions options;
+  options.skip_bad = cl.options.contains("--skip-bad");
+  options.dry_run = cl.options.contains("--dry-run");
+  options.progress = bar;
   const ImportSummary s = import_csv(*opened.book(), text, options);
   if (halfway) err << "\n";
   for (const BadLine& bad : s.bad) err << "quorix import: " << describe(bad) << "\n";
@@ -173,6 +214,7 @@ int import_command(const CommandLine& cl, std::ostream& out, std::ostream& err, 
   }
   if (!kinds.empty()) out << " (" << kinds << ")";
   out << "\nSkipped:    " << s.bad.size() << "\n";
+  if (options.dry_run) out << "Dry run: nothing was written.\n";
   return s.bad.empty() ? kExitOk : kExitBadData;
 }
 
@@ -232,6 +274,11 @@ int preview_command(const CommandLine& cl, std::ostream& out, std::ostream& err,
 }
 
 int check_command(const CommandLine& cl, std::ostream& out, std::ostream& err, const Clock& clock) {
+  if (cl.has("--against")) return check_against_command(cl, out, err, clock);
+  if (cl.has("--symbol")) {
+    err << "quorix check: --symbol goes with --against\n";
+    return kExitBadCommand;
+  }
   OpenedBook opened(cl, false, err, clock);
   if (!opened.book()) return kExitBadData;
   const CheckReport report = check_book(*opened.book());

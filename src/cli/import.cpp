@@ -84,13 +84,13 @@ struct Refused {
 // One event line, read through its header.
 class Line {
  public:
-  Line(Book& book, const CsvRecord& rec, const std::map<std::string, size_t>& columns)
-      : book_(book), rec_(rec), columns_(columns) {}
+  Line(Book& book, const std::vector<std::string>& fields, const std::map<std::string, size_t>& columns)
+      : book_(book), fields_(fields), columns_(columns) {}
 
   std::string cell(const std::string& column) const {
     const auto it = columns_.find(column);
-    if (it == columns_.end() || it->second >= rec_.fields.size()) return {};
-    return std::string(trim(rec_.fields[it->second]));
+    if (it == columns_.end() || it->second >= fields_.size()) return {};
+    return std::string(trim(fields_[it->second]));
   }
   bool given(const std::string& column) const { return !cell(column).empty(); }
 
@@ -149,7 +149,7 @@ class Line {
 
  private:
   Book& book_;
-  const CsvRecord& rec_;
+  const std::vector<std::string>& fields_;
   const std::map<std::string, size_t>& columns_;
 };
 
@@ -472,6 +472,11 @@ ImportSummary& nothing_written(ImportSummary& summary) {
   return summary;
 }
 
+// Every event into the open book: all of them as one group (nothing kept after a bad one), or with
+// `skip_bad` each good one kept. A failure of the files writes nothing either way.
+ImportSummary run_events(Book& book, const std::map<std::string, size_t>& columns,
+                         const std::vector<ImportEvent>& events, const ImportOptions& options);
+
 }  // namespace
 
 const std::vector<std::string>& import_columns() {
@@ -480,7 +485,11 @@ const std::vector<std::string>& import_columns() {
 
 std::string describe(const BadLine& bad) {
   std::string s;
-  if (bad.line > 0) s = "line " + std::to_string(bad.line);
+  if (!bad.where.empty()) {
+    s = bad.where;
+  } else if (bad.line > 0) {
+    s = "line " + std::to_string(bad.line);
+  }
   if (!bad.column.empty()) {
     s += s.empty() ? "column " : ", column ";
     s += visible_text(bad.column);
@@ -492,13 +501,13 @@ std::string describe(const BadLine& bad) {
 
 ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions& options) {
   ImportSummary summary;
-  const CsvParsed csv = parse_csv(text);
+  CsvParsed csv = parse_csv(text);
   if (!csv.error.empty()) {
-    summary.bad.push_back({csv.error_line, "", csv.error});
+    summary.bad.push_back({csv.error_line, "", csv.error, ""});
     return summary;
   }
   if (csv.records.empty()) {
-    summary.bad.push_back({1, "", "the file is empty: the first line names the columns"});
+    summary.bad.push_back({1, "", "the file is empty: the first line names the columns", ""});
     return summary;
   }
   std::map<std::string, size_t> columns;
@@ -511,19 +520,57 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     if (!known) {
       // The column is shown made visible (describe); a huge one only by its start.
       if (name.size() > 40) name = name.substr(0, 40) + "...";
-      summary.bad.push_back({header.line, name, "unknown column"});
+      summary.bad.push_back({header.line, name, "unknown column", ""});
       return summary;
     }
     if (!columns.emplace(name, i).second) {
-      summary.bad.push_back({header.line, name, "named twice"});
+      summary.bad.push_back({header.line, name, "named twice", ""});
       return summary;
     }
   }
   if (!columns.contains("kind")) {
-    summary.bad.push_back({header.line, "kind", "the header must name the column kind"});
+    summary.bad.push_back({header.line, "kind", "the header must name the column kind", ""});
     return summary;
   }
 
+  std::vector<ImportEvent> events;
+  events.reserve(csv.records.size() - 1);
+  for (size_t r = 1; r < csv.records.size(); ++r) {
+    ImportEvent& e = events.emplace_back();
+    e.line = csv.records[r].line;
+    e.fields = std::move(csv.records[r].fields);
+    if (e.fields.size() != header.fields.size()) {
+      e.refused = std::to_string(e.fields.size()) + " fields, but the header names " +
+                  std::to_string(header.fields.size()) + " columns";
+    }
+  }
+  return run_events(book, columns, events, options);
+}
+
+ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events,
+                            const ImportOptions& options) {
+  std::map<std::string, size_t> columns;
+  for (size_t i = 0; i < kColumns.size(); ++i) columns.emplace(kColumns[i], i);
+  return run_events(book, columns, events, options);
+}
+
+ImportEvent make_event(std::string where, const std::vector<std::pair<std::string, std::string>>& cells) {
+  ImportEvent e;
+  e.where = std::move(where);
+  e.fields.resize(kColumns.size());
+  for (const auto& [column, text] : cells) {
+    for (size_t i = 0; i < kColumns.size(); ++i) {
+      if (kColumns[i] == column) e.fields[i] = text;
+    }
+  }
+  return e;
+}
+
+namespace {
+
+ImportSummary run_events(Book& book, const std::map<std::string, size_t>& columns,
+                         const std::vector<ImportEvent>& events, const ImportOptions& options) {
+  ImportSummary summary;
   // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
   // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
   // journal a disk error left, at their next open).
@@ -534,22 +581,22 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     summary.failure = "the files cannot be written: " + all.error();
     return summary;
   }
-  const size_t total = csv.records.size() - 1;
-  for (size_t r = 1; r < csv.records.size(); ++r) {
-    const CsvRecord& rec = csv.records[r];
+  const size_t total = events.size();
+  for (size_t r = 0; r < events.size(); ++r) {
+    const ImportEvent& rec = events[r];
     ++summary.read;
     book.last_stop.clear();
     std::optional<Refused> refused;
     try {
-      if (rec.fields.size() != header.fields.size()) {
-        refuse("", std::to_string(rec.fields.size()) + " fields, but the header names " +
-                       std::to_string(header.fields.size()) + " columns");
-      }
-      const Line line(book, rec, columns);
+      if (!rec.refused.empty()) refuse(rec.refused_column, rec.refused);
+      const Line line(book, rec.fields, columns);
       // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
       Bulk one(db);
       if (!one.ok()) refuse("", one.commit());
       import_line(book, line, summary, rec.line);
+      if (options.with_each) {
+        if (std::string why = options.with_each(r); !why.empty()) refuse("", why);
+      }
       if (std::string error = one.commit(); !error.empty()) refuse("", error);
       ++summary.written;
       ++summary.written_by_kind[line.cell("kind")];
@@ -560,20 +607,26 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
     // import ends here, whatever --skip-bad says, and keeps nothing.
     if (!db.fault().empty() || !db.in_transaction()) {
       summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
-                        " (at line " + std::to_string(rec.line) + ")";
+                        " (at " + (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
       return nothing_written(summary);
     }
     if (refused) {
-      summary.bad.push_back({rec.line, refused->column, refused->reason});
+      summary.bad.push_back({rec.line, refused->column, refused->reason, rec.where});
       if (!options.skip_bad) return nothing_written(summary);
     }
-    if (options.progress) options.progress(r, total);
+    if (options.progress) options.progress(r + 1, total);
   }
   // The entries took the categories up to their own dates; from here on they are as of today.
   book.last_stop.clear();
   if (!migrate_for_writing(book)) {
     summary.failure = book.last_stop;
     return nothing_written(summary);
+  }
+  if (options.at_end) options.at_end();
+  // A dry run leaves the files as they were: the transaction is rolled back as it ends.
+  if (options.dry_run) {
+    summary.ok = true;
+    return summary;
   }
   if (std::string error = all.commit(); !error.empty()) {
     summary.failure = error;
@@ -582,5 +635,7 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
   summary.ok = true;
   return summary;
 }
+
+}  // namespace
 
 }  // namespace quorix::cli

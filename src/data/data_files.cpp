@@ -110,7 +110,9 @@ std::vector<Schema> tables_beside(FileId id) {
   if (id != FileId::kSec) return {};
   Schema splits = schema_of<SplRec>();
   splits.since_version = kSplitsVersion;
-  return {splits};
+  Schema booked = schema_of<FitRec>();
+  booked.since_version = kBookedVersion;
+  return {splits, booked};
 }
 
 const char* schema_name(FileId id) {
@@ -253,7 +255,12 @@ OpenStatus DataFiles::join(FileId id) {
       db_.close();
       return st;
     }
+    if (OpenStatus st = add_booked_table(); st.result != OpenResult::kOpened) {
+      db_.close();
+      return st;
+    }
     spl.attach(&db_, schema_name(id));
+    fit.attach(&db_, schema_name(id));
   }
   file(id).attach(&db_, schema_name(id));
 
@@ -294,6 +301,28 @@ OpenStatus DataFiles::add_split_table() {
   }
   if (rc == SQLITE_OK) rc = exec_sql(db, "PRAGMA main.user_version=" + std::to_string(kSplitsVersion));
   if (rc == SQLITE_OK) rc = exec_sql(db, "COMMIT");
+  if (rc == SQLITE_OK) return {};
+  OpenStatus failed{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
+  exec_sql(db, "ROLLBACK");
+  return failed;
+}
+
+// A SECURITY.DAT from before the import booked statement transactions gains their table, empty, and the file
+// its new version, in one transaction. A file only read is left as it is: nothing there reads the table.
+OpenStatus DataFiles::add_booked_table() {
+  sqlite3* db = db_.handle();
+  int rc = SQLITE_OK;
+  const Schema booked = tables_beside(FileId::kSec).back();
+  if (query_int(
+          db,
+          "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = '" + booked.table + "'",
+          &rc) != 0 ||
+      rc != SQLITE_OK || read_only_) {
+    if (rc == SQLITE_OK) return {};
+    return OpenStatus{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
+  }
+  rc = exec_sql(db, "BEGIN; " + booked.create_table_sql("main") + "; " + booked.create_index_sql("main") +
+                        "; PRAGMA main.user_version=" + std::to_string(kBookedVersion) + "; COMMIT");
   if (rc == SQLITE_OK) return {};
   OpenStatus failed{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
   exec_sql(db, "ROLLBACK");

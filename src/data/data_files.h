@@ -1,5 +1,5 @@
 // The six data files of a folder, opened into one connection in the order the start-up shows them, and the
-// splits kept in SECURITY.DAT.
+// splits and the booked statement transactions kept in SECURITY.DAT.
 //
 // open() tells a missing file (kNotFound: create it) and a file whose index must be rebuilt (kRebuild) apart
 // from every other failure (kError with a clear text; nothing is written to such a file). A file is ours when
@@ -34,9 +34,12 @@ struct OpenStatus {
 
 inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
 // 2: the price history keeps what stored each price (PrcRec::STORED_BY); SECURITY.DAT holds the splits.
-inline constexpr int kSchemaVersion = 2;
+// 3: SECURITY.DAT holds the ids of the statement transactions the import booked.
+inline constexpr int kSchemaVersion = 3;
 // The version from which SECURITY.DAT holds the splits beside the securities.
 inline constexpr int kSplitsVersion = 2;
+// The version from which SECURITY.DAT holds the booked statement transactions.
+inline constexpr int kBookedVersion = 3;
 
 // The record buffers the files read into and write from; they live in the App and outlast the files.
 struct RecordBuffers {
@@ -91,12 +94,16 @@ class DataFiles {
   // The splits, a table of SECURITY.DAT, open with it; their buffer is their own.
   SplRec SPL;
   RecordFile<SplRec> spl{SPL};
+  // The statement transactions the import booked, a table of SECURITY.DAT, open with it.
+  FitRec FIT;
+  RecordFile<FitRec> fit{FIT};
 
   // The day an older SECURITY.DAT gains the split table: its securities' earlier splits are unrecorded.
   std::function<Date()> today = system_today;
 
  private:
   OpenStatus add_split_table();
+  OpenStatus add_booked_table();
   OpenStatus join(FileId id);
   void remove_orphan_journals();
   void note_checked_journals();
@@ -129,7 +136,7 @@ bool folder_in_use(const std::filesystem::path& dir, bool to_read = false);
 // The folder and every data file in it that exists may be written.
 bool folder_writable(const std::filesystem::path& dir);
 
-// The tables a file holds beside its records (SECURITY.DAT: the splits).
+// The tables a file holds beside its records (SECURITY.DAT: the splits, the booked statement transactions).
 std::vector<Schema> tables_beside(FileId id);
 
 // Schema name of a file inside the connection ("main", "prc", ...) and its file name ("PRC_HST.DAT").

@@ -188,6 +188,26 @@ struct SplRec {
   }
 };
 
+// A statement transaction the import booked: the account it belongs to (the broker's id and the account
+// number) and the broker's id of the transaction, so that a statement imported again, or one that overlaps
+// it, books each transaction once. Kept in SECURITY.DAT beside the securities, so that it is written in the
+// same transaction as the entries it stands for.
+struct FitRec {
+  Str<60> ACCOUNT;
+  Str<255> FITID;
+  Date DATE = 0;  // the day it was booked
+
+  static constexpr const char* kFile = "SECURITY.DAT";
+  static constexpr const char* kTable = "booked";
+  static constexpr bool kUniqueKey = true;
+  template <class R, class F>
+  static void visit(R& r, F&& f) {
+    f(FieldTag{"ACCOUNT", true}, r.ACCOUNT);
+    f(FieldTag{"FITID", true}, r.FITID);
+    f(FieldTag{"DATE", false}, r.DATE);
+  }
+};
+
 struct BrkRec {
   Str<30> NAME;
   Str<30> ADDRESS1;

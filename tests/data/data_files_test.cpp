@@ -219,8 +219,8 @@ TEST_F(DataFilesTest, AnOlderSecurityFileGainsTheSplitTableWithItsSecuritiesMark
       ASSERT_EQ(f->sec.add(), Rc::kOk);
     }
   }
-  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSplitsVersion);
-  sql(dir / "SECURITY.DAT", "DROP TABLE split; PRAGMA user_version=1");
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSchemaVersion);
+  sql(dir / "SECURITY.DAT", "DROP TABLE split; DROP TABLE booked; PRAGMA user_version=1");
   for (int start = 0; start < 2; ++start) {
     auto f = make();
     f->today = [start] { return 5000 + start; };
@@ -228,7 +228,39 @@ TEST_F(DataFilesTest, AnOlderSecurityFileGainsTheSplitTableWithItsSecuritiesMark
     ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
     EXPECT_EQ(splits_of(*f), "A 5000 0.0 0.0|B 5000 0.0 0.0|") << "start " << start;
   }
-  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSplitsVersion);
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSchemaVersion);
+}
+
+// The booked statement transactions: a file of the version before them gains their table, empty; a file of
+// their version without it is damaged and left as it is.
+TEST_F(DataFilesTest, AnOlderSecurityFileGainsTheBookedTableAndACurrentOneMustHaveIt) {
+  {
+    auto f = make();
+    ASSERT_EQ(open_or_create_all(*f).result, OpenResult::kOpened);
+    f->FIT = FitRec{"broker 123", "T-1", 700};
+    ASSERT_EQ(f->fit.add(), Rc::kOk);
+    EXPECT_EQ(f->fit.add(), Rc::kDuplicate);
+  }
+  const std::string good = read_file(dir / "SECURITY.DAT");
+  sql(dir / "SECURITY.DAT", "DROP TABLE booked; PRAGMA user_version=2");
+  {
+    auto f = make();
+    const OpenStatus st = open_or_create_all(*f);
+    ASSERT_EQ(st.result, OpenResult::kOpened) << st.error;
+    int64_t n = -1;
+    EXPECT_EQ(f->fit.count(n), Rc::kOk);
+    EXPECT_EQ(n, 0);
+  }
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSchemaVersion);
+  write_file(dir / "SECURITY.DAT", good);
+  sql(dir / "SECURITY.DAT", "DROP TABLE booked");
+  const std::string bytes = read_file(dir / "SECURITY.DAT");
+  auto f = make();
+  const OpenStatus st = f->open(FileId::kSec);
+  EXPECT_EQ(st.result, OpenResult::kError);
+  EXPECT_EQ(st.error, "SECURITY.DAT is damaged: its table booked is missing or altered");
+  f.reset();
+  EXPECT_EQ(read_file(dir / "SECURITY.DAT"), bytes);
 }
 
 TEST_F(DataFilesTest, TheSplitTableIsCheckedAndRebuiltWithTheSecurities) {
@@ -299,7 +331,7 @@ TEST_F(DataFilesTest, DamagedSplitIndexPagesAreRebuiltByCopyingEveryTable) {
   EXPECT_EQ(f->sec.count(securities), Rc::kOk);
   EXPECT_EQ(securities, 1);
   f.reset();
-  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSplitsVersion);
+  EXPECT_EQ(user_version(dir / "SECURITY.DAT"), kSchemaVersion);
 }
 
 TEST_F(DataFilesTest, DamagedRecordsAreAnErrorNotARebuild) {

@@ -1,0 +1,495 @@
+#include "cli/import_ofx.h"
+
+#include <optional>
+#include <set>
+
+#include "cli/values.h"
+#include "data/entry_text.h"
+#include "data/visible_text.h"
+
+namespace quorix::cli {
+
+namespace {
+
+// Amounts as a statement gives them, before the import's own fields check them.
+using Wide = Dec<18, 6>;
+
+std::string plain(Wide w) {
+  std::string s = w.to_string();
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+Wide wide(const std::string& text) {
+  return text.empty() ? Wide{} : Wide::parse(text).value_or(Wide{});
+}
+
+std::string magnitude(const std::string& text) {
+  return !text.empty() && text.front() == '-' ? text.substr(1) : text;
+}
+
+// The costs of a trade: its commission, fees, taxes and load, which the entry keeps as its commission.
+std::string costs_of(const OfxTransaction& t) {
+  const Wide sum = wide(t.commission) + wide(t.fees) + wide(t.taxes) + wide(t.load);
+  return sum.is_zero() ? std::string() : plain(sum);
+}
+
+// What the program does not book, and why; nullptr for what it does.
+const char* not_booked(const OfxTransaction& t) {
+  switch (t.kind) {
+    case OfxTxKind::kBuyStock:
+    case OfxTxKind::kBuyFund:
+    case OfxTxKind::kBuyOther:
+    case OfxTxKind::kSellStock:
+    case OfxTxKind::kSellFund:
+    case OfxTxKind::kSellOther:
+    case OfxTxKind::kSplit:
+      return nullptr;
+    case OfxTxKind::kIncome:
+    case OfxTxKind::kReinvest:
+      if (t.income == OfxIncome::kInterest) return "interest income has no distribution type";
+      if (t.income == OfxIncome::kMisc || t.income == OfxIncome::kNone) {
+        return "miscellaneous income has no distribution type";
+      }
+      return nullptr;
+    case OfxTxKind::kBuyDebt:
+    case OfxTxKind::kSellDebt:
+      return "a trade of a debt security is not booked";
+    case OfxTxKind::kBuyOption:
+    case OfxTxKind::kSellOption:
+    case OfxTxKind::kClosureOption:
+      return "options are not booked";
+    case OfxTxKind::kMarginInterest:
+      return "margin interest is not booked";
+    case OfxTxKind::kJournalFund:
+    case OfxTxKind::kJournalSecurity:
+      return "a journal entry between subaccounts is not booked";
+    case OfxTxKind::kReturnOfCapital:
+      return "a return of capital is not booked";
+    case OfxTxKind::kTransfer:
+      return "a transfer of shares in or out is not booked (it names no cost)";
+    case OfxTxKind::kInvestmentExpense:
+      return "an investment expense is not booked";
+    case OfxTxKind::kBankTransaction:
+      return "a cash transaction is not booked";
+  }
+  return "not booked";
+}
+
+const char* distribution_type(OfxIncome income) {
+  switch (income) {
+    case OfxIncome::kDividend:
+      return "DIV";
+    case OfxIncome::kShortTermGain:
+      return "STCG";
+    case OfxIncome::kLongTermGain:
+      return "LTCG";
+    default:
+      return "";
+  }
+}
+
+// The security type of a security the statement adds: a fund or a stock as its list says, or as the
+// transaction that trades it says where the list does not.
+const char* security_type(const OfxSecurity* listed, OfxTxKind traded) {
+  const OfxSecurityKind kind = listed ? listed->kind : OfxSecurityKind::kUnknown;
+  if (kind == OfxSecurityKind::kFund) return "F";
+  if (kind == OfxSecurityKind::kStock) return "S";
+  if (kind == OfxSecurityKind::kDebt) return "B";
+  if (traded == OfxTxKind::kBuyFund || traded == OfxTxKind::kSellFund) return "F";
+  if (traded == OfxTxKind::kBuyStock || traded == OfxTxKind::kSellStock) return "S";
+  return "OTHR";
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string cut(const std::string& text, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == n) return text.substr(0, i);
+  }
+  return text;
+}
+
+using Cells = std::vector<std::pair<std::string, std::string>>;
+
+// A statement's security as the program files it.
+struct Resolved {
+  std::string symbol;
+  std::string refused;  // why its transactions cannot be booked
+  std::string method;   // its sell method, on file or as it will be added
+};
+
+class Mapper {
+ public:
+  Mapper(Book& book, const OfxStatement& st, const OfxImportOptions& options, OfxImportReport& report)
+      : book_(book), st_(st), options_(options), report_(report) {}
+
+  void map() {
+    load_booked();
+    if (!error.empty()) return;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (size_t i = 0; i < st_.transactions.size(); ++i) {
+      const OfxTransaction& t = st_.transactions[i];
+      const std::string where =
+          "transaction " + std::to_string(i + 1) + " (FITID " + visible_text(t.fitid) + ")";
+      if (!t.fitid.empty()) {
+        if (!seen.emplace(t.account, t.fitid).second) {
+          report_.skipped.push_back(where + ": listed twice in the statement; booked once");
+          continue;
+        }
+        if (booked_.contains({t.account, t.fitid})) {
+          ++report_.booked_before;
+          continue;
+        }
+      }
+      if (options_.from != 0 && t.date < options_.from) {
+        ++report_.before_from;
+        continue;
+      }
+      if (const char* why = not_booked(t)) {
+        report_.skipped.push_back(where + ": " + ofx_tx_name(t.kind) + ", " + why);
+        continue;
+      }
+      add_transaction(i, t, where);
+    }
+    for (const auto& [symbol, accounts] : accounts_of_) {
+      if (accounts.size() > 1) {
+        report_.notes.push_back(symbol + " is held in " + std::to_string(accounts.size()) +
+                                " accounts of the statement: booked as one security");
+      }
+    }
+  }
+
+  std::vector<ImportEvent> events;
+  std::vector<int> transaction_of;  // per event: the statement transaction it books, -1 for none
+  std::string error;                // the files could not be read: nothing is imported
+
+ private:
+  // The transactions of the statement's accounts booked before, read in one walk along each account.
+  void load_booked() {
+    for (const OfxAccount& a : st_.accounts) {
+      FitRec from;
+      from.ACCOUNT = a.id;
+      const Rc rc = book_.data().fit.walk(from, true, [&](const FitRec& r, int64_t) {
+        if (r.ACCOUNT != from.ACCOUNT) return false;
+        booked_.emplace(r.ACCOUNT.str(), r.FITID.str());
+        return true;
+      });
+      if (rc == Rc::kError && error.empty())
+        error = "the booked transactions cannot be read: " + book_.data().fit.error();
+    }
+  }
+
+  void push(ImportEvent e, int tx) {
+    events.push_back(std::move(e));
+    transaction_of.push_back(tx);
+  }
+
+  std::string broker_of(const OfxTransaction& t) {
+    const OfxAccount* a = st_.account(t.account);
+    std::string name = a && !a->broker_id.empty() ? a->broker_id : t.account;
+    if (Str<30>(name).length() > 30) {
+      const std::string whole = name;
+      name = cut(name, 30);
+      report_.notes.push_back("broker " + visible_text(whole) + " is filed as " + visible_text(name));
+    }
+    return name;
+  }
+
+  void add_broker(const std::string& name, const std::string& where) {
+    if (brokers_.contains(name)) return;
+    brokers_.insert(name);
+    BrkRec key;
+    key.NAME = name;
+    if (book_.data().brk.find(key)) return;
+    push(make_event("broker " + visible_text(name) + " (for " + where + ")",
+                    {{"kind", "broker"}, {"name", name}}),
+         -1);
+  }
+
+  const Resolved& resolve(const OfxTransaction& t, const std::string& where) {
+    if (const auto it = resolved_.find(t.security); it != resolved_.end()) {
+      if (it->second.refused.empty()) accounts_of_[it->second.symbol].insert(t.account);
+      return it->second;
+    }
+    Resolved& r = resolved_[t.security];
+    const OfxSecurity* listed = st_.security(t.security);
+    const std::string id = visible_text(t.security);
+    const std::string named = listed ? visible_text(listed->name) + " (id " + id + ")" : "id " + id;
+    const std::string map_it = ": name its symbol with --symbol " + id + "=SYM";
+    r.symbol = symbol_for(st_, t.security, options_.symbols);
+    if (t.security.empty()) {
+      r.refused = "the transaction names no security";
+      return r;
+    }
+    if (r.symbol.empty()) {
+      r.refused = listed
+                      ? "the security " + named + " has no ticker" + map_it
+                      : "the security " + id +
+                            " is not in the statement's list of securities: name a security on file for it "
+                            "with --symbol " +
+                            id + "=SYM";
+      return r;
+    }
+    if (!Str<5>(r.symbol).fits()) {
+      r.refused = "the ticker " + visible_text(r.symbol) + " of the security " + named +
+                  " is longer than the symbol field (5 characters)" + map_it;
+      return r;
+    }
+    SecRec key;
+    key.SYMBOL = r.symbol;
+    if (const Found<SecRec> filed = book_.data().sec.find(key)) {
+      r.method = filed.record.SELL_METHOD.str();
+    } else if (!listed) {
+      r.refused = "the security " + id + " is not in the statement's list of securities, and no security " +
+                  visible_text(r.symbol) + " is on file";
+      return r;
+    } else {
+      r.method = entry_capitals(options_.method);
+      const std::string broker = broker_of(t);
+      add_broker(broker, where);
+      std::string name = listed->name.empty() ? r.symbol : listed->name;
+      if (Str<25>(name).length() > 25) {
+        report_.notes.push_back(r.symbol + ": the name " + visible_text(name) +
+                                " is cut to the name field (25): " + visible_text(cut(name, 25)));
+        name = cut(name, 25);
+      }
+      const OfxAccount* a = st_.account(t.account);
+      std::string number = a ? a->number : "";
+      if (Str<20>(number).length() > 20) {
+        report_.notes.push_back(r.symbol + ": the account number " + visible_text(number) +
+                                " is cut to the account field (20)");
+        number = cut(number, 20);
+      }
+      push(make_event("security " + id + " (for " + where + ")", {{"kind", "security"},
+                                                                  {"symbol", r.symbol},
+                                                                  {"name", name},
+                                                                  {"broker", broker},
+                                                                  {"account", number},
+                                                                  {"type", security_type(listed, t.kind)},
+                                                                  {"method", r.method},
+                                                                  {"ira", "N"}}),
+           -1);
+    }
+    accounts_of_[r.symbol].insert(t.account);
+    return r;
+  }
+
+  void add_transaction(size_t i, const OfxTransaction& t, const std::string& where) {
+    const Resolved& r = resolve(t, where);
+    const std::string date = iso_date(t.date);
+    Cells cells{{"symbol", r.symbol}, {"date", date}};
+    std::string refused = r.refused;
+    switch (t.kind) {
+      case OfxTxKind::kBuyStock:
+      case OfxTxKind::kBuyFund:
+      case OfxTxKind::kBuyOther: {
+        cells.emplace_back("kind", "buy");
+        cells.emplace_back("shares", magnitude(t.units));
+        cells.emplace_back("price", t.unit_price);
+        // The total paid less the costs; price x shares where the statement gives no total.
+        const std::string costs = costs_of(t);
+        if (!t.total.empty()) cells.emplace_back("amount", plain(Wide{} - wide(t.total) - wide(costs)));
+        cells.emplace_back("commission", costs);
+        break;
+      }
+      case OfxTxKind::kSellStock:
+      case OfxTxKind::kSellFund:
+      case OfxTxKind::kSellOther: {
+        if (refused.empty() && r.method == "ID") {
+          refused = "the sell method of " + r.symbol +
+                    " is ID, which sells lots named one by one, and a statement names none";
+        }
+        cells.emplace_back("kind", "sell");
+        cells.emplace_back("shares", magnitude(t.units));
+        cells.emplace_back("price", t.unit_price);
+        const std::string costs = costs_of(t);
+        if (!t.total.empty()) cells.emplace_back("amount", plain(wide(t.total) + wide(costs)));
+        cells.emplace_back("commission", costs);
+        break;
+      }
+      case OfxTxKind::kIncome:
+      case OfxTxKind::kReinvest:
+        cells.emplace_back("kind", "distribution");
+        cells.emplace_back("distribution_type", distribution_type(t.income));
+        // Income is money in, a reinvestment's total money out again into the shares; income given as
+        // money out (a reversal) is refused as a negative amount.
+        cells.emplace_back("amount", t.kind == OfxTxKind::kReinvest ? magnitude(t.total) : t.total);
+        if (t.kind == OfxTxKind::kReinvest) cells.emplace_back("reinvest_price", t.unit_price);
+        break;
+      case OfxTxKind::kSplit:
+        cells.emplace_back("kind", "split");
+        cells.emplace_back("old_shares", t.denominator);
+        cells.emplace_back("new_shares", t.numerator);
+        if (refused.empty() && (t.numerator.empty() || t.denominator.empty())) {
+          refused = "the split gives no ratio";
+        }
+        break;
+      default:
+        break;
+    }
+    if (refused.empty() && t.fitid.empty())
+      refused = "the transaction has no FITID, so it could be booked twice";
+    if (refused.empty() && t.date == 0) refused = "the transaction has no date";
+    ImportEvent e = make_event(where, cells);
+    e.refused = refused;
+    push(std::move(e), static_cast<int>(i));
+  }
+
+  Book& book_;
+  const OfxStatement& st_;
+  const OfxImportOptions& options_;
+  OfxImportReport& report_;
+  std::set<std::pair<std::string, std::string>> booked_;
+  std::map<std::string, Resolved> resolved_;
+  std::set<std::string> brokers_;
+  std::map<std::string, std::set<std::string>> accounts_of_;
+};
+
+// The event as a line: "buy ACME 2024-01-05, shares 100, price 10.25, amount 1025".
+std::string event_text(const ImportEvent& e) {
+  const std::vector<std::string>& columns = import_columns();
+  std::string s;
+  for (size_t c = 0; c < columns.size() && c < e.fields.size(); ++c) {
+    if (e.fields[c].empty()) continue;
+    if (columns[c] == "kind" || columns[c] == "symbol" || columns[c] == "date") {
+      s += (s.empty() ? "" : " ") + visible_text(e.fields[c]);
+    } else {
+      s += ", " + columns[c] + " " + visible_text(e.fields[c]);
+    }
+  }
+  return s;
+}
+
+std::string cell(const ImportEvent& e, const char* column) {
+  const std::vector<std::string>& columns = import_columns();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c] == column) return e.fields[c];
+  }
+  return {};
+}
+
+// The records on file like the event: the same security, date, shares and amount.
+std::vector<std::string> like_on_file(Book& book, const ImportEvent& e) {
+  std::vector<std::string> found;
+  const std::string kind = cell(e, "kind");
+  const Str<5> symbol(cell(e, "symbol"));
+  const DateValue date = parse_cli_date(cell(e, "date"));
+  if (!date.error.empty() || symbol.empty() || !symbol.fits()) return found;
+  const auto shares = Shares::parse(cell(e, "shares"));
+  const auto amount = Money::parse(cell(e, "amount"));
+  DataFiles& d = book.data();
+  if (kind == "buy") {
+    OpnRec from;
+    from.SYMBOL = symbol;
+    from.DATE = date.date;
+    d.opn.walk(from, true, [&](const OpnRec& lot, int64_t) {
+      if (lot.SYMBOL != symbol || lot.DATE != date.date) return false;
+      if (shares && lot.SHARES == *shares && (!amount || lot.AMT == *amount)) {
+        found.push_back("an open lot of " + lot.SHARES.to_string() + " shares for " + lot.AMT.to_string());
+      }
+      return true;
+    });
+  } else if (kind == "sell") {
+    ClsRec from;
+    from.SYMBOL = symbol;
+    from.DATE = date.date;
+    Shares sold;
+    Money got;
+    d.cls.walk(from, true, [&](const ClsRec& c, int64_t) {
+      if (c.SYMBOL != symbol || c.DATE != date.date) return false;
+      sold += c.SHARES;
+      got += c.AMT;
+      return true;
+    });
+    if (shares && sold == *shares && (!amount || got == *amount)) {
+      found.push_back("a sale of " + sold.to_string() + " shares for " + got.to_string());
+    }
+  } else if (kind == "distribution") {
+    DisRec from;
+    from.SYMBOL = symbol;
+    from.DATE = date.date;
+    d.dis.walk(from, true, [&](const DisRec& r, int64_t) {
+      if (r.SYMBOL != symbol || r.DATE != date.date) return false;
+      if (amount && r.AMT == *amount)
+        found.push_back("a distribution " + r.TYPE.str() + " of " + r.AMT.to_string());
+      return true;
+    });
+  } else if (kind == "split") {
+    SplRec from;
+    from.SYMBOL = symbol;
+    from.DATE = date.date;
+    d.spl.walk(from, true, [&](const SplRec& s, int64_t) {
+      if (s.SYMBOL != symbol || s.DATE != date.date) return false;
+      if (!s.unrecorded_before()) {
+        found.push_back("a split " + s.NEW_SHARES.to_string() + " for " + s.OLD_SHARES.to_string());
+      }
+      return true;
+    });
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string parse_symbol_option(const std::string& value, std::map<std::string, std::string>& symbols) {
+  const size_t eq = value.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+    return "--symbol takes ID=SYM (the security's id in the statement, the symbol to file it under), not " +
+           quoted_input(value);
+  }
+  const std::string symbol = entry_capitals(value.substr(eq + 1));
+  if (!Str<5>(symbol).fits())
+    return "--symbol " + quoted_input(value) + ": a symbol has at most 5 characters";
+  symbols[value.substr(0, eq)] = symbol;
+  return {};
+}
+
+OfxImportReport import_ofx(Book& book, const OfxStatement& st, const OfxImportOptions& options) {
+  OfxImportReport report;
+  Mapper mapper(book, st, options, report);
+  mapper.map();
+  if (!mapper.error.empty()) {
+    report.summary.failure = mapper.error;
+    return report;
+  }
+  if (options.dry_run) {
+    for (const ImportEvent& e : mapper.events) {
+      report.planned.push_back(e.where + ": " + event_text(e));
+      for (const std::string& like : like_on_file(book, e)) report.planned.push_back("    on file: " + like);
+    }
+  }
+  ImportOptions io;
+  io.skip_bad = options.skip_bad;
+  io.dry_run = options.dry_run;
+  io.progress = options.progress;
+  const Date today = book.today();
+  io.with_each = [&](size_t index) -> std::string {
+    const int tx = mapper.transaction_of[index];
+    if (tx < 0) return {};
+    const OfxTransaction& t = st.transactions[static_cast<size_t>(tx)];
+    FitRec& rec = book.data().FIT;
+    rec = FitRec{};
+    rec.ACCOUNT = t.account;
+    rec.FITID = t.fitid;
+    rec.DATE = today;
+    switch (book.data().fit.add()) {
+      case Rc::kOk:
+        return {};
+      case Rc::kDuplicate:
+        return "booked already";
+      case Rc::kTooLarge:
+        return "the FITID or the account's id is too long to keep";
+      default:
+        return "Booked : " + book.data().fit.error();
+    }
+  };
+  io.at_end = [&] { report.reconciled = reconcile(book, st, options.symbols); };
+  report.summary = import_events(book, mapper.events, io);
+  return report;
+}
+
+}  // namespace quorix::cli
