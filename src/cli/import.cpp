@@ -13,7 +13,6 @@
 #include "book/trades/category_migration.h"
 #include "book/trades/distributions.h"
 #include "book/trades/purchases.h"
-#include "book/trades/sale_preview.h"
 #include "book/trades/sales.h"
 #include "book/trades/securities.h"
 #include "book/trades/splits.h"
@@ -294,20 +293,15 @@ std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
 }
 
 void import_sell(Book& book, const Line& line) {
-  Found<SecRec> filed = line.security();
+  const Found<SecRec> filed = line.security();
   const SecRec& sec = filed.record;
   Sale s;
   s.symbol = sec.SYMBOL;
   s.date = line.date("date");
   s.method = line.given("method") ? line.text<4>("method") : sec.SELL_METHOD;
-  if (GET_SEL_METH(book, s.method) < 0) refuse("method", "unknown sell method " + s.method.str());
-  if (s.method != sec.SELL_METHOD) {
-    if (const Verdict v = check_method_change(sec, s.method)) refuse(v->field, v->message);
-    std::string refused;
-    if (!CHK_METHOD(book, sec.TYPE, s.method, [&refused](const std::string& m) { refused = m; })) {
-      refuse("method", refused);
-    }
-  }
+  // The method first: whether lots are named depends on it.
+  if (const Verdict v = check_sale(book, s, BackDatedDcat::kRefused, SaleField::kMethod))
+    refuse(v->field, v->message);
   const bool id = s.method == Str<4>("ID");
   Shares picked;
   if (id) {
@@ -317,7 +311,6 @@ void import_sell(Book& book, const Line& line) {
     refuse("lots", "lots are named only for the method ID");
   }
   s.shares = id && !line.given("shares") ? picked : line.required<Shares>("shares");
-  if (const Verdict v = check_sale_shares(book, s)) refuse(v->field, v->message);
   if (s.method == Str<4>("DCAT")) {
     s.short_term_first = line.yes_no("short_term_first", true);
   } else if (line.given("short_term_first")) {
@@ -327,10 +320,7 @@ void import_sell(Book& book, const Line& line) {
   s.amount = trade_amount(line, s.shares, s.price);
   s.commission = Money(line.number<Comm>("commission", false).value_or(Comm{}));
   s.notes = line.text<20>("notes");
-  if (s.method == Str<4>("DCAT")) categories_for(book, filed, s.date);
-  const std::optional<SaleList> list = match_as_chosen(book, s);
-  written_or_refuse(book, list.has_value());
-  written_or_refuse(book, write_sale(book, s, *list));
+  if (const Written w = enter_sale(book, s); !w) refuse(w.refused->field, w.refused->message);
   if (s.method == Str<4>("DCAT")) book.dcat_in_use = true;
 }
 
