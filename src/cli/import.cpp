@@ -156,6 +156,10 @@ class Line {
 void written_or_refuse(Book& book, bool ok) {
   if (!ok) refuse("", book.last_stop.empty() ? "the write failed" : book.last_stop);
 }
+// An entry refused by its check or its write: at its field, with its message.
+void refuse_unless(const Written& w) {
+  if (!w) refuse(w.refused->field, w.refused->message);
+}
 
 void import_security(Book& book, const Line& line, ImportSummary& summary, int n) {
   SecRec s;
@@ -239,8 +243,9 @@ void import_buy(Book& book, const Line& line) {
   p.lot.AMT = trade_amount(line, p.lot.SHARES, p.lot.PRICE);
   p.lot.COMM = line.number<Comm>("commission", false).value_or(Comm{});
   p.lot.NOTES = line.text<20>("notes");
-  categories_for(book, filed, p.lot.DATE);
-  written_or_refuse(book, write_purchase(book, p));
+  if (const Verdict v = check_purchase(book, p, BackDatedDcat::kRefused)) refuse(v->field, v->message);
+  written_or_refuse(book, categories_for_entry(book, filed, p.lot.DATE));
+  refuse_unless(write_purchase(book, p));
 }
 
 // "2024-01-05:10;2024-03-01:5": each open lot of the symbol by its purchase date (lots of one date in the
@@ -320,7 +325,7 @@ void import_sell(Book& book, const Line& line) {
   s.amount = trade_amount(line, s.shares, s.price);
   s.commission = Money(line.number<Comm>("commission", false).value_or(Comm{}));
   s.notes = line.text<20>("notes");
-  if (const Written w = enter_sale(book, s); !w) refuse(w.refused->field, w.refused->message);
+  refuse_unless(enter_sale(book, s));
   if (s.method == Str<4>("DCAT")) book.dcat_in_use = true;
 }
 
@@ -357,7 +362,7 @@ void import_distribution(Book& book, const Line& line) {
                       Purchase p;
                       p.action = kReinvest;
                       p.lot = *lot;
-                      return write_purchase(book, p);
+                      return static_cast<bool>(write_purchase(book, p));
                     }));
 }
 

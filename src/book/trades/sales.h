@@ -12,6 +12,7 @@
 
 #include "book/state/book.h"
 #include "book/state/refusal.h"
+#include "book/trades/categories.h"
 
 namespace quorix {
 
@@ -73,10 +74,6 @@ struct SaleList {
 // to its own fields and the import to its columns of the same names.
 enum class SaleField { kSymbol, kDate, kMethod, kLots, kShares, kPrice, kAmount };
 const char* sale_field_name(SaleField field);
-
-// A "DCAT" sale dated before its categories are current (categories_current): the sale form and the sell
-// report tell the user so and go on; a batch, which costs every entry as of its own date, refuses it.
-enum class BackDatedDcat { kTold, kRefused };
 
 // The open lots a sale dated `date` may take: those bought on or before that day, in key order. A lot bought
 // later was not held when the shares were sold and is never offered to the sale. False after a failed read,

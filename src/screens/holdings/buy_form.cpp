@@ -136,14 +136,14 @@ class BuyForm {
     form_.add(text_field(5, 16, symbol_, true).with_check([this](Form&) { return check_symbol(); }));
     form_.add(
         date_field(6, 16, date_, year)
-            .with_check([this](Form&) { return date_ == 0 ? Next::refuse() : Next::next(); })
+            .with_check([this](Form&) { return purchase_check(PurchaseField::kDate); })
             .with_escape([this](Form&) { return action_ == kAddMany ? Next::previous() : Next::cancel(); }));
     form_.add(number_field(7, 16, shares_, 12).with_check([this](Form&) {
-      return shares_.is_zero() ? Next::refuse() : Next::next();
+      return purchase_check(PurchaseField::kShares);
     }));
     form_.add(number_field(8, 16, price_, 11).with_check([this](Form&) { return check_price(); }));
     form_.add(number_field(9, 16, amount_, 11).with_check([this](Form&) {
-      return amount_.is_zero() ? Next::refuse() : Next::next();
+      return purchase_check(PurchaseField::kAmount);
     }));
     form_.add(number_field(10, 16, comm_, 9));
     form_.add(text_field(11, 16, notes_));
@@ -177,8 +177,16 @@ class BuyForm {
     return Next::next();
   }
 
+  // The purchase's check up to the field; the fields of the form are the purchase's, under their names.
+  Next purchase_check(PurchaseField through) {
+    if (const Verdict v = check_purchase(app_, purchase(), BackDatedDcat::kTold, through))
+      return Next::refuse(v->message);
+    return Next::next();
+  }
+
   Next check_price() {
-    if (price_.is_zero()) return Next::refuse();
+    if (const Next refused = purchase_check(PurchaseField::kPrice); refused.kind != Next::Kind::kNext)
+      return refused;
     const bool recompute = action_ == kAdd || action_ == kAddMany ||
                            (action_ == kChange && (shares_ != as_read_.SHARES || price_ != as_read_.PRICE));
     if (!recompute) return Next::next();
@@ -188,7 +196,7 @@ class BuyForm {
     return Next::next();
   }
 
-  bool write() {
+  Purchase purchase() const {
     Purchase p;
     p.action = action_;
     p.as_read = as_read_;
@@ -204,8 +212,10 @@ class BuyForm {
       p.lot.COMM = comm_;
       p.lot.NOTES = notes_;
     }
-    return write_purchase(app_, p);
+    return p;
   }
+
+  bool write() { return static_cast<bool>(write_purchase(app_, purchase())); }
 
   App& app_;
   Str<5>& symbol_;
