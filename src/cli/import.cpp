@@ -218,12 +218,6 @@ void import_broker(Book& book, const Line& line) {
   written_or_refuse(book, write_broker(book, kAdd, 0, Str<30>()));
 }
 
-// An entry of a "DCAT" security is costed and categorised as of its own date.
-void categories_for(Book& book, Found<SecRec>& filed, Date date) {
-  if (const Verdict v = categories_current(filed.record, date)) refuse(v->field, v->message);
-  written_or_refuse(book, categories_for_entry(book, filed, date));
-}
-
 // The amount of a trade: as given, or price x shares as the forms propose it.
 Money trade_amount(const Line& line, Shares shares, Price price) {
   if (const auto given = line.number<Money>("amount", true)) return *given;
@@ -244,6 +238,7 @@ void import_buy(Book& book, const Line& line) {
   p.lot.COMM = line.number<Comm>("commission", false).value_or(Comm{});
   p.lot.NOTES = line.text<20>("notes");
   if (const Verdict v = check_purchase(book, p, BackDatedDcat::kRefused)) refuse(v->field, v->message);
+  // The lot is costed and categorised as of its own date.
   written_or_refuse(book, categories_for_entry(book, filed, p.lot.DATE));
   refuse_unless(write_purchase(book, p));
 }
@@ -331,16 +326,13 @@ void import_sell(Book& book, const Line& line) {
 
 void import_distribution(Book& book, const Line& line) {
   Found<SecRec> filed = line.security();
-  DisRec d;
+  Distribution entry{kAdd, DisRec{}, 0};
+  DisRec& d = entry.dis;
   d.SYMBOL = filed.record.SYMBOL;
   d.DATE = line.date("date");
   d.TYPE = line.given("distribution_type") ? line.text<4>("distribution_type") : Str<4>(kDividendType);
-  if (GET_DIS_TYPE(book, d.TYPE) < 0)
-    refuse("distribution_type", "unknown distribution type " + d.TYPE.str());
   d.AMT = line.required<Money>("amount");
-  if (d.TYPE == Str<4>(kFeeType)) {
-    if (line.given("per_share")) refuse("per_share", "a fee has no per-share amount");
-  } else if (const auto given = line.number<Price>("per_share", false)) {
+  if (const auto given = line.number<Price>("per_share", false)) {
     d.PER_SHARE = *given;
   } else {
     const std::optional<Price> per_share = per_share_amount(d.TYPE, d.AMT, filed.record.OPN_SHARES);
@@ -348,22 +340,24 @@ void import_distribution(Book& book, const Line& line) {
     d.PER_SHARE = *per_share;
   }
   d.NOTES = line.text<20>("notes");
-  std::optional<OpnRec> lot;
+  if (const Verdict v = check_distribution(book, entry)) refuse(v->field, v->message);
+  std::optional<Purchase> reinvested;
   if (line.given("reinvest_price")) {
-    if (!reinvestable(d.TYPE)) refuse("reinvest_price", "a fee is never reinvested");
-    lot = reinvestment_lot(d, line.required<Price>("reinvest_price"));
-    if (!lot) refuse("reinvest_price", "the shares it buys do not fit the shares field");
-    categories_for(book, filed, d.DATE);
+    const Price price = line.required<Price>("reinvest_price");
+    if (const Verdict v = check_reinvestment(d, price)) refuse(v->field, v->message);
+    reinvested = Purchase{kReinvest, *reinvestment_lot(d, price), OpnRec{}, 0};
+    // Its lot is costed and categorised as of the distribution's date.
+    if (const Verdict v = check_purchase(book, *reinvested, BackDatedDcat::kRefused, PurchaseField::kDate))
+      refuse(v->field, v->message);
+    written_or_refuse(book, categories_for_entry(book, filed, d.DATE));
   }
   // The distribution and its reinvestment stand or fall together.
-  written_or_refuse(book, write_group(book, kImportStop, [&] {
-                      if (!write_distribution(book, Distribution{kAdd, d, 0})) return false;
-                      if (!lot) return true;
-                      Purchase p;
-                      p.action = kReinvest;
-                      p.lot = *lot;
-                      return static_cast<bool>(write_purchase(book, p));
-                    }));
+  refuse_unless(written_by(book, [&] {
+    return write_group(book, kImportStop, [&] {
+      if (!write_distribution(book, entry)) return false;
+      return !reinvested || static_cast<bool>(write_purchase(book, *reinvested));
+    });
+  }));
 }
 
 void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
