@@ -28,8 +28,6 @@ namespace quorix::cli {
 
 namespace {
 
-// The forms' own messages, so that a refused line reads as the form would have said it.
-constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kImportStop = "Import : ";
 
 const std::vector<std::string> kColumns = {"kind",         "symbol",
@@ -164,7 +162,7 @@ void refuse_unless(const Written& w) {
 void import_security(Book& book, const Line& line, ImportSummary& summary, int n) {
   SecRec s;
   s.SYMBOL = line.text<5>("symbol", true);
-  if (const Found<SecRec> other = book.data().sec.find(s); other) refuse("symbol", kDuplicate);
+  if (const Verdict v = check_security_symbol(book, s.SYMBOL, 0)) refuse(v->field, v->message);
   s.NAME = line.text<25>("name", true);
   s.BROKER = line.text<30>("broker", true);
   BrkRec key;
@@ -179,7 +177,7 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
     s.DIV_PER_YEAR = static_cast<int16_t>(divs->units());
   }
   s.SELL_METHOD = line.text<4>("method", true);
-  if (GET_SEL_METH(book, s.SELL_METHOD) < 0) refuse("method", "unknown sell method " + s.SELL_METHOD.str());
+  if (const Verdict v = check_method_code(book, s.SELL_METHOD)) refuse(v->field, v->message);
   std::string refused;
   if (!CHK_METHOD(book, s.TYPE, s.SELL_METHOD, [&refused](const std::string& m) { refused = m; })) {
     refuse("method", refused);
@@ -206,7 +204,7 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
 void import_broker(Book& book, const Line& line) {
   BrkRec b;
   b.NAME = line.text<30>("name", true);
-  if (broker_name_taken(book, b.NAME, 0)) refuse("name", kDuplicate);
+  if (const Verdict v = check_broker_name(book, b.NAME, 0)) refuse(v->field, v->message);
   written_or_refuse(book, book.last_stop.empty());
   b.ADDRESS1 = line.text<30>("address1");
   b.ADDRESS2 = line.text<30>("address2");

@@ -336,8 +336,7 @@ Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleF
   if (through < SaleField::kDate) return {};
   if (sale.date == 0) return zero(SaleField::kDate);
   if (through < SaleField::kMethod) return {};
-  if (GET_SEL_METH(book, sale.method) < 0)
-    return refuse_entry(sale_field_name(SaleField::kMethod), "unknown sell method " + sale.method.str());
+  if (Verdict v = check_method_code(book, sale.method)) return v;
   if (Verdict v = check_sale_method(book, filed.record, sale.method)) return v;
   if (through < SaleField::kLots) return {};
   if (method_is(sale.method, "ID")) {
