@@ -2,6 +2,7 @@
 
 #include "book/state/checks.h"
 #include "book/state/types.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
@@ -59,11 +60,8 @@ const char* distribution_field_name(DistributionField field) {
 Verdict check_distribution(Book& book, const Distribution& d, DistributionField through) {
   const DisRec& dis = d.dis;
   const auto name = distribution_field_name;
-  SecRec key;
-  key.SYMBOL = dis.SYMBOL;
-  const Found<SecRec> filed = book.data().sec.find(key);
-  if (filed.rc == Rc::kError) return refuse_entry("", "Security : " + book.data().sec.error());
-  if (!filed) return refuse_entry(name(DistributionField::kSymbol), "no security " + key.SYMBOL.str());
+  Found<SecRec> filed;
+  if (Verdict v = check_security_filed(book, dis.SYMBOL, filed)) return v;
   if (through < DistributionField::kDate) return {};
   if (dis.DATE == 0) return refuse_entry(name(DistributionField::kDate), "");
   if (through < DistributionField::kType) return {};

@@ -5,6 +5,7 @@
 #include "book/state/checks.h"
 #include "book/state/sell_methods.h"
 #include "book/trades/categories.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
@@ -177,12 +178,8 @@ const char* purchase_field_name(PurchaseField field) {
 
 Verdict check_purchase(Book& book, const Purchase& p, BackDatedDcat back_dated, PurchaseField through) {
   const OpnRec& lot = p.lot;
-  SecRec key;
-  key.SYMBOL = lot.SYMBOL;
-  const Found<SecRec> filed = book.data().sec.find(key);
-  if (filed.rc == Rc::kError) return refuse_entry("", kSecurityStop + book.data().sec.error());
-  if (!filed)
-    return refuse_entry(purchase_field_name(PurchaseField::kSymbol), "no security " + key.SYMBOL.str());
+  Found<SecRec> filed;
+  if (Verdict v = check_security_filed(book, lot.SYMBOL, filed)) return v;
   const std::pair<PurchaseField, bool> zeros[] = {{PurchaseField::kDate, lot.DATE == 0},
                                                   {PurchaseField::kShares, lot.SHARES.is_zero()},
                                                   {PurchaseField::kPrice, lot.PRICE.is_zero()},

@@ -9,6 +9,7 @@
 #include "book/trades/categories.h"
 #include "book/trades/category_migration.h"
 #include "book/trades/purchases.h"
+#include "book/trades/securities.h"
 #include "book/trades/splits.h"
 
 namespace quorix {
@@ -328,11 +329,8 @@ std::string method_change_warning(const SecRec& filed, const Str<4>& method) {
 
 Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through) {
   const auto zero = [](SaleField f) { return refuse_entry(sale_field_name(f), ""); };
-  SecRec key;
-  key.SYMBOL = sale.symbol;
-  const Found<SecRec> filed = book.data().sec.find(key);
-  if (filed.rc == Rc::kError) return refuse_entry("", kSecurityStop + book.data().sec.error());
-  if (!filed) return refuse_entry(sale_field_name(SaleField::kSymbol), "no security " + sale.symbol.str());
+  Found<SecRec> filed;
+  if (Verdict v = check_security_filed(book, sale.symbol, filed)) return v;
   if (through < SaleField::kDate) return {};
   if (sale.date == 0) return zero(SaleField::kDate);
   if (through < SaleField::kMethod) return {};

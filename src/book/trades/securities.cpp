@@ -106,6 +106,15 @@ bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& 
 
 }  // namespace
 
+Verdict check_security_filed(Book& book, const Str<5>& symbol, Found<SecRec>& filed) {
+  SecRec key;
+  key.SYMBOL = symbol;
+  filed = book.data().sec.find(key);
+  if (filed.rc == Rc::kError) return refuse_entry("", kSecurityStop + book.data().sec.error());
+  if (!filed) return refuse_entry("symbol", "no security " + symbol.str());
+  return {};
+}
+
 Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos) {
   if (symbol.empty()) return refuse_entry("symbol", "");
   SecRec key;
