@@ -136,11 +136,10 @@ class Line {
 
   // The security filed under the line's symbol.
   Found<SecRec> security() const {
-    SecRec key;
-    key.SYMBOL = text<5>("symbol", true);
-    Found<SecRec> f = book_.data().sec.find(key);
-    if (f.rc == Rc::kError) refuse("symbol", "Security : " + book_.data().sec.error());
-    if (!f) refuse("symbol", "no security " + key.SYMBOL.str() + " (add it with a security line first)");
+    Found<SecRec> f;
+    if (const Verdict v = check_security_filed(book_, text<5>("symbol", true), f)) {
+      refuse("symbol", v->field.empty() ? v->message : v->message + " (add it with a security line first)");
+    }
     return f;
   }
 
@@ -150,10 +149,6 @@ class Line {
   const std::map<std::string, size_t>& columns_;
 };
 
-// A write that stopped: its message is the reason.
-void written_or_refuse(Book& book, bool ok) {
-  if (!ok) refuse("", book.last_stop.empty() ? "the write failed" : book.last_stop);
-}
 // An entry refused by its check or its write: at its field, with its message.
 void refuse_unless(const Written& w) {
   if (!w) refuse(w.refused->field, w.refused->message);
@@ -192,8 +187,9 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
     edit.price = line.required<Price>("price");
   }
   book.SEC = s;
-  const SecurityWritten w = write_security(book, edit);
-  written_or_refuse(book, w != SecurityWritten::kFailed);
+  SecurityWritten w = SecurityWritten::kFailed;
+  refuse_unless(
+      written_by(book, [&] { return (w = write_security(book, edit)) != SecurityWritten::kFailed; }));
   if (w == SecurityWritten::kPriceLeftOut) {
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
@@ -205,7 +201,7 @@ void import_broker(Book& book, const Line& line) {
   BrkRec b;
   b.NAME = line.text<30>("name", true);
   if (const Verdict v = check_broker_name(book, b.NAME, 0)) refuse(v->field, v->message);
-  written_or_refuse(book, book.last_stop.empty());
+  if (!book.last_stop.empty()) refuse("", book.last_stop);  // the brokers could not be read
   b.ADDRESS1 = line.text<30>("address1");
   b.ADDRESS2 = line.text<30>("address2");
   b.CITY = line.text<15>("city");
@@ -213,7 +209,7 @@ void import_broker(Book& book, const Line& line) {
   b.ZIP = line.text<10>("zip");
   b.PHONE = line.text<12>("phone");
   book.BRK = b;
-  written_or_refuse(book, write_broker(book, kAdd, 0, Str<30>()));
+  refuse_unless(written_by(book, [&] { return write_broker(book, kAdd, 0, Str<30>()); }));
 }
 
 // The amount of a trade: as given, or price x shares as the forms propose it.
@@ -237,7 +233,7 @@ void import_buy(Book& book, const Line& line) {
   p.lot.NOTES = line.text<20>("notes");
   if (const Verdict v = check_purchase(book, p, BackDatedDcat::kRefused)) refuse(v->field, v->message);
   // The lot is costed and categorised as of its own date.
-  written_or_refuse(book, categories_for_entry(book, filed, p.lot.DATE));
+  refuse_unless(written_by(book, [&] { return categories_for_entry(book, filed, p.lot.DATE); }));
   refuse_unless(write_purchase(book, p));
 }
 
@@ -347,7 +343,7 @@ void import_distribution(Book& book, const Line& line) {
     // Its lot is costed and categorised as of the distribution's date.
     if (const Verdict v = check_purchase(book, *reinvested, BackDatedDcat::kRefused, PurchaseField::kDate))
       refuse(v->field, v->message);
-    written_or_refuse(book, categories_for_entry(book, filed, d.DATE));
+    refuse_unless(written_by(book, [&] { return categories_for_entry(book, filed, d.DATE); }));
   }
   // The distribution and its reinvestment stand or fall together.
   refuse_unless(written_by(book, [&] {
@@ -362,8 +358,11 @@ void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
   const Found<SecRec> filed = line.security();
   const Date date = line.date("date");
   const Price price = line.required<Price>("price");
-  const PriceEntered e = enter_price(book, kRecordPrice, filed.record.SYMBOL, date, price);
-  written_or_refuse(book, e.result == kPriceDone);
+  PriceEntered e;
+  refuse_unless(written_by(book, [&] {
+    e = enter_price(book, kRecordPrice, filed.record.SYMBOL, date, price);
+    return e.result == kPriceDone;
+  }));
   if (e.left_out) {
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
@@ -378,7 +377,7 @@ void import_split(Book& book, const Line& line) {
   split.old_shares = line.required<SplitRatio>("old_shares");
   split.new_shares = line.required<SplitRatio>("new_shares");
   if (const Verdict v = check_split(book, split)) refuse(v->field, v->message);
-  written_or_refuse(book, split_security(book, split));
+  refuse_unless(written_by(book, [&] { return split_security(book, split); }));
 }
 
 // Refused unless every cell the kind does not use is blank: a value there was meant for something.
