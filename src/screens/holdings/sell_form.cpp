@@ -273,7 +273,8 @@ class SellForm {
     return message.empty() ? Next::stay() : Next::refuse(message);
   }
 
-  // The sale's check up to the field; a refusal is shown at its field (a field held at 0 beeps).
+  // The sale's check up to the field being checked: the fields before it passed already, so a refusal is
+  // this field's (a field held at 0 beeps).
   Next sale_check(SaleField through) {
     if (const Verdict v = check_sale(app_, sale(), BackDatedDcat::kTold, through)) return refused(*v);
     return Next::next();
