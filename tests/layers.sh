@@ -3,7 +3,7 @@
 # data; ui only data; shell the book and ui; the screens (screens/holdings, income, reports) shell and below; app
 # everything; cli (the commands, beside app) only data and the book.
 # Tests and benchmarks are held to the layer they test (tests/holdings as the screens, tests/app as app; the
-# walks of tests/walk drive the app and the commands both); a
+# walks of tests/walk drive the app and the commands both, tests/entries the forms and the import); a
 # test helper in tests/support counts as what it includes. SQLite itself (its header, codes and calls) is
 # named only in src/data.
 set -euo pipefail
@@ -20,6 +20,7 @@ allowed() {
     app) echo "data book ui shell screens app" ;;
     cli) echo "data book cli" ;;
     walk) echo "data book ui shell screens app cli walk" ;;
+    entries) echo "data book ui shell screens holdings cli" ;;  # the same entries through a form and the import
     bench) echo "data book ui shell screens bench" ;;
     *) echo "" ;;
   esac

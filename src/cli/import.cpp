@@ -13,7 +13,6 @@
 #include "book/trades/category_migration.h"
 #include "book/trades/distributions.h"
 #include "book/trades/purchases.h"
-#include "book/trades/sale_preview.h"
 #include "book/trades/sales.h"
 #include "book/trades/securities.h"
 #include "book/trades/splits.h"
@@ -29,8 +28,6 @@ namespace quorix::cli {
 
 namespace {
 
-// The forms' own messages, so that a refused line reads as the form would have said it.
-constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kImportStop = "Import : ";
 
 const std::vector<std::string> kColumns = {"kind",         "symbol",
@@ -139,11 +136,10 @@ class Line {
 
   // The security filed under the line's symbol.
   Found<SecRec> security() const {
-    SecRec key;
-    key.SYMBOL = text<5>("symbol", true);
-    Found<SecRec> f = book_.data().sec.find(key);
-    if (f.rc == Rc::kError) refuse("symbol", "Security : " + book_.data().sec.error());
-    if (!f) refuse("symbol", "no security " + key.SYMBOL.str() + " (add it with a security line first)");
+    Found<SecRec> f;
+    if (const Verdict v = check_security_filed(book_, text<5>("symbol", true), f)) {
+      refuse("symbol", v->field.empty() ? v->message : v->message + " (add it with a security line first)");
+    }
     return f;
   }
 
@@ -153,15 +149,15 @@ class Line {
   const std::map<std::string, size_t>& columns_;
 };
 
-// A write that stopped: its message is the reason.
-void written_or_refuse(Book& book, bool ok) {
-  if (!ok) refuse("", book.last_stop.empty() ? "the write failed" : book.last_stop);
+// An entry refused by its check or its write: at its field, with its message.
+void refuse_unless(const Written& w) {
+  if (!w) refuse(w.refused->field, w.refused->message);
 }
 
 void import_security(Book& book, const Line& line, ImportSummary& summary, int n) {
   SecRec s;
   s.SYMBOL = line.text<5>("symbol", true);
-  if (const Found<SecRec> other = book.data().sec.find(s); other) refuse("symbol", kDuplicate);
+  if (const Verdict v = check_security_symbol(book, s.SYMBOL, 0)) refuse(v->field, v->message);
   s.NAME = line.text<25>("name", true);
   s.BROKER = line.text<30>("broker", true);
   BrkRec key;
@@ -176,7 +172,7 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
     s.DIV_PER_YEAR = static_cast<int16_t>(divs->units());
   }
   s.SELL_METHOD = line.text<4>("method", true);
-  if (GET_SEL_METH(book, s.SELL_METHOD) < 0) refuse("method", "unknown sell method " + s.SELL_METHOD.str());
+  if (const Verdict v = check_method_code(book, s.SELL_METHOD)) refuse(v->field, v->message);
   std::string refused;
   if (!CHK_METHOD(book, s.TYPE, s.SELL_METHOD, [&refused](const std::string& m) { refused = m; })) {
     refuse("method", refused);
@@ -191,8 +187,9 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
     edit.price = line.required<Price>("price");
   }
   book.SEC = s;
-  const SecurityWritten w = write_security(book, edit);
-  written_or_refuse(book, w != SecurityWritten::kFailed);
+  SecurityWritten w = SecurityWritten::kFailed;
+  refuse_unless(
+      written_by(book, [&] { return (w = write_security(book, edit)) != SecurityWritten::kFailed; }));
   if (w == SecurityWritten::kPriceLeftOut) {
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
@@ -203,8 +200,8 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
 void import_broker(Book& book, const Line& line) {
   BrkRec b;
   b.NAME = line.text<30>("name", true);
-  if (broker_name_taken(book, b.NAME, 0)) refuse("name", kDuplicate);
-  written_or_refuse(book, book.last_stop.empty());
+  if (const Verdict v = check_broker_name(book, b.NAME, 0)) refuse(v->field, v->message);
+  if (!book.last_stop.empty()) refuse("", book.last_stop);  // the brokers could not be read
   b.ADDRESS1 = line.text<30>("address1");
   b.ADDRESS2 = line.text<30>("address2");
   b.CITY = line.text<15>("city");
@@ -212,13 +209,7 @@ void import_broker(Book& book, const Line& line) {
   b.ZIP = line.text<10>("zip");
   b.PHONE = line.text<12>("phone");
   book.BRK = b;
-  written_or_refuse(book, write_broker(book, kAdd, 0, Str<30>()));
-}
-
-// An entry of a "DCAT" security is costed and categorised as of its own date.
-void categories_for(Book& book, Found<SecRec>& filed, Date date) {
-  if (const Verdict v = categories_current(filed.record, date)) refuse(v->field, v->message);
-  written_or_refuse(book, categories_for_entry(book, filed, date));
+  refuse_unless(written_by(book, [&] { return write_broker(book, kAdd, 0, Str<30>()); }));
 }
 
 // The amount of a trade: as given, or price x shares as the forms propose it.
@@ -240,8 +231,10 @@ void import_buy(Book& book, const Line& line) {
   p.lot.AMT = trade_amount(line, p.lot.SHARES, p.lot.PRICE);
   p.lot.COMM = line.number<Comm>("commission", false).value_or(Comm{});
   p.lot.NOTES = line.text<20>("notes");
-  categories_for(book, filed, p.lot.DATE);
-  written_or_refuse(book, write_purchase(book, p));
+  if (const Verdict v = check_purchase(book, p, BackDatedDcat::kRefused)) refuse(v->field, v->message);
+  // The lot is costed and categorised as of its own date.
+  refuse_unless(written_by(book, [&] { return categories_for_entry(book, filed, p.lot.DATE); }));
+  refuse_unless(write_purchase(book, p));
 }
 
 // "2024-01-05:10;2024-03-01:5": each open lot of the symbol by its purchase date (lots of one date in the
@@ -294,20 +287,15 @@ std::vector<Pick> picks_of(Book& book, const Line& line, const Str<5>& symbol) {
 }
 
 void import_sell(Book& book, const Line& line) {
-  Found<SecRec> filed = line.security();
+  const Found<SecRec> filed = line.security();
   const SecRec& sec = filed.record;
   Sale s;
   s.symbol = sec.SYMBOL;
   s.date = line.date("date");
   s.method = line.given("method") ? line.text<4>("method") : sec.SELL_METHOD;
-  if (GET_SEL_METH(book, s.method) < 0) refuse("method", "unknown sell method " + s.method.str());
-  if (s.method != sec.SELL_METHOD) {
-    if (const Verdict v = check_method_change(sec, s.method)) refuse(v->field, v->message);
-    std::string refused;
-    if (!CHK_METHOD(book, sec.TYPE, s.method, [&refused](const std::string& m) { refused = m; })) {
-      refuse("method", refused);
-    }
-  }
+  // The method first: whether lots are named depends on it.
+  if (const Verdict v = check_sale(book, s, BackDatedDcat::kRefused, SaleField::kMethod))
+    refuse(v->field, v->message);
   const bool id = is_method(s.method, SellMethodKind::kId);
   Shares picked;
   if (id) {
@@ -317,7 +305,6 @@ void import_sell(Book& book, const Line& line) {
     refuse("lots", "lots are named only for the method ID");
   }
   s.shares = id && !line.given("shares") ? picked : line.required<Shares>("shares");
-  if (const Verdict v = check_sale_shares(book, s)) refuse(v->field, v->message);
   if (is_method(s.method, SellMethodKind::kDcat)) {
     s.short_term_first = line.yes_no("short_term_first", true);
   } else if (line.given("short_term_first")) {
@@ -327,25 +314,19 @@ void import_sell(Book& book, const Line& line) {
   s.amount = trade_amount(line, s.shares, s.price);
   s.commission = Money(line.number<Comm>("commission", false).value_or(Comm{}));
   s.notes = line.text<20>("notes");
-  if (is_method(s.method, SellMethodKind::kDcat)) categories_for(book, filed, s.date);
-  const std::optional<SaleList> list = match_as_chosen(book, s);
-  written_or_refuse(book, list.has_value());
-  written_or_refuse(book, write_sale(book, s, *list));
+  refuse_unless(enter_sale(book, s));
   if (is_method(s.method, SellMethodKind::kDcat)) book.dcat_in_use = true;
 }
 
 void import_distribution(Book& book, const Line& line) {
   Found<SecRec> filed = line.security();
-  DisRec d;
+  Distribution entry{kAdd, DisRec{}, 0};
+  DisRec& d = entry.dis;
   d.SYMBOL = filed.record.SYMBOL;
   d.DATE = line.date("date");
   d.TYPE = line.given("distribution_type") ? line.text<4>("distribution_type") : Str<4>(kDividendType);
-  if (GET_DIS_TYPE(book, d.TYPE) < 0)
-    refuse("distribution_type", "unknown distribution type " + d.TYPE.str());
   d.AMT = line.required<Money>("amount");
-  if (d.TYPE == Str<4>(kFeeType)) {
-    if (line.given("per_share")) refuse("per_share", "a fee has no per-share amount");
-  } else if (const auto given = line.number<Price>("per_share", false)) {
+  if (const auto given = line.number<Price>("per_share", false)) {
     d.PER_SHARE = *given;
   } else {
     const std::optional<Price> per_share = per_share_amount(d.TYPE, d.AMT, filed.record.OPN_SHARES);
@@ -353,30 +334,35 @@ void import_distribution(Book& book, const Line& line) {
     d.PER_SHARE = *per_share;
   }
   d.NOTES = line.text<20>("notes");
-  std::optional<OpnRec> lot;
+  if (const Verdict v = check_distribution(book, entry)) refuse(v->field, v->message);
+  std::optional<Purchase> reinvested;
   if (line.given("reinvest_price")) {
-    if (!reinvestable(d.TYPE)) refuse("reinvest_price", "a fee is never reinvested");
-    lot = reinvestment_lot(d, line.required<Price>("reinvest_price"));
-    if (!lot) refuse("reinvest_price", "the shares it buys do not fit the shares field");
-    categories_for(book, filed, d.DATE);
+    const Price price = line.required<Price>("reinvest_price");
+    if (const Verdict v = check_reinvestment(d, price)) refuse(v->field, v->message);
+    reinvested = Purchase{kReinvest, *reinvestment_lot(d, price), OpnRec{}, 0};
+    // Its lot is costed and categorised as of the distribution's date.
+    if (const Verdict v = check_purchase(book, *reinvested, BackDatedDcat::kRefused, PurchaseField::kDate))
+      refuse(v->field, v->message);
+    refuse_unless(written_by(book, [&] { return categories_for_entry(book, filed, d.DATE); }));
   }
   // The distribution and its reinvestment stand or fall together.
-  written_or_refuse(book, write_group(book, kImportStop, [&] {
-                      if (!write_distribution(book, Distribution{kAdd, d, 0})) return false;
-                      if (!lot) return true;
-                      Purchase p;
-                      p.action = kReinvest;
-                      p.lot = *lot;
-                      return write_purchase(book, p);
-                    }));
+  refuse_unless(written_by(book, [&] {
+    return write_group(book, kImportStop, [&] {
+      if (!write_distribution(book, entry)) return false;
+      return !reinvested || static_cast<bool>(write_purchase(book, *reinvested));
+    });
+  }));
 }
 
 void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
   const Found<SecRec> filed = line.security();
   const Date date = line.date("date");
   const Price price = line.required<Price>("price");
-  const PriceEntered e = enter_price(book, kRecordPrice, filed.record.SYMBOL, date, price);
-  written_or_refuse(book, e.result == kPriceDone);
+  PriceEntered e;
+  refuse_unless(written_by(book, [&] {
+    e = enter_price(book, kRecordPrice, filed.record.SYMBOL, date, price);
+    return e.result == kPriceDone;
+  }));
   if (e.left_out) {
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
@@ -391,7 +377,7 @@ void import_split(Book& book, const Line& line) {
   split.old_shares = line.required<SplitRatio>("old_shares");
   split.new_shares = line.required<SplitRatio>("new_shares");
   if (const Verdict v = check_split(book, split)) refuse(v->field, v->message);
-  written_or_refuse(book, split_security(book, split));
+  refuse_unless(written_by(book, [&] { return split_security(book, split); }));
 }
 
 // Refused unless every cell the kind does not use is blank: a value there was meant for something.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "book/state/sell_methods.h"
 #include "cli/values.h"
 #include "data/entry_text.h"
 #include "data/visible_text.h"
@@ -299,7 +300,7 @@ class Mapper {
       case OfxTxKind::kSellStock:
       case OfxTxKind::kSellFund:
       case OfxTxKind::kSellOther: {
-        if (refused.empty() && r.method == "ID") {
+        if (refused.empty() && is_method(Str<4>(r.method), SellMethodKind::kId)) {
           refused = "the sell method of " + r.symbol +
                     " is ID, which sells lots named one by one, and a statement names none";
         }

@@ -154,7 +154,8 @@ SaleInProgress matched_sale(Book& book, Sale sale) {
                   "the security is sold by picked lots (ID), which only the sale form can pick");
   }
   book.SEC = filed.record;
-  if (const Verdict refused = check_sale_shares(book, sale)) throw Refused(kExitBadData, refused->message);
+  if (const Verdict refused = check_sale(book, sale, BackDatedDcat::kTold, SaleField::kShares))
+    throw Refused(kExitBadData, refused->message);
   book.last_stop.clear();
   std::optional<SaleList> list = match_sale(book, sale);
   if (!list)

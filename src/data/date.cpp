@@ -28,6 +28,8 @@ Ymd to_ymd(Date d) {
 
 namespace {
 
+constexpr const char* kYearOutOfRange = "Year must be from 1801 to 2099";
+
 // Two digits at `at` (reports print a date on every line: no printf for it).
 void two_digits(std::string& s, size_t at, int v) {
   s[at] = static_cast<char>('0' + v / 10 % 10);
@@ -89,11 +91,11 @@ ParsedDate parse_date(std::string_view text, int today_year) {
   if (digits[2] == 2) {
     year = window_year(year, today_year);
   } else if (year < 1801 || year > 2099) {
-    return {0, "Year must be from 1801 to 2099"};
+    return {0, kYearOutOfRange};
   }
   out.date = make_date(year, parts[0], parts[1]);
   if (out.date == 0) {
-    out.error = (year < 1801 || year > 2099) ? "Year must be from 1801 to 2099" : "Invalid date";
+    out.error = (year < 1801 || year > 2099) ? kYearOutOfRange : "Invalid date";
   }
   return out;
 }

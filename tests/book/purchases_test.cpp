@@ -61,7 +61,7 @@ class Purchases : public test::BookFixture {
     Purchase pu;
     pu.action = kAdd;
     pu.lot = l;
-    return write_purchase(*book, pu);
+    return static_cast<bool>(write_purchase(*book, pu));
   }
   // The lots of the symbol with their positions, in key order.
   std::vector<Found<OpnRec>> lots(const char* symbol) {

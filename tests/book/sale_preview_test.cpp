@@ -137,7 +137,7 @@ TEST_F(SalePreview, DoubleCategoryTakesTheCategoriesAsOfTheSaleDate) {
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[5].cost, m(c.st_first_cost));
     EXPECT_EQ(rows[6].cost, m(c.lt_first_cost));
-    const std::optional<SaleList> chosen = match_as_chosen(*book, sale);
+    const std::optional<SaleList> chosen = match_sale(*book, sale);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->totals.cost, m(c.lt_first_cost));  // the sale as the preview showed it
   }

@@ -75,7 +75,7 @@ class TradePrices : public test::BookFixture {
         p.lot.SHARES = Shares::whole(10);
         p.lot.PRICE = pr(s.price);
         p.lot.AMT = *purchase_amount(p.lot.SHARES, p.lot.PRICE);
-        return write_purchase(*book, p);
+        return static_cast<bool>(write_purchase(*book, p));
       }
       case Step::kType:
         return enter_price(*book, kRecordPrice, symbol, date, pr(s.price)).result == kPriceDone;
@@ -103,7 +103,7 @@ class TradePrices : public test::BookFixture {
           p.lot.DATE = kDay0 + s.n;
           p.lot.PRICE = pr(s.price);
         }
-        return write_purchase(*book, p);
+        return static_cast<bool>(write_purchase(*book, p));
       }
       case Step::kDeleteSale:
       case Step::kChangeSale: {

@@ -130,6 +130,22 @@ TEST_F(ReportCommand, TheSellReportWritesNothing) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// A "DCAT" fund's sell report takes the categories as the sale would: brought from the date they are current
+// to (the import's end, 12/20/26) to the sale's date, by when the lot bought 06/01/26 is long term as well.
+TEST_F(ReportCommand, TheSellReportTakesTheCategoriesAsOfTheSale) {
+  ASSERT_EQ(import_text("kind,symbol,date,shares,price,name,type,method,broker,ira\n"
+                        "security,DFND,,,,Fund,GRSF,DCAT,Main Street,N\n"
+                        "buy,DFND,2025-06-02,100,10,,,,,\n"
+                        "buy,DFND,2026-06-01,100,20,,,,,\n")
+                .code,
+            0);
+  clock = [] { return make_date(2027, 7, 1); };
+  const Ran r = run({"report", "sell", "DFND", "--date", "2027-07-01", "--shares", "50", "--amount", "1000"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("$15.0000"), std::string::npos) << r.out;  // the one category's average
+  EXPECT_EQ(r.out.find("$10.0000"), std::string::npos) << r.out;
+}
+
 // The records of the menu's report tests in a folder of their own, with their settings saved: the command
 // must print exactly the golden texts those tests compare the menu's files with.
 class AsTheMenuPrints : public WashRecords {

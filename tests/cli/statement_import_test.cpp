@@ -257,7 +257,7 @@ TEST_F(StatementImport, ACsvFileHasADryRunAndNoneOfTheStatementsOptions) {
   const auto before = snapshot();
   const Ran dry = import_text("kind,name\nbroker,Someone\nbroker,Someone\n", {"--dry-run", "--skip-bad"});
   EXPECT_EQ(dry.code, 1);
-  EXPECT_EQ(dry.err, "quorix import: line 3, column name: Creates duplicate key\n");
+  EXPECT_EQ(dry.err, "quorix import: line 3, column name: Creates duplicate key.\n");
   EXPECT_TRUE(has(dry.out, "Written:    1 (broker 1)\nSkipped:    1\nDry run: nothing was written.\n"))
       << dry.out;
   EXPECT_EQ(snapshot(), before);

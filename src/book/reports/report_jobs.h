@@ -121,7 +121,7 @@ bool SCHED_D_REP(ReportRun& run);
 bool OPNDET_REP(ReportRun& run);
 bool CLSDET_REP(ReportRun& run);
 bool DISDET_REP(ReportRun& run);
-bool FORM_8949_REP(ReportRun& run);  // book/tax/
+bool FORM_8949_REP(ReportRun& run);   // book/tax/
 bool PORT_VALUE_REP(ReportRun& run);  // book/charts/portfolio_value_report.cpp
 
 // The job from PRT_FILE_BEG to PRT_FILE_END under the "Append Reports" setting: the report's text reaches

@@ -17,4 +17,21 @@ bool write_group(Book& book, const std::string& prefix, const std::function<bool
   return true;
 }
 
+Written written_by(Book& book, const std::function<bool()>& write) {
+  // The stop handler is the book's for the time of the write: it keeps the message and passes it on, also
+  // when the handler it passes it to unwinds.
+  struct Restore {
+    Book& book;
+    StopHandler handler;
+    ~Restore() { book.stop = std::move(handler); }
+  } restore{book, book.stop};
+  std::string stopped;
+  book.stop = [&](const std::string& m) {
+    stopped = m;
+    restore.handler(m);
+  };
+  if (write()) return {};
+  return Written{refuse_entry("", stopped.empty() ? "the write failed" : stopped)};
+}
+
 }  // namespace quorix

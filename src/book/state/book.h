@@ -11,6 +11,7 @@
 
 #include "book/state/code_tables.h"
 #include "book/state/outside.h"
+#include "book/state/refusal.h"
 #include "data/data_files.h"
 #include "data/date.h"
 #include "data/records.h"
@@ -76,5 +77,9 @@ void PROGRAM_STOP(Book& book, const std::string& prefix, const std::string& text
 // whole. body() reports its own record failures; a group that cannot be opened or committed stops with
 // `prefix` and the text. True when the writes were kept.
 bool write_group(Book& book, const std::string& prefix, const std::function<bool()>& body);
+
+// Runs write() and gives back what came of it: kept, or the message it stopped with (which went through the
+// book's stop handler as well).
+Written written_by(Book& book, const std::function<bool()>& write);
 
 }  // namespace quorix

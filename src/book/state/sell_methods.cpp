@@ -48,6 +48,11 @@ int GET_SEL_METH(Book& book, const Str<4>& code) {
   return -1;
 }
 
+Verdict check_method_code(Book& book, const Str<4>& code) {
+  if (GET_SEL_METH(book, code) >= 0) return {};
+  return refuse_entry("method", "unknown sell method " + code.str());
+}
+
 Str<20> GET_SMT_DESC(Book& book, const Str<4>& code) {
   GET_SEL_METH(book, code);
   return book.codes.sell_method.description;

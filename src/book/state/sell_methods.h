@@ -58,6 +58,8 @@ inline constexpr const char* kFundOnlyMessage = "This sell method is only valid 
 void BLD_SEL_METH(Book& book);
 
 int GET_SEL_METH(Book& book, const Str<4>& code);
+// A code of the table (field "method"); a form opens the sell-method list instead.
+Verdict check_method_code(Book& book, const Str<4>& code);
 // Blank when the code is unknown.
 Str<20> GET_SMT_DESC(Book& book, const Str<4>& code);
 

@@ -106,7 +106,7 @@ std::optional<std::vector<Money>> preview_disallowed(Book& book, const Sale& sal
     s.method = r.method;
     s.short_term_first = r.short_term_first;
     s.picks.clear();
-    const std::optional<SaleList> list = match_as_chosen(book, s);
+    const std::optional<SaleList> list = match_sale(book, s);
     if (!list) return std::nullopt;
     const std::optional<SaleWash> wash = sale_wash(book, s, *list);
     if (!wash) return std::nullopt;

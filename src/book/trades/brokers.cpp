@@ -43,6 +43,12 @@ bool broker_name_taken(Book& book, const Str<30>& name, int64_t pos) {
   return other && other.pos != pos;
 }
 
+Verdict check_broker_name(Book& book, const Str<30>& name, int64_t pos) {
+  if (name.empty()) return refuse_entry("name", "");
+  if (broker_name_taken(book, name, pos)) return refuse_entry("name", "Creates duplicate key.");
+  return {};
+}
+
 bool write_broker(Book& book, FormAction action, int64_t pos, const Str<30>& old_name) {
   RecordFile<BrkRec>& file = book.data().brk;
   return write_group(book, kBrokerStop, [&] {

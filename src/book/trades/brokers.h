@@ -9,6 +9,7 @@
 
 #include "book/state/actions.h"
 #include "book/state/book.h"
+#include "book/state/refusal.h"
 #include "data/fixed_string.h"
 #include "data/records.h"
 
@@ -20,6 +21,9 @@ inline constexpr const char* kBrokerStop = "Broker : ";
 // Whether a broker other than the one at `pos` (0: none) is filed under `name`. A failed read stops and
 // counts as not taken.
 bool broker_name_taken(Book& book, const Str<30>& name, int64_t pos);
+// The broker's name: given, and no other broker's (field "name"; a name not given is refused without a
+// message: the form beeps).
+Verdict check_broker_name(Book& book, const Str<30>& name, int64_t pos);
 
 // Writes the broker in BRK as the action says (kAdd, kChange or kDelete the record at `pos`) and carries a
 // rename or a delete of `old_name` into the securities, all as one group: false after a failure, which

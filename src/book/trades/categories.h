@@ -25,6 +25,9 @@ bool is_dcat(const SecRec& sec);
 // security never migrated (SEC:MIG_DATE 0), one without open shares (its categories are empty as of any
 // date) or a date on or after SEC:MIG_DATE.
 Verdict categories_current(const SecRec& sec, Date date);
+// What an entry's check does with the entry categories_current refuses: a form (and the sell report) tells
+// it and goes on; a batch refuses it.
+enum class BackDatedDcat { kTold, kRefused };
 // The date a "DCAT" sale dated `sale_date` takes the categories as of: its own, but never past today nor
 // before SEC:MIG_DATE (a security never migrated, or just changed to "DCAT", has 0 there).
 Date sale_categories_date(const SecRec& sec, Date sale_date, Date today);

@@ -1,5 +1,6 @@
 #include "book/trades/category_migration.h"
 
+#include "book/state/sell_methods.h"
 #include "book/trades/categories.h"
 
 namespace quorix {
@@ -93,6 +94,23 @@ bool categories_as_of(Book& book, SecRec& sec, Date date) {
   }
   sec.MIG_DATE = date;
   return true;
+}
+
+bool prepare_for_entry(Book& book, SecRec& sec, const Str<4>& method, Date date) {
+  if (method != sec.SELL_METHOD) {
+    // Sales under the method before do not count as category sales, and its short-term totals were not
+    // kept.
+    if (CAT_METHOD(method)) CLR_SOLD(sec);
+    sec.SELL_METHOD = method;
+    if (is_dcat(sec)) sec.MIG_DATE = 0;
+  }
+  if (!is_dcat(sec)) return true;
+  if (sec.MIG_DATE == 0) {
+    sec.ST_OPN_SHARE = sec.OPN_SHARES;
+    sec.ST_OPN_AMT = sec.OPN_AMT;
+    sec.ST_OPN_COMM = sec.OPN_COMM;
+  }
+  return categories_as_of(book, sec, sale_categories_date(sec, date, book.today()));
 }
 
 bool categories_for_entry(Book& book, Found<SecRec>& filed, Date date) {

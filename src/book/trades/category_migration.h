@@ -34,6 +34,14 @@ bool categories_for_entry(Book& book, Found<SecRec>& filed, Date date);
 // rewrite. False after a failed read of its lots (stopped with "Open : ").
 bool categories_as_of(Book& book, SecRec& sec, Date date);
 
+// The security as an entry of it dated `date` under the sell method `method` finds it, made on `sec`, a copy
+// of the record as filed; the entry's write files it. The method becomes the security's; a category method
+// it did not have starts without category sales; under "DCAT" the categories are taken as of
+// sale_categories_date, a security that comes to "DCAT" or was never migrated starting with every open share
+// short term. Every way in (the forms, the import, the preview, the sell report) takes the security this way.
+// False after a failed read of its lots (stopped with "Open : ").
+bool prepare_for_entry(Book& book, SecRec& sec, const Str<4>& method, Date date);
+
 // Re-categorises every "DCAT" security as of its SEC:MIG_DATE after the holding period changed from old_days
 // to new_days: a longer period brings lots back into the short-term category, a shorter one moves lots out.
 bool recategorise(Book& book, int old_days, int new_days, const MigrationStarted& started = {});

@@ -1,8 +1,14 @@
 #include "book/trades/distributions.h"
 
 #include "book/state/checks.h"
+#include "book/state/types.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
+
+namespace {
+bool write_dis_and_security(Book& book, const Distribution& d);
+}  // namespace
 
 void GET_DIV(Book& book, const Str<5>& symbol, Date& div_date, Price& per_share, Date as_of) {
   div_date = 0;
@@ -35,7 +41,47 @@ std::optional<Price> per_share_amount(const Str<4>& type, Money amount, Shares o
   return per_share;
 }
 
-bool write_distribution(Book& book, const Distribution& d) {
+const char* distribution_field_name(DistributionField field) {
+  switch (field) {
+    case DistributionField::kSymbol:
+      return "symbol";
+    case DistributionField::kDate:
+      return "date";
+    case DistributionField::kType:
+      return "distribution_type";
+    case DistributionField::kAmount:
+      return "amount";
+    case DistributionField::kPerShare:
+      return "per_share";
+  }
+  return "";
+}
+
+Verdict check_distribution(Book& book, const Distribution& d, DistributionField through) {
+  const DisRec& dis = d.dis;
+  const auto name = distribution_field_name;
+  Found<SecRec> filed;
+  if (Verdict v = check_security_filed(book, dis.SYMBOL, filed)) return v;
+  if (through < DistributionField::kDate) return {};
+  if (dis.DATE == 0) return refuse_entry(name(DistributionField::kDate), "");
+  if (through < DistributionField::kType) return {};
+  if (GET_DIS_TYPE(book, dis.TYPE) < 0)
+    return refuse_entry(name(DistributionField::kType), "unknown distribution type " + dis.TYPE.str());
+  if (through < DistributionField::kAmount) return {};
+  if (dis.AMT.is_zero()) return refuse_entry(name(DistributionField::kAmount), "");
+  if (through < DistributionField::kPerShare) return {};
+  if (dis.TYPE == Str<4>(kFeeType) && !dis.PER_SHARE.is_zero())
+    return refuse_entry(name(DistributionField::kPerShare), "a fee has no per-share amount");
+  return {};
+}
+
+Written write_distribution(Book& book, const Distribution& d) {
+  return written_by(book, [&] { return write_dis_and_security(book, d); });
+}
+
+namespace {
+
+bool write_dis_and_security(Book& book, const Distribution& d) {
   RecordFile<SecRec>& secs = book.data().sec;
   RecordFile<DisRec>& dis = book.data().dis;
   SecRec key;
@@ -68,8 +114,17 @@ bool write_distribution(Book& book, const Distribution& d) {
   return written;
 }
 
+}  // namespace
+
 bool reinvestable(const Str<4>& type) {
   return type != Str<4>(kFeeType);
+}
+
+Verdict check_reinvestment(const DisRec& dis, Price price) {
+  if (!reinvestable(dis.TYPE)) return refuse_entry("reinvest_price", "a fee is never reinvested");
+  if (!reinvestment_lot(dis, price))
+    return refuse_entry("reinvest_price", "the shares it buys do not fit the shares field");
+  return {};
 }
 
 std::optional<OpnRec> reinvestment_lot(const DisRec& dis, Price price) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <optional>
-#include "book/state/book.h"
 
 #include "book/state/actions.h"
+#include "book/state/book.h"
+#include "book/state/refusal.h"
 #include "data/date.h"
 #include "data/decimal.h"
 #include "data/fixed_string.h"
@@ -38,10 +39,22 @@ struct Distribution {
   int64_t dis_pos = 0;       // kChange, kDelete: its position
 };
 
+// The fields of a distribution in the order they are entered and checked; a refusal names its field by
+// distribution_field_name ("symbol", "date", "distribution_type", "amount", "per_share"), the import's
+// columns of the same names.
+enum class DistributionField { kSymbol, kDate, kType, kAmount, kPerShare };
+const char* distribution_field_name(DistributionField field);
+
+// The distribution's check, field by field up to `through`; the first refusal found, or nothing: the
+// security is filed, a date, a known type, an amount (a date or amount of 0 is refused without a message: the
+// form beeps), and no per-share amount for a fee.
+Verdict check_distribution(Book& book, const Distribution& distribution,
+                           DistributionField through = DistributionField::kPerShare);
+
 // Writes the distribution and rewrites its security (a "DIV" for a security with no dividends per year
-// gives it 1) as one group. False after a failure, which stopped with "Distr : " or "Security : " and kept
-// nothing. Afterwards SEC holds the security and DIS the distribution.
-bool write_distribution(Book& book, const Distribution& distribution);
+// gives it 1) as one group. After a failure, which gives back the stop text ("Distr : " or "Security : ")
+// nothing is kept. Afterwards SEC holds the security and DIS the distribution.
+Written write_distribution(Book& book, const Distribution& distribution);
 
 // Whether a distribution of the type may be reinvested (every type but a fee).
 bool reinvestable(const Str<4>& type);
@@ -50,5 +63,8 @@ bool reinvestable(const Str<4>& type);
 // amount, the distribution's date and "REINVEST " with its type as the notes. nullopt for a price of 0 or
 // shares that would not fit the field.
 std::optional<OpnRec> reinvestment_lot(const DisRec& dis, Price price);
+// The reinvestment of the distribution at the price (field "reinvest_price"): a type that may be reinvested,
+// and shares that fit the field.
+Verdict check_reinvestment(const DisRec& dis, Price price);
 
 }  // namespace quorix

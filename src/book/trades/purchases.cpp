@@ -5,6 +5,7 @@
 #include "book/state/checks.h"
 #include "book/state/sell_methods.h"
 #include "book/trades/categories.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
@@ -159,7 +160,43 @@ std::optional<Money> purchase_amount(Shares shares, Price price) {
   return amt;
 }
 
-bool write_purchase(Book& book, const Purchase& p) {
+const char* purchase_field_name(PurchaseField field) {
+  switch (field) {
+    case PurchaseField::kSymbol:
+      return "symbol";
+    case PurchaseField::kDate:
+      return "date";
+    case PurchaseField::kShares:
+      return "shares";
+    case PurchaseField::kPrice:
+      return "price";
+    case PurchaseField::kAmount:
+      return "amount";
+  }
+  return "";
+}
+
+Verdict check_purchase(Book& book, const Purchase& p, BackDatedDcat back_dated, PurchaseField through) {
+  const OpnRec& lot = p.lot;
+  Found<SecRec> filed;
+  if (Verdict v = check_security_filed(book, lot.SYMBOL, filed)) return v;
+  const std::pair<PurchaseField, bool> zeros[] = {{PurchaseField::kDate, lot.DATE == 0},
+                                                  {PurchaseField::kShares, lot.SHARES.is_zero()},
+                                                  {PurchaseField::kPrice, lot.PRICE.is_zero()},
+                                                  {PurchaseField::kAmount, lot.AMT.is_zero()}};
+  for (const auto& [field, zero] : zeros) {
+    if (field > through) break;
+    if (zero) return refuse_entry(purchase_field_name(field), "");
+    if (field == PurchaseField::kDate && back_dated == BackDatedDcat::kRefused) {
+      if (Verdict v = categories_current(filed.record, lot.DATE)) return v;
+    }
+  }
+  return {};
+}
+
+namespace {
+
+bool write_lot_and_totals(Book& book, const Purchase& p) {
   RecordFile<SecRec>& file = book.data().sec;
   SecRec key;
   key.SYMBOL = p.lot.SYMBOL;
@@ -182,6 +219,12 @@ bool write_purchase(Book& book, const Purchase& p) {
     book.OPN = p.lot;
   }
   return written;
+}
+
+}  // namespace
+
+Written write_purchase(Book& book, const Purchase& p) {
+  return written_by(book, [&] { return write_lot_and_totals(book, p); });
 }
 
 }  // namespace quorix

@@ -12,6 +12,8 @@
 
 #include "book/state/actions.h"
 #include "book/state/book.h"
+#include "book/state/refusal.h"
+#include "book/trades/categories.h"
 
 namespace quorix {
 
@@ -64,11 +66,24 @@ struct Purchase {
   int64_t lot_pos = 0;       // kChange, kDelete: its position
 };
 
+// The fields of a purchase in the order they are entered and checked; a refusal names its field by
+// purchase_field_name ("symbol", "date", "shares", "price", "amount"), the import's columns of the same
+// names.
+enum class PurchaseField { kSymbol, kDate, kShares, kPrice, kAmount };
+const char* purchase_field_name(PurchaseField field);
+
+// The purchase's check, field by field up to `through`; the first refusal found, or nothing: the security is
+// filed; the date, shares, price and amount are not 0 (refused without a message: the form beeps); with
+// `back_dated` refusing, a lot of a "DCAT" security dated before its categories are current (field "date").
+// A change or delete checks the lot as entered.
+Verdict check_purchase(Book& book, const Purchase& purchase, BackDatedDcat back_dated,
+                       PurchaseField through = PurchaseField::kAmount);
+
 // Writes the lot, the security's totals and the price history as one group: the lot's price is recorded for
 // a new lot; a change or delete keeps the history as trade_prices.h says (a typed price stays). The security
-// is read by the lot's symbol. False after a failure, which stopped with its file's prefix ("Open : ",
-// "Security : ", "Price History: ") and kept nothing. Afterwards SEC holds the security written and OPN the
-// lot.
-bool write_purchase(Book& book, const Purchase& purchase);
+// is read by the lot's symbol. After a failure, which gives back the stop text with its file's prefix
+// ("Open : ", "Security : ", "Price History: "), nothing is kept. Afterwards SEC holds the security written
+// and OPN the lot.
+Written write_purchase(Book& book, const Purchase& purchase);
 
 }  // namespace quorix

@@ -6,7 +6,6 @@
 #include "book/state/sell_methods.h"
 #include "book/state/types.h"
 #include "book/trades/categories.h"
-#include "book/trades/category_migration.h"
 
 namespace quorix {
 
@@ -35,57 +34,19 @@ constexpr std::array<Candidate, kCandidateCount> kCandidates = [] {
   return out;
 }();
 
-// Why the sale form would refuse the method for this security; empty when it would not.
-std::string refusal_of(Book& book, const SecRec& sec, const Str<4>& method) {
-  if (const Verdict v = check_method_change(sec, method)) return v->message;
-  std::string refused;
-  if (!CHK_METHOD(book, sec.TYPE, method, [&refused](const std::string& m) { refused = m; })) return refused;
-  return {};
-}
-
-// The security as the method would find it: a category method chosen now starts without sales, its
-// categories as of the sale's date.
-bool as_if(Book& book, SecRec& sec, const Str<4>& method, Date sale_date) {
-  if (method == sec.SELL_METHOD || !CAT_METHOD(method)) return true;
-  CLR_SOLD(sec);
-  if (!is_method(method, SellMethodKind::kDcat)) return true;
-  sec.ST_OPN_SHARE = sec.OPN_SHARES;
-  sec.ST_OPN_AMT = sec.OPN_AMT;
-  sec.ST_OPN_COMM = sec.OPN_COMM;
-  sec.MIG_DATE = 0;
-  return categories_as_of(book, sec, sale_categories_date(sec, sale_date, book.today()));
-}
-
-// The security of the sale as filed, its categories as the sale takes them when it uses "DCAT". Not found
-// after a stop.
-Found<SecRec> current_security(Book& book, const Sale& sale) {
-  SecRec key;
-  key.SYMBOL = sale.symbol;
-  Found<SecRec> filed = book.data().sec.find(key);
-  if (!filed) {
-    PROGRAM_STOP(book, "Security : ",
-                 filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
-    return filed;
-  }
-  SecRec& sec = filed.record;
-  const Date as_of = sale_categories_date(sec, sale.date, book.today());
-  if (is_dcat(sec) && !categories_as_of(book, sec, as_of)) filed.rc = Rc::kError;
-  return filed;
-}
-
 }  // namespace
-
-std::optional<SaleList> match_as_chosen(Book& book, const Sale& sale) {
-  Found<SecRec> filed = current_security(book, sale);
-  if (!filed || !as_if(book, filed.record, sale.method, sale.date)) return std::nullopt;
-  return match_sale_as(book, sale, filed.record, filed.pos);
-}
 
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal) {
   refusal.clear();
   std::vector<PreviewRow> rows;
-  const Found<SecRec> filed = current_security(book, sale);
-  if (!filed) return rows;
+  SecRec key;
+  key.SYMBOL = sale.symbol;
+  const Found<SecRec> filed = book.data().sec.find(key);
+  if (!filed) {
+    PROGRAM_STOP(book, "Security : ",
+                 filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
+    return rows;
+  }
   // No row picks lots: each takes them in its method's order from those open on the sale date.
   Sale in_order = sale;
   in_order.method = method_code(kCandidates[0].method);
@@ -105,15 +66,13 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
     row.short_term_first = c.short_term_first;
     row.chosen = method == sale.method &&
                  (c.method != SellMethodKind::kDcat || c.short_term_first == sale.short_term_first);
-    row.refusal = refusal_of(book, current, method);
+    if (const Verdict v = check_sale_method(book, current, method)) row.refusal = v->message;
     if (row.refusal.empty()) {
-      SecRec sec = current;
-      if (!as_if(book, sec, method, sale.date)) return {};
       Sale s = sale;
       s.method = method;
       s.short_term_first = c.short_term_first;
       s.picks.clear();
-      const std::optional<SaleList> list = match_sale_as(book, s, sec, filed.pos);
+      const std::optional<SaleList> list = match_sale(book, s);
       if (!list) return {};
       row.lots = static_cast<int>(list->entries.size());
       row.cost = list->totals.cost;

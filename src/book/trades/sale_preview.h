@@ -30,8 +30,4 @@ struct PreviewRow {
 // the sale form's message).
 std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& refusal);
 
-// The sale matched under its method as the preview showed it, its categories as the preview took them.
-// nullopt after a stop.
-std::optional<SaleList> match_as_chosen(Book& book, const Sale& sale);
-
 }  // namespace quorix

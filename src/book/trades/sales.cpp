@@ -7,7 +7,9 @@
 #include "book/state/checks.h"
 #include "book/state/sell_methods.h"
 #include "book/trades/categories.h"
+#include "book/trades/category_migration.h"
 #include "book/trades/purchases.h"
+#include "book/trades/securities.h"
 #include "book/trades/splits.h"
 
 namespace quorix {
@@ -202,61 +204,9 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   return sec;
 }
 
-}  // namespace
-
-bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots) {
-  return read_lots(book, symbol, date, lots);
-}
-
-std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
-  Shares open;
-  if (is_method(sale.method, SellMethodKind::kId)) {
-    for (const Pick& pick : sale.picks) {
-      const Found<OpnRec> lot = picked_lot(book, pick);
-      if (!lot) return std::nullopt;
-      if (lot.record.DATE <= sale.date) open += pick.shares;
-    }
-    return open;
-  }
-  std::vector<Found<OpnRec>> lots;
-  if (!read_lots(book, sale.symbol, sale.date, lots)) return std::nullopt;
-  for (const Found<OpnRec>& lot : lots) open += lot.record.SHARES;
-  return open;
-}
-
-Verdict check_sale_date(const ClsRec& lot, Date sold_on) {
-  if (sold_on >= lot.OPN_DATE) return {};
-  return refuse_entry("date", "A sale can't be dated before its purchase.");
-}
-
-Verdict check_lot_shares(Shares picked, Shares open) {
-  if (picked <= open) return {};
-  return refuse_entry("shares", kTooManyShares);
-}
-
-Verdict check_sale_shares(Book& book, const Sale& sale) {
-  const auto unread = [&] { return refuse_entry("", kOpenStop + book.data().opn.error()); };
-  if (is_method(sale.method, SellMethodKind::kId)) {
-    for (const Pick& pick : sale.picks) {
-      const Found<OpnRec> lot = picked_lot(book, pick);
-      if (!lot) return unread();
-      if (lot.record.DATE > sale.date) return refuse_entry("lots", kTooManyShares);
-    }
-  }
-  const std::optional<Shares> open = shares_open_on(book, sale);
-  if (!open) return unread();
-  if (sale.shares > *open) return refuse_entry("shares", kTooManyShares);
-  return std::nullopt;
-}
-
-std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
-  const Found<SecRec> sec = security_of(book, sale.symbol);
-  if (!sec) return std::nullopt;
-  return match_sale_as(book, sale, sec.record, sec.pos, progress);
-}
-
-std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
-                                      const SaleProgress& progress) {
+// The sale matched against the security record given, filed at `sec_pos`.
+std::optional<SaleList> match_on(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
+                                 const SaleProgress& progress) {
   SaleList list;
   list.security = security;
   list.security.SELL_METHOD = sale.method;
@@ -326,23 +276,161 @@ std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec
   return list;
 }
 
-bool write_sale(Book& book, const Sale& sale, const SaleList& list, const SaleProgress& progress) {
+}  // namespace
+
+bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots) {
+  return read_lots(book, symbol, date, lots);
+}
+
+std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
+  Shares open;
+  if (is_method(sale.method, SellMethodKind::kId)) {
+    for (const Pick& pick : sale.picks) {
+      const Found<OpnRec> lot = picked_lot(book, pick);
+      if (!lot) return std::nullopt;
+      if (lot.record.DATE <= sale.date) open += pick.shares;
+    }
+    return open;
+  }
+  std::vector<Found<OpnRec>> lots;
+  if (!read_lots(book, sale.symbol, sale.date, lots)) return std::nullopt;
+  for (const Found<OpnRec>& lot : lots) open += lot.record.SHARES;
+  return open;
+}
+
+Verdict check_sale_date(const ClsRec& lot, Date sold_on) {
+  if (sold_on >= lot.OPN_DATE) return {};
+  return refuse_entry("date", "A sale can't be dated before its purchase.");
+}
+
+Verdict check_lot_shares(Shares picked, Shares open) {
+  if (picked <= open) return {};
+  return refuse_entry("shares", kTooManyShares);
+}
+
+const char* sale_field_name(SaleField field) {
+  switch (field) {
+    case SaleField::kSymbol:
+      return "symbol";
+    case SaleField::kDate:
+      return "date";
+    case SaleField::kMethod:
+      return "method";
+    case SaleField::kLots:
+      return "lots";
+    case SaleField::kShares:
+      return "shares";
+    case SaleField::kPrice:
+      return "price";
+    case SaleField::kAmount:
+      return "amount";
+  }
+  return "";
+}
+
+Verdict check_sale_method(Book& book, const SecRec& filed, const Str<4>& method) {
+  if (method == filed.SELL_METHOD) return {};
+  if (Verdict v = check_method_change(filed, method)) return v;
+  std::string refused;
+  if (!CHK_METHOD(book, filed.TYPE, method, [&refused](const std::string& m) { refused = m; }))
+    return refuse_entry(sale_field_name(SaleField::kMethod), refused);
+  return {};
+}
+
+std::string method_change_warning(const SecRec& filed, const Str<4>& method) {
+  if (method == filed.SELL_METHOD || !CAT_METHOD(method)) return {};
+  return "This sell method can't be changed later.";
+}
+
+Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through) {
+  const auto zero = [](SaleField f) { return refuse_entry(sale_field_name(f), ""); };
+  Found<SecRec> filed;
+  if (Verdict v = check_security_filed(book, sale.symbol, filed)) return v;
+  if (through < SaleField::kDate) return {};
+  if (sale.date == 0) return zero(SaleField::kDate);
+  if (through < SaleField::kMethod) return {};
+  if (Verdict v = check_method_code(book, sale.method)) return v;
+  if (Verdict v = check_sale_method(book, filed.record, sale.method)) return v;
+  if (through < SaleField::kLots) return {};
+  if (is_method(sale.method, SellMethodKind::kId)) {
+    Shares picked;
+    for (const Pick& p : sale.picks) picked += p.shares;
+    if (picked.is_zero()) return zero(SaleField::kLots);
+  }
+  if (through < SaleField::kShares) {
+    if (!is_method(sale.method, SellMethodKind::kId)) return {};
+    // The picks alone: every one from a lot held on the sale date.
+    Sale picks_only = sale;
+    picks_only.shares = Shares{};
+    return check_sale_shares(book, picks_only);
+  }
+  if (sale.shares.is_zero()) return zero(SaleField::kShares);
+  if (Verdict v = check_sale_shares(book, sale)) return v;
+  if (back_dated == BackDatedDcat::kRefused && is_method(sale.method, SellMethodKind::kDcat)) {
+    if (Verdict v = categories_current(filed.record, sale.date)) return v;
+  }
+  if (through < SaleField::kPrice) return {};
+  if (sale.price.is_zero()) return zero(SaleField::kPrice);
+  if (through < SaleField::kAmount) return {};
+  if (sale.amount.is_zero()) return zero(SaleField::kAmount);
+  return {};
+}
+
+Found<SecRec> sale_security(Book& book, const Sale& sale) {
+  Found<SecRec> sec = security_of(book, sale.symbol);
+  if (sec && !prepare_for_entry(book, sec.record, sale.method, sale.date)) sec.rc = Rc::kError;
+  return sec;
+}
+
+std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
+  const Found<SecRec> sec = sale_security(book, sale);
+  if (!sec) return std::nullopt;
+  return match_on(book, sale, sec.record, sec.pos, progress);
+}
+
+Verdict check_sale_shares(Book& book, const Sale& sale) {
+  const auto unread = [&] { return refuse_entry("", kOpenStop + book.data().opn.error()); };
+  if (is_method(sale.method, SellMethodKind::kId)) {
+    for (const Pick& pick : sale.picks) {
+      const Found<OpnRec> lot = picked_lot(book, pick);
+      if (!lot) return unread();
+      if (lot.record.DATE > sale.date) return refuse_entry("lots", kTooManyShares);
+    }
+  }
+  const std::optional<Shares> open = shares_open_on(book, sale);
+  if (!open) return unread();
+  if (sale.shares > *open) return refuse_entry("shares", kTooManyShares);
+  return std::nullopt;
+}
+
+Written write_sale(Book& book, const Sale& sale, const SaleList& list, const SaleProgress& progress) {
   RecordFile<SecRec>& secs = book.data().sec;
   SecRec sec = list.security;
-  const bool written = write_group(book, kCloseStop, [&] {
-    Shares sold;
-    for (const SaleEntry& e : list.entries) {
-      if (!write_entry(book, sale, e)) return false;
-      sold += e.shares;
-      if (progress) progress(sold);
-    }
-    take_sale_from_totals(sec, list.totals);
-    if (!record_trade_price(book, PriceSource::kSale, TradePrice{sale.symbol, sale.date, sale.price}))
-      return false;
-    return secs.put(list.sec_pos, sec) == Rc::kOk || stop(book, kSecurityStop, secs.error());
+  Written written = written_by(book, [&] {
+    return write_group(book, kCloseStop, [&] {
+      Shares sold;
+      for (const SaleEntry& e : list.entries) {
+        if (!write_entry(book, sale, e)) return false;
+        sold += e.shares;
+        if (progress) progress(sold);
+      }
+      take_sale_from_totals(sec, list.totals);
+      if (!record_trade_price(book, PriceSource::kSale, TradePrice{sale.symbol, sale.date, sale.price}))
+        return false;
+      return secs.put(list.sec_pos, sec) == Rc::kOk || stop(book, kSecurityStop, secs.error());
+    });
   });
   if (written) book.SEC = sec;
   return written;
+}
+
+Written enter_sale(Book& book, const Sale& sale) {
+  if (Verdict refused = check_sale(book, sale, BackDatedDcat::kRefused)) return Written{std::move(refused)};
+  std::optional<SaleList> list;
+  if (Written matched = written_by(book, [&] { return (list = match_sale(book, sale)).has_value(); });
+      !matched)
+    return matched;
+  return write_sale(book, sale, *list);
 }
 
 Price average_cost(const SaleList& list, Shares shares) {

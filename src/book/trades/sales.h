@@ -12,6 +12,7 @@
 
 #include "book/state/book.h"
 #include "book/state/refusal.h"
+#include "book/trades/categories.h"
 
 namespace quorix {
 
@@ -68,6 +69,12 @@ struct SaleList {
   bool pool_holds_later_lots = false;
 };
 
+// The fields of a sale in the order they are entered and checked; a refusal names its field by
+// sale_field_name ("symbol", "date", "method", "lots", "shares", "price", "amount"), which the sale form maps
+// to its own fields and the import to its columns of the same names.
+enum class SaleField { kSymbol, kDate, kMethod, kLots, kShares, kPrice, kAmount };
+const char* sale_field_name(SaleField field);
+
 // The open lots a sale dated `date` may take: those bought on or before that day, in key order. A lot bought
 // later was not held when the shares were sold and is never offered to the sale. False after a failed read,
 // which stopped with "Open : ".
@@ -77,30 +84,54 @@ bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found
 // under any other method the shares of those lots. nullopt after a failed read, which stopped.
 std::optional<Shares> shares_open_on(Book& book, const Sale& sale);
 
-// The sale's own check, asked by the sale form and the import before it is matched: under "ID" every pick
-// from a lot bought on or before the sale date (field "lots"), and no more shares than `shares_open_on`
-// (field "shares").
+// The sale's check, field by field in the order of SaleField up to `through`; the first refusal found, or
+// nothing. A field held at 0 (no date, shares, price or amount; no shares picked under "ID") is refused
+// without a message: the form beeps. The steps:
+// - symbol: the security is filed;
+// - method: a known code; one other than the security's passes check_sale_method;
+// - lots ("ID"): shares picked, each pick from a lot bought on or before the sale date;
+// - shares: no more than shares_open_on (check_sale_shares); a batch's "DCAT" sale dated on or after the date
+//   its categories are current to, when `back_dated` refuses it (field "date");
+// - price, amount: not 0.
+Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated,
+                   SaleField through = SaleField::kAmount);
+// The method step: the security as filed may leave its method for `method` (check_method_change) and may
+// take it (CHK_METHOD: a fund-only method for a fund). Field "method".
+Verdict check_sale_method(Book& book, const SecRec& filed, const Str<4>& method);
+// The shares step: under "ID" every pick from a lot bought on or before the sale date (field "lots"), and no
+// more shares than `shares_open_on` (field "shares").
 Verdict check_sale_shares(Book& book, const Sale& sale);
 // The shares picked from one lot ("ID"): no more than the lot holds (field "shares").
 Verdict check_lot_shares(Shares picked, Shares open);
 // A closed lot's sale date: never before the purchase it sold from (field "date").
 Verdict check_sale_date(const ClsRec& lot, Date sold_on);
 
+// The warning a sale under `method` gives when the security filed does not have it and it is a category
+// method, which the security keeps for good once it has category sales; empty otherwise.
+std::string method_change_warning(const SecRec& filed, const Str<4>& method);
+
+// The security the sale is matched against and written to: the record as filed (at its position), prepared
+// for the sale's method and date (prepare_for_entry). Not found after a stop ("Security : " and the error
+// text, or "no security" and the symbol).
+Found<SecRec> sale_security(Book& book, const Sale& sale);
+
 // How far a matching has got: the shares taken so far, after each lot.
 using SaleProgress = std::function<void(Shares taken)>;
 
-// Matches the sale (SELL_SHARES' walk and lot step) to the lots open on its date. nullopt after a stop:
-// "Internal Error" when the lots run out before the shares are covered (inconsistent data), or a read failure
-// with its file's prefix.
+// Matches the sale (SELL_SHARES' walk and lot step) to the lots open on its date, on its sale_security.
+// nullopt after a stop: "Internal Error" when the lots run out before the shares are covered (inconsistent
+// data), or a read failure with its file's prefix.
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress = {});
-// The same against the security record given (its categories as they would be), filed at `sec_pos`.
-std::optional<SaleList> match_sale_as(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
-                                      const SaleProgress& progress = {});
 
 // Writes the matched sale (DIS_SELL_END): a closed lot per entry, each open lot reduced or deleted, the
-// security's totals and category flags, the sale's price in the price history. One group: false after a
-// failure, which stopped with its file's prefix and kept nothing. Afterwards SEC holds the security written.
-bool write_sale(Book& book, const Sale& sale, const SaleList& list, const SaleProgress& progress = {});
+// security's totals and category flags, the sale's price in the price history. One group: after a failure,
+// which gives back the stop text with its file's prefix, nothing is kept. Afterwards SEC holds the security
+// written.
+Written write_sale(Book& book, const Sale& sale, const SaleList& list, const SaleProgress& progress = {});
+
+// The sale as a batch makes it: checked (check_sale), matched and written; the refusal or the stop text when
+// it was not.
+Written enter_sale(Book& book, const Sale& sale);
 
 // The average cost per share of the sale: total cost / shares; and the gain of the whole sale.
 Price average_cost(const SaleList& list, Shares shares);

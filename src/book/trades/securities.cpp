@@ -107,6 +107,25 @@ bool write_records(Book& book, const SecurityEdit& edit, const CascadeProgress& 
 
 }  // namespace
 
+Verdict check_security_filed(Book& book, const Str<5>& symbol, Found<SecRec>& filed) {
+  SecRec key;
+  key.SYMBOL = symbol;
+  filed = book.data().sec.find(key);
+  if (filed.rc == Rc::kError) return refuse_entry("", kSecurityStop + book.data().sec.error());
+  if (!filed) return refuse_entry("symbol", "no security " + symbol.str());
+  return {};
+}
+
+Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos) {
+  if (symbol.empty()) return refuse_entry("symbol", "");
+  SecRec key;
+  key.SYMBOL = symbol;
+  const Found<SecRec> other = book.data().sec.find(key);
+  if (other.rc == Rc::kError) PROGRAM_STOP(book, kSecurityStop, book.data().sec.error());
+  if (other && other.pos != pos) return refuse_entry("symbol", "Creates duplicate key");
+  return {};
+}
+
 bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
                          const CascadeProgress& progress) {
   DataFiles& files = book.data();

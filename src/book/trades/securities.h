@@ -7,6 +7,7 @@
 
 #include "book/state/actions.h"
 #include "book/state/book.h"
+#include "book/state/refusal.h"
 #include "data/decimal.h"
 
 namespace quorix {
@@ -23,6 +24,14 @@ struct CascadeProgress {
 // prefix and left every log as it was.
 bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
                          const CascadeProgress& progress = {});
+
+// The symbol of a security entered: given (else refused without a message: the form beeps) and no other
+// security's than the one filed at `pos` (field "symbol"). A failed read stops and lets the symbol pass.
+Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos);
+// The security an entry of `symbol` is made for, read into `filed`: nothing when it is filed; else the
+// refusal of field "symbol" ("no security" and the symbol), or after a failed read its stop text (field
+// empty).
+Verdict check_security_filed(Book& book, const Str<5>& symbol, Found<SecRec>& filed);
 
 // What the security form accepted; the record itself is in the SEC buffer.
 struct SecurityEdit {

@@ -104,14 +104,14 @@ class BuyForm {
     }));
     form_.add(
         date_field(6, 16, date_, year)
-            .with_check([this](Form&) { return date_ == 0 ? Next::refuse() : Next::next(); })
+            .with_check([this](Form&) { return purchase_check(PurchaseField::kDate); })
             .with_escape([this](Form&) { return action_ == kAddMany ? Next::previous() : Next::cancel(); }));
     form_.add(number_field(7, 16, shares_, 12).with_check([this](Form&) {
-      return shares_.is_zero() ? Next::refuse() : Next::next();
+      return purchase_check(PurchaseField::kShares);
     }));
     form_.add(number_field(8, 16, price_, 11).with_check([this](Form&) { return check_price(); }));
     form_.add(number_field(9, 16, amount_, 11).with_check([this](Form&) {
-      return amount_.is_zero() ? Next::refuse() : Next::next();
+      return purchase_check(PurchaseField::kAmount);
     }));
     form_.add(number_field(10, 16, comm_, 9));
     form_.add(text_field(11, 16, notes_));
@@ -119,8 +119,16 @@ class BuyForm {
     form_.add(pause_field());
   }
 
+  // The purchase's check up to the field; the fields of the form are the purchase's, under their names.
+  Next purchase_check(PurchaseField through) {
+    if (const Verdict v = check_purchase(app_, purchase(), BackDatedDcat::kTold, through))
+      return Next::refuse(v->message);
+    return Next::next();
+  }
+
   Next check_price() {
-    if (price_.is_zero()) return Next::refuse();
+    if (const Next refused = purchase_check(PurchaseField::kPrice); refused.kind != Next::Kind::kNext)
+      return refused;
     const bool recompute = action_ == kAdd || action_ == kAddMany ||
                            (action_ == kChange && (shares_ != as_read_.SHARES || price_ != as_read_.PRICE));
     if (!recompute) return Next::next();
@@ -130,7 +138,7 @@ class BuyForm {
     return Next::next();
   }
 
-  bool write() {
+  Purchase purchase() const {
     Purchase p;
     p.action = action_;
     p.as_read = as_read_;
@@ -146,6 +154,11 @@ class BuyForm {
       p.lot.COMM = comm_;
       p.lot.NOTES = notes_;
     }
+    return p;
+  }
+
+  bool write() {
+    const Purchase p = purchase();
     if (!write_purchase(app_, p)) return false;
     if (action_ == kAdd || action_ == kAddMany || action_ == kReinvest) {
       const std::optional<std::string> wash = purchase_wash_notice(app_, p.lot);

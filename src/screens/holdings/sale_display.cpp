@@ -76,17 +76,10 @@ void print_sale(App& app, const Sale& sale, const SaleList& list) {
 }  // namespace
 
 bool SELL_SHARES(App& app, Sale& sale) {
-  // Matched against the security in SEC, the sale form's record with its categories current.
-  const Found<SecRec> filed = app.data().sec.find(app.SEC);
-  if (!filed) {
-    PROGRAM_STOP(app, "Security : ",
-                 filed.rc == Rc::kError ? app.data().sec.error() : "no security " + app.SEC.SYMBOL.str());
-    return false;
-  }
   std::optional<SaleList> list;
   {
     CountWindow marked(app, "Shares Marked :");
-    list = match_sale_as(app, sale, app.SEC, filed.pos, marked.counter());
+    list = match_sale(app, sale, marked.counter());
   }
   return list && DIS_SELL(app, sale, *list);
 }
@@ -133,7 +126,7 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
     if (k.is_fn(3)) {
       Sale changed = sale;
       if (!SALE_PREVIEW(app, changed)) continue;
-      std::optional<SaleList> again = match_as_chosen(app, changed);
+      std::optional<SaleList> again = match_sale(app, changed);
       if (!again) return false;  // the stop prompt has been shown
       sale = changed;
       list = *std::move(again);
@@ -144,7 +137,7 @@ bool DIS_SELL(App& app, Sale& sale, SaleList list) {
     break;
   }
   CountWindow sold(app, "Shares Sold   :");
-  return write_sale(app, sale, list, sold.counter());
+  return static_cast<bool>(write_sale(app, sale, list, sold.counter()));
 }
 
 }  // namespace quorix

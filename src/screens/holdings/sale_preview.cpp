@@ -20,7 +20,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr int kFirstRow = 6;
 
 std::string label(const PreviewRow& r) {
@@ -95,7 +94,8 @@ bool SALE_PREVIEW(App& app, Sale& sale) {
       continue;
     }
     if (r.chosen) return false;
-    if (CAT_METHOD(r.method) && r.method != app.SEC.SELL_METHOD) SHOW_ERROR(app, kCategoryWarning);
+    if (const std::string warning = method_change_warning(app.SEC, r.method); !warning.empty())
+      SHOW_ERROR(app, warning);
     sale.method = r.method;
     sale.short_term_first = r.short_term_first;
     sale.picks.clear();

@@ -18,7 +18,6 @@ namespace quorix {
 namespace {
 
 constexpr const char* kSecurityStop = "Security : ";
-constexpr const char* kDuplicate = "Creates duplicate key";
 constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
 
 // Field numbers, in the order the cursor visits them.
@@ -152,10 +151,8 @@ class SecurityForm {
 
   // Another security filed under the symbol typed.
   Next check_symbol() {
-    if (app_.SEC.SYMBOL.empty()) return Next::refuse();
-    const Found<SecRec> other = sec().find(app_.SEC);
-    if (other.rc == Rc::kError) PROGRAM_STOP(app_, kSecurityStop, sec().error());
-    return other && other.pos != position_ ? Next::refuse(kDuplicate) : Next::next();
+    const Verdict refused = check_security_symbol(app_, app_.SEC.SYMBOL, position_);
+    return refused ? Next::refuse(refused->message) : Next::next();
   }
 
   Next check_broker() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "book/prices/prices.h"
 #include "book/state/sell_methods.h"
@@ -26,12 +27,25 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityReread = "Security: ";
-constexpr const char* kCategoryWarning = "This sell method can't be changed later.";
 constexpr const char* kMethodFixed = "Can't change sell method.";
 constexpr const char* kSharesFixed = "Can't change number of shares. Delete record then resell.";
 
 enum FieldNo { kStart, kSymbol, kDate, kMethod, kShares, kPrice, kAmount, kComm, kNotes, kEnd, kPause };
+
+// The form's fields under the book's names for the fields of a sale. The lots of "ID" are picked from the
+// Sell Method field.
+constexpr std::pair<FieldNo, SaleField> kSaleFields[] = {
+    {kSymbol, SaleField::kSymbol}, {kDate, SaleField::kDate},     {kMethod, SaleField::kMethod},
+    {kMethod, SaleField::kLots},   {kShares, SaleField::kShares}, {kPrice, SaleField::kPrice},
+    {kAmount, SaleField::kAmount},
+};
+
+FieldNo field_of(const std::string& sale_field) {
+  for (const auto& [no, field] : kSaleFields) {
+    if (sale_field == sale_field_name(field)) return no;
+  }
+  return kStart;
+}
 
 constexpr WindowShape kShape{.rows = 16, .cols = 50};
 
@@ -125,6 +139,7 @@ class SellForm {
     form_.add(
         date_field(6, 17, date_, year)
             .with_check([this](Form&) {
+              if (adds()) return sale_check(SaleField::kDate);
               if (date_ == 0) return Next::refuse();
               if (action_ != kChange) return Next::next();
               if (const Verdict refused = check_sale_date(as_read_, date_))
@@ -137,6 +152,7 @@ class SellForm {
     form_.add(number_field(8, 17, shares_, 12).with_check([this](Form&) { return check_shares(); }));
     form_.add(number_field(9, 17, price_, 11).with_check([this](Form&) { return check_price(); }));
     form_.add(number_field(10, 17, amount_, 13).with_check([this](Form&) {
+      if (adds()) return sale_check(SaleField::kAmount);
       return amount_.is_zero() ? Next::refuse() : Next::next();
     }));
     form_.add(number_field(11, 17, comm_, 11));
@@ -182,22 +198,27 @@ class SellForm {
       if (SELMETH_TAB(app_, mode) != 0) return Next::refuse();
       method_ = app_.codes.sell_method.code;
     }
-    const SecRec& s = app_.SEC;
-    if (method_ != s.SELL_METHOD) {
-      if (action_ == kChange) return keep_method(kMethodFixed);
-      if (const Verdict v = check_method_change(s, method_)) return keep_method(v->message);
-      if (!CHK_METHOD(app_, s.TYPE, method_)) return keep_method("");
-      if (CAT_METHOD(method_)) SHOW_ERROR(app_, kCategoryWarning);
+    if (action_ == kChange) {
+      if (method_ != app_.SEC.SELL_METHOD) return keep_method(kMethodFixed);
+      show_method_desc();
+      return Next::next();
     }
+    if (const Verdict v = check_sale(app_, sale(), BackDatedDcat::kTold, SaleField::kMethod)) {
+      method_ = accepted_method_;
+      show_method_desc();
+      return refused(*v);
+    }
+    if (const std::string warning = method_change_warning(app_.SEC, method_); !warning.empty())
+      SHOW_ERROR(app_, warning);
     accepted_method_ = method_;
     show_method_desc();
-    if (action_ == kChange) return Next::next();
-    if (is_method(method_, SellMethodKind::kDcat)) migrate_now();
     if (!is_method(method_, SellMethodKind::kId)) return Next::next();
-    const Shares picked = PICK_OPEN(app_, picks_, date_);
+    PICK_OPEN(app_, picks_, date_);
     reread_security();
-    if (picked.is_zero()) return Next::refuse();
-    shares_ = picked;
+    if (const Verdict v = check_sale(app_, sale(), BackDatedDcat::kTold, SaleField::kLots))
+      return refused(*v);
+    shares_ = Shares{};
+    for (const Pick& p : picks_) shares_ += p.shares;
     return Next::go(kPrice);
   }
 
@@ -208,50 +229,28 @@ class SellForm {
     return message.empty() ? Next::stay() : Next::refuse(message);
   }
 
-  // The categories as the sale takes them (up to today once they are current to today, as after the
-  // start-up), computed on the record as filed and taken into SEC, which the sale is matched against; they
-  // reach the file with the sale, so a sale not made leaves the security as it was.
-  void migrate_now() {
-    Found<SecRec> filed = app_.data().sec.find_at(security_.pos());
-    if (!filed) {
-      PROGRAM_STOP(app_, kSecurityReread, app_.data().sec.error());
-      return;
-    }
-    SecRec as_dcat = filed.record;
-    if (!is_method(as_dcat.SELL_METHOD, SellMethodKind::kDcat)) {
-      // Sales under the method before do not count as category sales, and its short-term totals were not
-      // kept: every open share starts short term, then the lots past the holding period move out.
-      as_dcat.SELL_METHOD = method_code(SellMethodKind::kDcat);
-      CLR_SOLD(as_dcat);
-      as_dcat.MIG_DATE = 0;
-    }
-    if (as_dcat.MIG_DATE == 0) {
-      as_dcat.ST_OPN_SHARE = as_dcat.OPN_SHARES;
-      as_dcat.ST_OPN_AMT = as_dcat.OPN_AMT;
-      as_dcat.ST_OPN_COMM = as_dcat.OPN_COMM;
-    }
-    if (!categories_as_of(app_, as_dcat, sale_categories_date(as_dcat, date_, app_.today()))) return;
-    SecRec& s = app_.SEC;
-    s.ST_OPN_SHARE = as_dcat.ST_OPN_SHARE;
-    s.ST_OPN_AMT = as_dcat.ST_OPN_AMT;
-    s.ST_OPN_COMM = as_dcat.ST_OPN_COMM;
-    s.MIG_DATE = as_dcat.MIG_DATE;
-    s.DCAT_SEL_FLG = as_dcat.DCAT_SEL_FLG;
+  // The sale's check up to the field being checked: the fields before it passed already, so a refusal is
+  // this field's (a field held at 0 beeps).
+  Next sale_check(SaleField through) {
+    if (const Verdict v = check_sale(app_, sale(), BackDatedDcat::kTold, through)) return refused(*v);
+    return Next::next();
+  }
+  Next refused(const Refusal& r) {
+    const FieldNo at = field_of(r.field);
+    if (at == kShares && !r.message.empty()) shares_ = shares_open_on(app_, sale()).value_or(Shares{});
+    return Next::refuse(r.message);
   }
 
   Next check_shares() {
-    if (shares_.is_zero()) return Next::refuse();
     if (action_ == kChange) {
+      if (shares_.is_zero()) return Next::refuse();
       if (shares_ == as_read_.SHARES) return Next::next();
       shares_ = as_read_.SHARES;
       return Next::refuse(kSharesFixed);
     }
     // No more than the shares held on the sale date ("ID": than were picked from them).
-    const Sale made = sale();
-    if (const Verdict v = check_sale_shares(app_, made)) {
-      if (v->field == "shares") shares_ = shares_open_on(app_, made).value_or(Shares{});
-      return Next::refuse(v->message);
-    }
+    if (const Verdict v = check_sale(app_, sale(), BackDatedDcat::kTold, SaleField::kShares))
+      return refused(*v);
     if (is_method(method_, SellMethodKind::kDcat)) {
       bool st_first = false;
       // A sale dated before the date the categories are current to is told so, not refused.
@@ -263,7 +262,12 @@ class SellForm {
   }
 
   Next check_price() {
-    if (price_.is_zero()) return Next::refuse();
+    if (adds()) {
+      if (const Verdict v = check_sale(app_, sale(), BackDatedDcat::kTold, SaleField::kPrice))
+        return refused(*v);
+    } else if (price_.is_zero()) {
+      return Next::refuse();
+    }
     const bool recompute =
         adds() || (action_ == kChange && (shares_ != as_read_.SHARES || price_ != as_read_.PRICE));
     if (recompute && !compute_amount()) return Next::refuse(kAmountTooLarge);

@@ -13,7 +13,6 @@ namespace quorix {
 namespace {
 
 constexpr const char* kTitles[] = {"Add Broker/Inv Co", "Change Broker/Inv Co", "Delete Broker/Inv Co"};
-constexpr const char* kDuplicate = "Creates duplicate key.";
 constexpr int kEntryCol = 13;
 constexpr int kPauseField = 9;  // after the start field, the seven entries and the end field
 
@@ -44,9 +43,10 @@ int BROKER_FOR(App& app, FormAction action) {
     form.add(start_field().with_check(
         [action](Form&) { return action == kDelete ? Next::go(kPauseField) : Next::next(); }));
     form.add(text_field(5, kEntryCol, app.BRK.NAME).with_check([&app, pos](Form&) {
-      if (app.BRK.NAME.empty()) return Next::refuse();
-      if (!broker_name_taken(app, app.BRK.NAME, pos)) return Next::next();
-      SHOW_ERROR(app, kDuplicate);
+      const Verdict refused = check_broker_name(app, app.BRK.NAME, pos);
+      if (!refused) return Next::next();
+      if (refused->message.empty()) return Next::refuse();
+      SHOW_ERROR(app, refused->message);
       app.ui.beep();
       return Next::stay();
     }));

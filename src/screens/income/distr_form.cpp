@@ -97,7 +97,7 @@ class DistrForm {
     form_.add(text_field(5, 15, symbol_, true).with_check([this](Form&) { return check_symbol(); }));
     form_.add(
         date_field(6, 15, date_, to_ymd(app_.today()).year)
-            .with_check([this](Form&) { return date_ == 0 ? Next::refuse() : Next::next(); })
+            .with_check([this](Form&) { return distribution_check(DistributionField::kDate); })
             .with_escape([this](Form&) { return action_ == kAddMany ? Next::previous() : Next::cancel(); }));
     form_.add(text_field(7, 15, type_, true).with_check([this](Form&) { return check_type(); }));
     form_.add(number_field(8, 15, amount_, 11).with_check([this](Form&) { return check_amount(); }));
@@ -153,8 +153,17 @@ class DistrForm {
     return Next::next();
   }
 
+  // The distribution's check up to the field; the form's fields are the distribution's, under their names.
+  Next distribution_check(DistributionField through) {
+    if (const Verdict v = check_distribution(app_, Distribution{action_, typed(), dis_pos_}, through))
+      return Next::refuse(v->message);
+    return Next::next();
+  }
+
   Next check_amount() {
-    if (amount_.is_zero()) return Next::refuse();
+    if (const Next refused = distribution_check(DistributionField::kAmount);
+        refused.kind != Next::Kind::kNext)
+      return refused;
     if (type_ == Str<4>(kFeeType)) {
       per_share_ = Price{};
       return Next::go(kNotes);  // a fee has no per-share amount to type

@@ -16,8 +16,8 @@ namespace {
 // The menu's groups (fields) and the items of the report list, by their codes.
 constexpr int kList = 1, kSecs = 2, kDates = 3, kDevice = 4;
 enum Item { kPortfolio, kBroker, kAllocation, kTax, kSummary, kDetail, kHistory, kForm8949, kValue };
-constexpr int kCodes[] = {Report::kPortfolio,    Report::kBroker,    Report::kAllocation,
-                          Report::kScheduleB,    Report::kSummary,   0,
+constexpr int kCodes[] = {Report::kPortfolio,    Report::kBroker,   Report::kAllocation,
+                          Report::kScheduleB,    Report::kSummary,  0,
                           Report::kPriceHistory, Report::kForm8949, Report::kPortfolioValue};
 // Items of the three choices.
 constexpr int kSecsAll = 9, kDatesAll = 11, kDevicePrn = 13;
