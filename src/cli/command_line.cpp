@@ -1,10 +1,5 @@
 #include "cli/command_line.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "book/state/open_files.h"
@@ -12,6 +7,7 @@
 #include "cli/session.h"
 #include "cli/values.h"
 #include "data/data_files.h"
+#include "data/output_file.h"
 #include "data/visible_text.h"
 
 namespace quorix::cli {
@@ -149,43 +145,21 @@ OpenedBook::~OpenedBook() {
 
 InputFile read_input(const fs::path& p) {
   InputFile in;
-  const auto cannot = [&](int e) {
-    in.error = "cannot read " + p.string() + ": " + std::strerror(e);
-    return in;
-  };
-  // Without O_NONBLOCK, opening a FIFO waits for a writer.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return cannot(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int e = errno;
-    ::close(fd);
-    if (S_ISDIR(st.st_mode)) {
+  FileRead r = read_regular_file(p);
+  switch (r.fault) {
+    case FileRead::kRead:
+      in.text = std::move(r.text);
+      break;
+    case FileRead::kFolder:
       in.error = p.string() + " is a folder, not a file";
-      return in;
-    }
-    if (st.st_mode != 0) {
+      break;
+    case FileRead::kNotRegular:
       in.error = p.string() + " is not a regular file";
-      return in;
-    }
-    return cannot(e);
+      break;
+    case FileRead::kError:
+      in.error = "cannot read " + p.string() + ": " + std::strerror(r.error);
+      break;
   }
-  std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      ::close(fd);
-      return cannot(e);
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  in.text = std::move(text);
   return in;
 }
 

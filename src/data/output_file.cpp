@@ -30,7 +30,15 @@ bool may_write(const fs::path& p) {
   return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// Writes all of `text` to `fd`; false with errno set when it cannot.
+void sync_folder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -42,15 +50,6 @@ bool write_all(int fd, std::string_view text) {
   }
   return true;
 }
-
-void sync_folder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
 
 fs::path output_target(const fs::path& path) {
   fs::path p = path;
@@ -81,36 +80,56 @@ std::string output_unusable(const fs::path& target) {
   return "";
 }
 
-std::string read_whole_file(const fs::path& path, std::string& text) {
-  text.clear();
+FileRead read_regular_file(const fs::path& path) {
+  FileRead r;
   // Not blocking: a FIFO would otherwise wait here for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return reason(errno);
+  if (fd < 0) {
+    r.error = errno;
+    r.fault = FileRead::kError;
+    return r;
+  }
   struct stat st {};
-  std::string error;
   if (::fstat(fd, &st) != 0) {
-    error = reason(errno);
+    r.error = errno;
   } else if (S_ISDIR(st.st_mode)) {
-    error = reason(EISDIR);
+    r.fault = FileRead::kFolder;
   } else if (!S_ISREG(st.st_mode)) {
-    error = kNotRegular;
+    r.fault = FileRead::kNotRegular;
   } else {
-    text.reserve(static_cast<size_t>(st.st_size));
+    r.text.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
       const ssize_t n = ::read(fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        error = reason(errno);
+        r.error = errno;
         break;
       }
       if (n == 0) break;
-      text.append(buf, static_cast<size_t>(n));
+      r.text.append(buf, static_cast<size_t>(n));
     }
   }
   ::close(fd);
-  if (!error.empty()) text.clear();
-  return error;
+  if (r.error != 0) r.fault = FileRead::kError;
+  if (r.fault != FileRead::kRead) r.text.clear();
+  return r;
+}
+
+std::string read_whole_file(const fs::path& path, std::string& text) {
+  FileRead r = read_regular_file(path);
+  text = std::move(r.text);
+  switch (r.fault) {
+    case FileRead::kRead:
+      return "";
+    case FileRead::kFolder:
+      return reason(EISDIR);
+    case FileRead::kNotRegular:
+      return kNotRegular;
+    case FileRead::kError:
+      break;
+  }
+  return reason(r.error);
 }
 
 std::string replace_file(const fs::path& target, std::string_view head, std::string_view text) {

@@ -13,11 +13,23 @@ namespace quorix {
 // starts (a relative link read from its own folder).
 std::filesystem::path output_target(const std::filesystem::path& path);
 
+// Writes all of `text` to the open descriptor, again after an interrupted write; false with errno set when it
+// cannot.
+bool write_all(int fd, std::string_view text);
+
 // "" when a text can be written to `target` at once: an existing regular file that may be written, or a new
 // name, in a folder that may be written. Else the reason in the system's words ("Is a directory", "No such
 // file or directory", "Permission denied"), or "not a regular file" for a FIFO, a device or a socket, whose
 // reader or writer could wait for ever.
 std::string output_unusable(const std::filesystem::path& target);
+
+// The whole of a regular file, read without waiting on a FIFO or a device; `fault` says why not.
+struct FileRead {
+  enum Fault { kRead, kFolder, kNotRegular, kError } fault = kRead;
+  int error = 0;  // errno, for kError
+  std::string text;
+};
+FileRead read_regular_file(const std::filesystem::path& path);
 
 // The whole regular file `path` into `text`; "" or the reason, as output_unusable gives it. Never waits on a
 // FIFO or a device.

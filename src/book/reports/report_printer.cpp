@@ -35,19 +35,6 @@ std::string error_text(int err) {
   return std::strerror(err);
 }
 
-// Writes all of `text` to `fd`; false with errno set when it cannot.
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 std::vector<std::string> words(const std::string& command) {
   std::vector<std::string> out;
   std::istringstream in(command);
