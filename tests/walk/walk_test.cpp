@@ -85,6 +85,10 @@ TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
       // A holding period written with F2 (Set Colors) and the form then rejected: the period stayed on file
       // while the DCAT categories were never brought along.
       {"\"W6\" \"700\" ENTER F2 ESC CTRL-ESC", "the F2 write of the settings moves the categories"},
+      // A shorter holding period and a shorter price history interval accepted together: the categories were
+      // moved before the rebuild's question while the old period stayed on file until it was answered.
+      {"\"/\" \"61\" ENTER ESC ENTER ENTER ENTER ENTER ENTER TAB \"4\" CTRL-ENTER",
+       "the settings' period is on file while the rebuild asks"},
   };
   for (const auto& c : cases) {
     const WalkResult r = walk_screens(decode_keys(c.keys));
