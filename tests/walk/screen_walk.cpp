@@ -182,9 +182,10 @@ class WalkTerminal : public VirtualTerminal {
     const bool main_menu = !cursor_visible() && dump().find("1) Activity") != std::string::npos && app &&
                            app->ui.help_topic() == "MENU";
     if (main_menu && leaving_ % 2 == 0) return Key::character(U'E');
+    // "N" ENTER answers a question that takes a typed answer (a deleted sale's "Add back open shares ?").
     static const Key cycle[] = {Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kEsc), Key::character(U'N'),
-                                Key::of(KeyCode::kEsc)};
-    return cycle[leaving_ % 4];
+                                Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc)};
+    return cycle[leaving_ % std::size(cycle)];
   }
 
   const std::vector<Key>& keys_;

@@ -89,6 +89,9 @@ TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
       // moved before the rebuild's question while the old period stayed on file until it was answered.
       {"\"/\" \"61\" ENTER ESC ENTER ENTER ENTER ENTER ENTER TAB \"4\" CTRL-ENTER",
        "the settings' period is on file while the rebuild asks"},
+      // A closed lot deleted as the walk ran out of keys: "Add back open shares ?" takes a typed answer.
+      {"\"042\" CTRL-ENTER ENTER ENTER ENTER ESC DEL ENTER ENTER",
+       "the walk leaves a question that is typed"},
   };
   for (const auto& c : cases) {
     const WalkResult r = walk_screens(decode_keys(c.keys));
