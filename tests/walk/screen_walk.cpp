@@ -113,6 +113,8 @@ std::optional<Fault> screen_fault(const VirtualTerminal& t, const Snapshot& s) {
   if (screen.find("Internal Error") != std::string::npos)
     return Fault{"no internal error", "Internal Error shown"};
   if (t.cursor_visible()) return std::nullopt;  // typing: the rows may still be the last symbol's
+  // The Ctrl-Break prompt hides the cursor of a form being typed in: the rows around it are as they were.
+  if (screen.find("Program Stop  Ctrl-Break") != std::string::npos) return std::nullopt;
   const auto by = [&s](auto member_rows) {
     return [&s, member_rows](const Str<5>& symbol) {
       std::set<std::string> out;

@@ -92,6 +92,9 @@ TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
       // A closed lot deleted as the walk ran out of keys: "Add back open shares ?" takes a typed answer.
       {"\"042\" CTRL-ENTER ENTER ENTER ENTER ESC DEL ENTER ENTER",
        "the walk leaves a question that is typed"},
+      // Ctrl-Break while a symbol is typed over a log's rows: the prompt hides the form's cursor.
+      {"\"74\" ENTER ENTER TAB ENTER ENTER CTRL-ESC ESC \"2\" BREAK",
+       "the rows beside the Ctrl-Break prompt"},
   };
   for (const auto& c : cases) {
     const WalkResult r = walk_screens(decode_keys(c.keys));
