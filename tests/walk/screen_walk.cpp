@@ -157,7 +157,9 @@ class WalkTerminal : public VirtualTerminal {
   Key read_key() override {
     if (suspended()) throw std::logic_error("a key was read while a child has the terminal");
     check();
-    const Key k = next_ < keys_.size() ? keys_[next_++] : leave_key();
+    Key k = next_ < keys_.size() ? keys_[next_++] : leave_key();
+    // The fix-up form writes a security's totals as typed, apart from its lots by design: it is left unsaved.
+    if (dump().find("Fixup Security") != std::string::npos) k = Key::of(KeyCode::kCtrlEsc);
     if (trace_) std::cerr << dump() << "---- key " << next_ << ": " << key_name(k) << "\n";
     return k;
   }

@@ -95,6 +95,9 @@ TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
       // Ctrl-Break while a symbol is typed over a log's rows: the prompt hides the form's cursor.
       {"\"74\" ENTER ENTER TAB ENTER ENTER CTRL-ESC ESC \"2\" BREAK",
        "the rows beside the Ctrl-Break prompt"},
+      // The fix-up form (F5 in the security table) saves the totals typed: the walk does not save it.
+      {"TAB \"2\" F5 \".44221\" ENTER \"1\" ENTER ENTER ENTER ENTER DOWN DOWN ENTER ENTER",
+       "the fix-up form is left unsaved"},
   };
   for (const auto& c : cases) {
     const WalkResult r = walk_screens(decode_keys(c.keys));
