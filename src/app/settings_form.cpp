@@ -238,7 +238,16 @@ int SETTING_FOR(App& app, int cancel) {
   int16_t old_hold = s.hold_days;
   int16_t old_interval = s.history_interval;
   const auto bring_along = [&](const Settings& to) {
-    if (to.hold_days != old_hold && app.dcat_in_use) DCAT_CHG(app, old_hold, to.hold_days);
+    if (to.hold_days != old_hold && app.dcat_in_use) {
+      DCAT_CHG(app, old_hold, to.hold_days);
+      // The period on file as soon as the categories are made for it: the rebuild's question that may follow
+      // can be the program's last key.
+      if (to.history_interval != old_interval) {
+        Settings period = to;
+        period.history_interval = old_interval;
+        if (std::string e = save_settings(app.dir, period); !e.empty()) SHOW_ERROR(app, e);
+      }
+    }
     if (to.history_interval != old_interval) REBUILD_HIST(app, old_interval, to.history_interval);
     old_hold = to.hold_days;
     old_interval = to.history_interval;

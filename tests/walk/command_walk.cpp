@@ -155,6 +155,86 @@ void mutate(Dice& dice, std::vector<std::string>& f) {
   }
 }
 
+// A broker's statement as the OFX import reads it: a few transactions of the seeded securities (and one
+// the folder lacks), their ids drawn from a small pool so that statements walked later repeat some, and now
+// and then the positions held.
+std::string ofx_statement(Dice& dice) {
+  static const std::vector<std::string> tickers = {"ACME", "BOLT", "CRAN", "ELMO", "FUND", "GROW", "NEWS"};
+  const auto cusip = [](const std::string& t) { return "90000" + t; };
+  const auto ofx_date = [](const std::string& iso) {
+    return iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2);
+  };
+  const auto secid = [&](const std::string& t) {
+    return "<SECID><UNIQUEID>" + cusip(t) + "<UNIQUEIDTYPE>CUSIP</SECID>";
+  };
+  std::string tx;
+  std::vector<std::string> used;
+  for (int n = dice.between(1, 5); n > 0; --n) {
+    const std::string t = dice.pick(tickers);
+    used.push_back(t);
+    const bool fund = t == "FUND" || t == "GROW";
+    const std::string inv = "<INVTRAN><FITID>W" + std::to_string(dice.below(40)) + "<DTTRADE>";
+    const std::string units = random_number(dice, 30, dice.below(3));
+    const std::string price = random_number(dice, 40, 2);
+    switch (dice.below(5)) {
+      case 0:
+        tx += std::string(fund ? "<BUYMF><INVBUY>" : "<BUYSTOCK><INVBUY>") + inv +
+              ofx_date(trade_date(dice, false)) + "</INVTRAN>" + secid(t) + "<UNITS>" + units +
+              "<UNITPRICE>" + price + (dice.chance(30) ? "<COMMISSION>" + random_number(dice, 9, 2) : "") +
+              "<TOTAL>-" + random_number(dice, 900, 2) + "<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INVBUY>" +
+              (fund ? "<BUYTYPE>BUY</BUYMF>\n" : "<BUYTYPE>BUY</BUYSTOCK>\n");
+        break;
+      case 1:
+        tx += std::string(fund ? "<SELLMF><INVSELL>" : "<SELLSTOCK><INVSELL>") + inv +
+              ofx_date(trade_date(dice, true)) + "</INVTRAN>" + secid(t) + "<UNITS>-" + units +
+              "<UNITPRICE>" + price + "<TOTAL>" + random_number(dice, 900, 2) +
+              "<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INVSELL>" +
+              (fund ? "<SELLTYPE>SELL</SELLMF>\n" : "<SELLTYPE>SELL</SELLSTOCK>\n");
+        break;
+      case 2:
+        tx += "<INCOME>" + inv + ofx_date(trade_date(dice, true)) + "</INVTRAN>" + secid(t) + "<INCOMETYPE>" +
+              dice.pick(std::vector<std::string>{"DIV", "CGLONG", "CGSHORT"}) + "<TOTAL>" +
+              random_number(dice, 90, 2) + "<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INCOME>\n";
+        break;
+      case 3:
+        tx += "<REINVEST>" + inv + ofx_date(trade_date(dice, true)) + "</INVTRAN>" + secid(t) +
+              "<INCOMETYPE>" + dice.pick(std::vector<std::string>{"DIV", "CGLONG", "CGSHORT"}) + "<TOTAL>-" +
+              random_number(dice, 90, 2) + "<SUBACCTSEC>CASH<UNITS>" + units + "<UNITPRICE>" + price +
+              "</REINVEST>\n";
+        break;
+      default:
+        tx += "<SPLIT>" + inv + ofx_date(trade_date(dice, true)) + "</INVTRAN>" + secid(t) +
+              "<SUBACCTSEC>CASH<OLDUNITS>1<NEWUNITS>2<NUMERATOR>" + std::to_string(dice.between(1, 4)) +
+              "<DENOMINATOR>" + std::to_string(dice.between(1, 3)) + "</SPLIT>\n";
+        break;
+    }
+  }
+  std::string positions;
+  if (dice.chance(50)) {
+    positions = "<INVPOSLIST>";
+    for (const std::string& t : used) {
+      positions += "<POSSTOCK><INVPOS>" + secid(t) + "<HELDINACCT>CASH<POSTYPE>LONG<UNITS>" +
+                   random_number(dice, 200, 0) +
+                   "<UNITPRICE>7<MKTVAL>0<DTPRICEASOF>20261219</INVPOS></POSSTOCK>";
+    }
+    positions += "</INVPOSLIST>\n";
+  }
+  std::string seclist;
+  for (const std::string& t : tickers) {
+    const bool fund = t == "FUND" || t == "GROW";
+    seclist += std::string(fund ? "<MFINFO>" : "<STOCKINFO>") + "<SECINFO>" + secid(t) + "<SECNAME>Walk " +
+               t + "<TICKER>" + t + (fund ? "</SECINFO></MFINFO>\n" : "</SECINFO></STOCKINFO>\n");
+  }
+  return "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+         "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n"
+         "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20261219120000<LANGUAGE>ENG"
+         "</SONRS></SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO"
+         "</STATUS>\n<INVSTMTRS><DTASOF>20261219<CURDEF>USD\n<INVACCTFROM><BROKERID>walk.example<ACCTID>W-1"
+         "</INVACCTFROM>\n<INVTRANLIST><DTSTART>20210101<DTEND>20261219\n" +
+         tx + "</INVTRANLIST>\n" + positions + "</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>\n" +
+         "<SECLISTMSGSRSV1><SECLIST>\n" + seclist + "</SECLIST></SECLISTMSGSRSV1>\n</OFX>\n";
+}
+
 }  // namespace
 
 std::vector<Command> random_commands(uint64_t seed, size_t count) {
@@ -164,7 +244,7 @@ std::vector<Command> random_commands(uint64_t seed, size_t count) {
   std::vector<Command> out;
   while (out.size() < count) {
     Command c;
-    const int what = dice.below(10);
+    const int what = dice.below(14);
     if (what < 7) {
       c.csv = kWalkHeader;
       c.csv += '\n';
@@ -180,6 +260,26 @@ std::vector<Command> random_commands(uint64_t seed, size_t count) {
     } else if (what == 8) {
       c.args = {"export", dice.pick(std::vector<std::string>{"securities", "brokers", "open-lots",
                                                              "closed-lots", "distributions", "prices"})};
+    } else if (what == 10) {
+      // The tax year's sales: the walk's own year, the seeded years and one without sales.
+      const std::string year = std::to_string(dice.between(2023, 2027));
+      c.args = dice.chance(50)
+                   ? std::vector<std::string>{"export", dice.chance(50) ? "form-8949" : "txf", "--year", year}
+                   : std::vector<std::string>{"report", dice.chance(70) ? "form-8949" : "schedule-d",
+                                              "--year", year};
+      if (dice.chance(30)) c.args.push_back("--no-1099b");
+    } else if (what == 11) {
+      c.args = {"chart", dice.chance(70) ? dice.pick(symbols) : "portfolio"};
+      if (dice.chance(40)) {
+        c.args.insert(c.args.end(), {"--from", trade_date(dice, false), "--to", trade_date(dice, true)});
+      }
+      if (dice.chance(30)) c.args.insert(c.args.end(), {"--width", std::to_string(dice.between(20, 120))});
+    } else if (what >= 12) {
+      // The statement goes in the import's file; check --against reads the same file.
+      c.csv = ofx_statement(dice);
+      c.args = {dice.chance(75) ? "import" : "check", "IN.csv"};
+      if (c.args[0] == "check") c.args.insert(c.args.begin() + 1, "--against");
+      if (c.args[0] == "import" && dice.chance(30)) c.args.push_back("--skip-bad");
     } else {
       c.args = {"preview-sale", dice.pick(symbols),         "--date",   trade_date(dice, true),
                 "--shares",     random_number(dice, 50, 1), "--amount", random_number(dice, 900, 2)};
@@ -209,7 +309,7 @@ WalkResult walk_commands(const std::vector<Command>& commands) {
     std::vector<std::string> args = c.args;
     if (!c.csv.empty()) {
       std::ofstream(side / "IN.csv", std::ios::binary) << c.csv;
-      args[1] = (side / "IN.csv").string();
+      args[args[1] == "--against" ? 2 : 1] = (side / "IN.csv").string();
     }
     args.push_back("--data");
     args.push_back(dir.path().string());

@@ -47,6 +47,8 @@ enum class Move {
   kBadNumber,
   kLongText,
   kSpace,
+  kChartKey,
+  kLateItem,
 };
 struct Weighted {
   Move move;
@@ -69,6 +71,7 @@ constexpr Weighted kMoves[] = {
     {Move::kDate, 50},       {Move::kBadDate, 10},
     {Move::kNumber, 60},     {Move::kBadNumber, 10},
     {Move::kLongText, 4},    {Move::kSpace, 8},
+    {Move::kChartKey, 40},   {Move::kLateItem, 30},
 };
 
 Move roll(Dice& dice) {
@@ -190,6 +193,12 @@ void add_move(Dice& dice, std::vector<Key>& out) {
       break;
     case Move::kSpace:
       out.push_back(Key::character(U' '));
+      break;
+    case Move::kChartKey:  // the price chart: F4 in the price history, F9 in the security table
+      out.push_back(Key::function(dice.chance(50) ? 4 : 9));
+      break;
+    case Move::kLateItem:  // the Reports menu's last items: Form 8949 and the portfolio value
+      out.push_back(Key::character(dice.chance(50) ? U'8' : U'9'));
       break;
   }
 }

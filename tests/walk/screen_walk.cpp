@@ -113,6 +113,8 @@ std::optional<Fault> screen_fault(const VirtualTerminal& t, const Snapshot& s) {
   if (screen.find("Internal Error") != std::string::npos)
     return Fault{"no internal error", "Internal Error shown"};
   if (t.cursor_visible()) return std::nullopt;  // typing: the rows may still be the last symbol's
+  // The Ctrl-Break prompt hides the cursor of a form being typed in: the rows around it are as they were.
+  if (screen.find("Program Stop  Ctrl-Break") != std::string::npos) return std::nullopt;
   const auto by = [&s](auto member_rows) {
     return [&s, member_rows](const Str<5>& symbol) {
       std::set<std::string> out;
@@ -155,7 +157,9 @@ class WalkTerminal : public VirtualTerminal {
   Key read_key() override {
     if (suspended()) throw std::logic_error("a key was read while a child has the terminal");
     check();
-    const Key k = next_ < keys_.size() ? keys_[next_++] : leave_key();
+    Key k = next_ < keys_.size() ? keys_[next_++] : leave_key();
+    // The fix-up form writes a security's totals as typed, apart from its lots by design: it is left unsaved.
+    if (dump().find("Fixup Security") != std::string::npos) k = Key::of(KeyCode::kCtrlEsc);
     if (trace_) std::cerr << dump() << "---- key " << next_ << ": " << key_name(k) << "\n";
     return k;
   }
@@ -182,9 +186,10 @@ class WalkTerminal : public VirtualTerminal {
     const bool main_menu = !cursor_visible() && dump().find("1) Activity") != std::string::npos && app &&
                            app->ui.help_topic() == "MENU";
     if (main_menu && leaving_ % 2 == 0) return Key::character(U'E');
+    // "N" ENTER answers a question that takes a typed answer (a deleted sale's "Add back open shares ?").
     static const Key cycle[] = {Key::of(KeyCode::kCtrlEsc), Key::of(KeyCode::kEsc), Key::character(U'N'),
-                                Key::of(KeyCode::kEsc)};
-    return cycle[leaving_ % 4];
+                                Key::of(KeyCode::kEnter), Key::of(KeyCode::kEsc)};
+    return cycle[leaving_ % std::size(cycle)];
   }
 
   const std::vector<Key>& keys_;

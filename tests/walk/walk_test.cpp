@@ -85,6 +85,19 @@ TEST(ScreenWalk, ShrunkWalksOfFaultsFound) {
       // A holding period written with F2 (Set Colors) and the form then rejected: the period stayed on file
       // while the DCAT categories were never brought along.
       {"\"W6\" \"700\" ENTER F2 ESC CTRL-ESC", "the F2 write of the settings moves the categories"},
+      // A shorter holding period and a shorter price history interval accepted together: the categories were
+      // moved before the rebuild's question while the old period stayed on file until it was answered.
+      {"\"/\" \"61\" ENTER ESC ENTER ENTER ENTER ENTER ENTER TAB \"4\" CTRL-ENTER",
+       "the settings' period is on file while the rebuild asks"},
+      // A closed lot deleted as the walk ran out of keys: "Add back open shares ?" takes a typed answer.
+      {"\"042\" CTRL-ENTER ENTER ENTER ENTER ESC DEL ENTER ENTER",
+       "the walk leaves a question that is typed"},
+      // Ctrl-Break while a symbol is typed over a log's rows: the prompt hides the form's cursor.
+      {"\"74\" ENTER ENTER TAB ENTER ENTER CTRL-ESC ESC \"2\" BREAK",
+       "the rows beside the Ctrl-Break prompt"},
+      // The fix-up form (F5 in the security table) saves the totals typed: the walk does not save it.
+      {"TAB \"2\" F5 \".44221\" ENTER \"1\" ENTER ENTER ENTER ENTER DOWN DOWN ENTER ENTER",
+       "the fix-up form is left unsaved"},
   };
   for (const auto& c : cases) {
     const WalkResult r = walk_screens(decode_keys(c.keys));

@@ -243,6 +243,10 @@ std::optional<SaleList> match_on(Book& book, const Sale& sale, const SecRec& sec
     } else {
       e.cost = round2(e.cost_price.to_double() * e.shares.to_double());
       e.own_cost = round2(lot.PRICE.to_double() * e.shares.to_double());
+      // A lot whose amount was entered below its price times its shares: a method that takes the lot at its
+      // own cost takes no more than the lot holds, so that the security's open amount falls by what the lot
+      // loses.
+      if (!method.category && e.cost > lot.AMT) e.cost = e.own_cost = lot.AMT;
     }
     commission = Comm{};
     shares -= e.shares;
