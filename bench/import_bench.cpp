@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -23,7 +24,9 @@ namespace fs = std::filesystem;
 
 double run_program(const std::vector<std::string>& args) {
   std::vector<char*> argv;
-  std::string bin = QUORIX_BIN;
+  // QUORIX_BENCH_PROGRAM runs another build of the program (an older one, side by side) in its place.
+  const char* other = std::getenv("QUORIX_BENCH_PROGRAM");
+  std::string bin = other && *other ? other : QUORIX_BIN;
   argv.push_back(bin.data());
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());

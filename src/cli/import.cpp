@@ -78,18 +78,31 @@ struct Refused {
   throw Refused{column, reason};
 }
 
+// Where each of kColumns stands among a line's fields (npos: not in the header).
+std::vector<size_t> fields_of(const std::map<std::string, size_t>& columns) {
+  std::vector<size_t> at(kColumns.size(), std::string::npos);
+  for (size_t i = 0; i < kColumns.size(); ++i) {
+    if (const auto it = columns.find(kColumns[i]); it != columns.end()) at[i] = it->second;
+  }
+  return at;
+}
+
 // One event line, read through its header.
 class Line {
  public:
-  Line(Book& book, const std::vector<std::string>& fields, const std::map<std::string, size_t>& columns)
-      : book_(book), fields_(fields), columns_(columns) {}
+  Line(Book& book, const std::vector<std::string>& fields, const std::map<std::string, size_t>& columns,
+       const std::vector<size_t>& at)
+      : book_(book), fields_(fields), columns_(columns), at_(at) {}
 
-  std::string cell(const std::string& column) const {
+  std::string cell(const std::string& column) const { return std::string(view(column)); }
+  bool given(const std::string& column) const { return !view(column).empty(); }
+  // The cell of kColumns[i], without a copy.
+  bool given_at(size_t i) const { return at_[i] < fields_.size() && !trim(fields_[at_[i]]).empty(); }
+  std::string_view view(const std::string& column) const {
     const auto it = columns_.find(column);
     if (it == columns_.end() || it->second >= fields_.size()) return {};
-    return std::string(trim(fields_[it->second]));
+    return trim(fields_[it->second]);
   }
-  bool given(const std::string& column) const { return !cell(column).empty(); }
 
   // As the form's field would hold it: its capitals made, then refused unless the field could take it.
   template <size_t N>
@@ -147,6 +160,7 @@ class Line {
   Book& book_;
   const std::vector<std::string>& fields_;
   const std::map<std::string, size_t>& columns_;
+  const std::vector<size_t>& at_;
 };
 
 // An entry refused by its check or its write: at its field, with its message.
@@ -382,20 +396,21 @@ void import_split(Book& book, const Line& line) {
 
 // Refused unless every cell the kind does not use is blank: a value there was meant for something.
 const KindColumns& kind_of(const Line& line) {
-  const std::string kind = line.cell("kind");
+  const std::string_view kind = line.view("kind");
   for (const KindColumns& k : kKinds) {
     if (kind != k.kind) continue;
-    for (const std::string& c : kColumns) {
-      if (c == "kind" || !line.given(c)) continue;
+    for (size_t i = 0; i < kColumns.size(); ++i) {
+      const std::string& c = kColumns[i];
+      if (c == "kind" || !line.given_at(i)) continue;
       bool used = false;
       for (const std::string& u : k.used) used = used || u == c;
-      if (!used) refuse(c, "not used by a " + kind + " line");
+      if (!used) refuse(c, "not used by a " + std::string(kind) + " line");
     }
     return k;
   }
   if (kind.empty()) refuse("kind", "must be given");
-  refuse("kind",
-         "unknown kind " + quoted_input(kind) + " (security, broker, buy, sell, distribution, price, split)");
+  refuse("kind", "unknown kind " + quoted_input(std::string(kind)) +
+                     " (security, broker, buy, sell, distribution, price, split)");
 }
 
 void import_line(Book& book, const Line& line, ImportSummary& summary, int n) {
@@ -568,6 +583,7 @@ ImportSummary run_events(Book& book, const std::map<std::string, size_t>& column
     return summary;
   }
   const size_t total = events.size();
+  const std::vector<size_t> at = fields_of(columns);
   for (size_t r = 0; r < events.size(); ++r) {
     const ImportEvent& rec = events[r];
     ++summary.read;
@@ -575,7 +591,7 @@ ImportSummary run_events(Book& book, const std::map<std::string, size_t>& column
     std::optional<Refused> refused;
     try {
       if (!rec.refused.empty()) refuse(rec.refused_column, rec.refused);
-      const Line line(book, rec.fields, columns);
+      const Line line(book, rec.fields, columns, at);
       // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
       Bulk one(db);
       if (!one.ok()) refuse("", one.commit());

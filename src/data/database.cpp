@@ -147,6 +147,7 @@ int Database::lock_all(const std::string& file, const std::string& schema_name, 
 }
 
 void Database::close() {
+  ++undo_mark_;
   for (RecordFileBase* f : files_) f->detach();
   files_.clear();
   savepoint_depth_ = 0;
@@ -168,6 +169,7 @@ int Database::begin() {
   if (!db_) return SQLITE_MISUSE;
   if (in_transaction()) return SQLITE_ERROR;
   reset_readers();
+  ++undo_mark_;
   return exec_sql(db_, "BEGIN IMMEDIATE");
 }
 
@@ -175,6 +177,7 @@ int Database::commit() {
   if (!db_ || !in_transaction()) return SQLITE_ERROR;
   reset_readers();
   savepoint_depth_ = 0;
+  ++undo_mark_;
   return exec_sql(db_, "COMMIT");
 }
 
@@ -182,6 +185,7 @@ int Database::rollback() {
   if (!db_ || !in_transaction()) return SQLITE_OK;
   reset_readers();
   savepoint_depth_ = 0;
+  ++undo_mark_;
   return run_group_stmt(rollback_, "ROLLBACK");
 }
 
@@ -199,7 +203,9 @@ int Database::savepoint() {
   if (!db_) return SQLITE_MISUSE;
   reset_readers();
   const bool opens_transaction = !in_transaction();
+  if (opens_transaction) ++undo_mark_;
   int rc = run_group_stmt(savepoint_, "SAVEPOINT bulk");
+  if (rc != SQLITE_OK) ++undo_mark_;
   if (rc == SQLITE_OK && ++savepoint_depth_ == 1) outer_savepoint_ = opens_transaction;
   return rc;
 }
@@ -209,12 +215,14 @@ int Database::release() {
   reset_readers();
   int rc = run_group_stmt(release_, "RELEASE bulk");
   if (rc == SQLITE_OK) --savepoint_depth_;
+  if (rc != SQLITE_OK) ++undo_mark_;
   return rc;
 }
 
 int Database::rollback_savepoint() {
   if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
   reset_readers();
+  ++undo_mark_;
   // A group that began the transaction ends it with ROLLBACK: ROLLBACK TO and RELEASE would commit an empty
   // transaction, which still rewrites the files' change counters.
   if (savepoint_depth_ == 1 && outer_savepoint_) {

@@ -64,7 +64,22 @@ class Database {
   // input's fault, and SQLite may have rolled back the whole transaction with it, so a batch ends there.
   const std::string& fault() const { return fault_; }
   void note_fault(const std::string& text) {
+    ++undo_mark_;
     if (fault_.empty()) fault_ = text;
+  }
+
+  // What the files hold, as far as a record read may be kept: the mark moves with every row written and
+  // every group or transaction rolled back (by the program, or by SQLite after a failure), so a record read
+  // while the mark stood still is still what the file holds.
+  struct Mark {
+    int64_t changes = -1;
+    uint64_t undos = 0;
+    bool autocommit = true;
+    bool operator==(const Mark&) const = default;
+  };
+  Mark mark() const {
+    if (!db_) return Mark{};
+    return Mark{sqlite3_total_changes64(db_), undo_mark_, sqlite3_get_autocommit(db_) != 0};
   }
   void clear_fault() { fault_.clear(); }
 
@@ -78,6 +93,7 @@ class Database {
   std::vector<RecordFileBase*> files_;
   int savepoint_depth_ = 0;
   bool outer_savepoint_ = false;  // the outermost savepoint began the transaction
+  uint64_t undo_mark_ = 0;        // rollbacks, failures and new transactions: see mark()
   bool damage_seen_ = false;
   bool read_only_ = false;
   std::string fault_;

@@ -17,10 +17,12 @@ void RecordFileBase::attach(Database* db, std::string schema_name) {
   db_->add_file(this);
   anchor_ = Anchor::kStart;
   last_pos_ = 0;
+  found_kept_ = false;
 }
 
 void RecordFileBase::detach() {
   active_ = nullptr;
+  found_kept_ = false;
   for (Stmt& s : queries_) s = Stmt();
   get_key_ = Stmt();
   get_pos_ = Stmt();
@@ -279,6 +281,24 @@ Rc RecordFileBase::find_into(void* rec, bool by_key, int64_t& pos) {
   return r;
 }
 
+bool RecordFileBase::found_still_holds(const void* rec) {
+  if (!found_kept_ || !db_ || db_->mark() != found_mark_) return false;
+  key_of(rec, probe_key_);
+  if (probe_key_.size() != found_key_.size()) return false;
+  for (size_t i = 0; i < probe_key_.size(); ++i) {
+    if (!probe_key_[i].same(found_key_[i])) return false;
+  }
+  return true;
+}
+
+// Only an answer of the files is kept: a failed read is tried again.
+void RecordFileBase::keep_found(Rc rc) {
+  found_kept_ = db_ && (rc == Rc::kOk || rc == Rc::kNotFound);
+  if (!found_kept_) return;
+  found_mark_ = db_->mark();
+  found_key_ = key_;
+}
+
 namespace {
 // Steps s, reading each row into rec, until each() says stop.
 int step_all(sqlite3_stmt* s, const std::function<void(sqlite3_stmt*)>& read,
@@ -322,6 +342,33 @@ Rc RecordFileBase::walk_into(void* rec, bool forward, const std::function<bool(i
   bind_key(s, key_for(rec), 1, schema_.key_count);
   const int rc = step_all(
       s, [&](sqlite3_stmt* row) { read_row(row, rec); }, each);
+  return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");
+}
+
+Rc RecordFileBase::around_into(void* rec, int below, int from, const std::function<void(int64_t pos)>& each) {
+  if (!db_) return not_open();
+  const int k = schema_.key_count;
+  sqlite3_stmt* s = stmt(around_, [&] {
+    std::string same;
+    for (int i = 0; i + 1 < k; ++i)
+      same += schema_.columns[i].name + " = ?" + std::to_string(i + 1) + " AND ";
+    const std::string last = schema_.columns[k - 1].name, at = "?" + std::to_string(k);
+    const std::string from_sql = " FROM " + table() + " WHERE " + same + last;
+    const std::string cols = "SELECT pos, " + schema_.column_list();
+    return "SELECT * FROM (" + cols + from_sql + " >= " + at + " ORDER BY " + last + ", pos LIMIT ?" +
+           std::to_string(k + 1) + ") UNION ALL SELECT * FROM (" + cols + from_sql + " < " + at +
+           " ORDER BY " + last + " DESC, pos DESC LIMIT ?" + std::to_string(k + 2) + ")";
+  });
+  if (!s) return Rc::kError;
+  bind_key(s, key_for(rec), 1, k);
+  sqlite3_bind_int(s, k + 1, from);
+  sqlite3_bind_int(s, k + 2, below);
+  const int rc = step_all(
+      s, [&](sqlite3_stmt* row) { read_row(row, rec); },
+      [&](int64_t pos) {
+        each(pos);
+        return true;
+      });
   return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");
 }
 

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/database.h"
 #include "data/records.h"
 #include "data/schema.h"
 #include "data/sqlite_util.h"
@@ -44,6 +45,7 @@ struct KeyValue {
   bool text = false;
   int64_t i = 0;
   std::string s;
+  bool same(const KeyValue& o) const { return text == o.text && (text ? s == o.s : i == o.i); }
 };
 
 class RecordFileBase {
@@ -94,11 +96,18 @@ class RecordFileBase {
 
   // Reads the record with rec's key (by_key) or at `pos` into rec; the buffer and the cursor stay.
   Rc find_into(void* rec, bool by_key, int64_t& pos);
+  // Whether the look-up by rec's key that kept its answer last (keep_found) would read the same again:
+  // nothing was written or rolled back since, and the key is the same.
+  bool found_still_holds(const void* rec);
+  void keep_found(Rc rc);
   Rc put_from(int64_t pos, const void* rec);
   // Steps its own statement over every record in key order, reading each into rec; each() false stops.
   Rc scan_into(void* rec, const std::function<bool(int64_t pos)>& each);
   // The same from rec's key: forward over the keys >= it, or backward over the keys <= it.
   Rc walk_into(void* rec, bool forward, const std::function<bool(int64_t pos)>& each);
+  // The records that share every key field but the last with rec: up to `from` whose last key field is >=
+  // rec's and up to `below` whose is < rec's, the nearest of each side, in no set order; one statement.
+  Rc around_into(void* rec, int below, int from, const std::function<void(int64_t pos)>& each);
 
  private:
   enum class Anchor { kStart, kEnd, kKey, kRecord };
@@ -136,8 +145,15 @@ class RecordFileBase {
   bool active_forward_ = true;
   bool active_first_phase_ = false;  // same key, higher (lower) position; the rest of the key range follows
 
+  // The key and the files' mark of the answer find() keeps: an entry reads its security several times
+  // between two writes.
+  bool found_kept_ = false;
+  Database::Mark found_mark_;
+  std::vector<KeyValue> found_key_, probe_key_;
+
   Stmt queries_[kQueryCount];
-  Stmt get_key_, get_pos_, insert_, update_, update_rest_, delete_, count_, scan_, walk_fwd_, walk_bwd_;
+  Stmt get_key_, get_pos_, insert_, update_, update_rest_, delete_, count_, scan_, walk_fwd_, walk_bwd_,
+      around_;
   std::vector<Stmt> prefix_;
 };
 
@@ -151,9 +167,15 @@ class RecordFile : public RecordFileBase {
   // The first record with the key fields of `key` (duplicates in the order added), or the record at `pos`,
   // as a value: the buffer, the cursor and position() are left alone.
   Found<R> find(const R& key) {
+    if (found_still_holds(&key)) {
+      if (found_) return found_;
+      return Found<R>{found_.rc, key, 0};
+    }
     Found<R> f;
     f.record = key;
     f.rc = find_into(&f.record, true, f.pos);
+    found_ = f;
+    keep_found(f.rc);
     return f;
   }
   Found<R> find_at(int64_t pos) {
@@ -175,6 +197,25 @@ class RecordFile : public RecordFileBase {
   Rc walk(const R& from, bool forward, Each&& each) {
     R rec = from;
     return walk_into(&rec, forward, [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
+  }
+  // The nearest records on both sides of `at` among those that share its key fields but the last: up to
+  // `from` of them at or after it, up to `below` before it, as values in key order (around_into); the buffer
+  // and the cursor are left alone.
+  Rc around(const R& at, int below, int from, std::vector<Found<R>>& out) {
+    out.clear();
+    R rec = at;
+    const Rc rc = around_into(&rec, below, from, [&](int64_t pos) {
+      out.push_back(Found<R>{Rc::kOk, rec, pos});
+    });
+    std::vector<KeyValue> a, b;
+    std::sort(out.begin(), out.end(), [&](const Found<R>& x, const Found<R>& y) {
+      key_of(&x.record, a);
+      key_of(&y.record, b);
+      const KeyValue &kx = a.back(), &ky = b.back();
+      if (!kx.same(ky)) return kx.text ? kx.s < ky.s : kx.i < ky.i;
+      return x.pos < y.pos;
+    });
+    return rc;
   }
   // Rewrites the record at `pos` from a value; the buffer is left alone.
   Rc put(int64_t pos, const R& rec) { return put_from(pos, &rec); }
@@ -284,6 +325,7 @@ class RecordFile : public RecordFileBase {
   }
 
   R& buf_;
+  Found<R> found_;  // what find() read last
 };
 
 }  // namespace quorix

@@ -316,5 +316,66 @@ TEST_F(RecordFileTest, BulkModeCommitsOrUndoesItsWrites) {
   EXPECT_EQ(n, 100);
 }
 
+// find() may answer again without reading while nothing was written or undone: each case reads inside a
+// write and then checks that the answer follows what the file holds afterwards.
+TEST_F(RecordFileTest, FindFollowsWritesAndRollbacks) {
+  RecordFile<SecRec>& sec = files->sec;
+  SecRec key;
+  key.SYMBOL = "A";
+  const auto name = [&] {
+    const Found<SecRec> f = sec.find(key);
+    return f ? f.record.NAME.str() : std::string("none");
+  };
+  EXPECT_EQ(name(), "none");
+  buf.SEC = SecRec{};
+  buf.SEC.SYMBOL = "A";
+  buf.SEC.NAME = "First";
+  ASSERT_EQ(sec.add(), Rc::kOk);
+  EXPECT_EQ(name(), "First");
+  const int64_t pos = sec.find(key).pos;
+  SecRec renamed = sec.find(key).record;
+  renamed.NAME = "Second";
+  {
+    Bulk undone(files->db());
+    ASSERT_EQ(sec.put(pos, renamed), Rc::kOk);
+    EXPECT_EQ(name(), "Second");
+  }
+  EXPECT_EQ(name(), "First");
+  ASSERT_EQ(files->db().begin(), SQLITE_OK);
+  ASSERT_EQ(sec.put(pos, renamed), Rc::kOk);
+  EXPECT_EQ(name(), "Second");
+  ASSERT_EQ(files->db().rollback(), SQLITE_OK);
+  EXPECT_EQ(name(), "First");
+  ASSERT_EQ(sec.erase(pos), Rc::kOk);
+  EXPECT_EQ(name(), "none");
+}
+
+TEST_F(RecordFileTest, AroundReadsTheNearestOfOneSymbolOnBothSides) {
+  const auto add_price = [&](const char* symbol, Date date) {
+    buf.PRC = PrcRec{};
+    buf.PRC.SYMBOL = symbol;
+    buf.PRC.PRICE_DATE = date;
+    ASSERT_EQ(files->prc.add(), Rc::kOk);
+  };
+  for (Date d : {50, 10, 40, 20, 30}) add_price("A", d);
+  add_price("B", 35);
+  add_price("AA", 31);
+  const auto dates = [&](Date at, int below, int from) {
+    PrcRec key;
+    key.SYMBOL = "A";
+    key.PRICE_DATE = at;
+    std::vector<Found<PrcRec>> out;
+    EXPECT_EQ(files->prc.around(key, below, from, out), Rc::kOk);
+    std::vector<Date> seen;
+    for (const Found<PrcRec>& f : out) seen.push_back(f.record.PRICE_DATE);
+    return seen;
+  };
+  EXPECT_EQ(dates(30, 2, 3), (std::vector<Date>{10, 20, 30, 40, 50}));
+  EXPECT_EQ(dates(35, 2, 3), (std::vector<Date>{20, 30, 40, 50}));
+  EXPECT_EQ(dates(35, 1, 1), (std::vector<Date>{30, 40}));
+  EXPECT_EQ(dates(5, 2, 2), (std::vector<Date>{10, 20}));
+  EXPECT_EQ(dates(60, 2, 2), (std::vector<Date>{40, 50}));
+}
+
 }  // namespace
 }  // namespace quorix

@@ -53,6 +53,37 @@ Rc close_side(PriceFile& prc, bool forward, const Str<5>& symbol, Date date, int
   return close_step(prc, forward, symbol, side.near.date, interval, side.far);
 }
 
+// The stored price on (symbol, date), when there is one, and the close prices on both sides of it as
+// close_side finds them, in one look-up.
+Rc look_around(PriceFile& prc, const Str<5>& symbol, Date date, int interval, Found<PrcRec>& on, Side& next,
+               Side& prev) {
+  PrcRec at;
+  at.SYMBOL = symbol;
+  at.PRICE_DATE = date;
+  std::vector<Found<PrcRec>> near;  // in key order
+  if (const Rc rc = prc.around(at, 2, 3, near); rc != Rc::kOk) return rc;
+  on = {};
+  next = {};
+  prev = {};
+  size_t after = 0;
+  while (after < near.size() && near[after].record.PRICE_DATE < date) ++after;
+  const auto close = [&](size_t i, Date from, bool forward, Neighbour& out) {
+    const Date d = near[i].record.PRICE_DATE;
+    if ((forward ? d - from : from - d) < interval) out = {d, near[i].pos};
+  };
+  if (after > 0) {
+    close(after - 1, date, false, prev.near);
+    if (prev.near && after > 1) close(after - 2, prev.near.date, false, prev.far);
+  }
+  size_t i = after;
+  if (i < near.size() && near[i].record.PRICE_DATE == date) on = near[i++];
+  if (i < near.size()) {
+    close(i, date, true, next.near);
+    if (next.near && i + 1 < near.size()) close(i + 1, next.near.date, true, next.far);
+  }
+  return Rc::kOk;
+}
+
 // Looks (symbol, date) up into the buffer: the record's position, 0 when there is none, -1 on a read error.
 int64_t find(PriceFile& prc, const Str<5>& symbol, Date date) {
   prc.buffer().SYMBOL = symbol;
@@ -97,8 +128,10 @@ bool typed_price(const PrcRec& r) {
   return r.STORED_BY.empty();
 }
 
-int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval, int64_t& position,
-               PriceSource source) {
+namespace {
+
+int price_hist(Book& book, int action, Str<5> symbol, Date date, Price price, int interval, int64_t& position,
+               PriceSource source, bool own_group) {
   position = 0;
   PriceFile& prc = book.data().prc;
   PrcRec& buf = book.PRC;
@@ -117,6 +150,9 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
   // E: the stored record the call is about, left in the buffer.
   int64_t existing = 0;
   Str<1> by = stored_by(source);
+  // A price recorded under the rule: the record on its day and the neighbours in one look-up.
+  const bool one_look = action == kRecordPrice && interval > 0;
+  Side next, prev;
   if (action == kChangePrice) {
     const PrcRec old = buf;
     by = whose(old);
@@ -128,6 +164,11 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
       if (taken > 0) return kPriceDateTaken;
     }
     existing = find(prc, old.SYMBOL, old.PRICE_DATE);
+  } else if (one_look) {
+    Found<PrcRec> on;
+    if (look_around(prc, symbol, date, interval, on, next, prev) != Rc::kOk) return stop(book, prc.error());
+    if (on) buf = on.record;
+    existing = on.pos;
   } else {
     existing = find(prc, symbol, date);
   }
@@ -135,6 +176,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
 
   std::optional<Bulk> group;  // more than one write: all of them or none
   auto open_group = [&] {
+    if (!own_group) return kPriceDone;
     if (!group) group.emplace(book.data().db(), PrcRec::kFile);
     return group->ok() ? kPriceDone : stop(book, group->commit());
   };
@@ -143,7 +185,7 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
     if (same_key(buf, symbol, date)) {
       buf.PRICE = price;
       buf.STORED_BY = whose(buf);
-      if (prc.put() != Rc::kOk) return stop(book, prc.error());
+      if (prc.put(existing) != Rc::kOk) return stop(book, prc.error());
       if (action != kChangePrice) position = existing;
       return kPriceDone;
     }
@@ -154,9 +196,8 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
 
   bool store = true;
   if (interval > 0) {
-    Side next, prev;
-    if (close_side(prc, true, symbol, date, interval, next) != Rc::kOk ||
-        close_side(prc, false, symbol, date, interval, prev) != Rc::kOk) {
+    if (!one_look && (close_side(prc, true, symbol, date, interval, next) != Rc::kOk ||
+                      close_side(prc, false, symbol, date, interval, prev) != Rc::kOk)) {
       return stop(book, prc.error());
     }
     if (next.near && prev.near && !next.far && !prev.far) {
@@ -179,6 +220,18 @@ int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, in
   }
   if (!store) return position == 0 ? action : kPriceDone;
   return kPriceDone;
+}
+
+}  // namespace
+
+int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval, int64_t& position,
+               PriceSource source) {
+  return price_hist(book, action, symbol, date, price, interval, position, source, true);
+}
+
+int record_price_in_group(Book& book, const Str<5>& symbol, Date date, Price price, int interval,
+                          int64_t& position, PriceSource source) {
+  return price_hist(book, kRecordPrice, symbol, date, price, interval, position, source, false);
 }
 
 }  // namespace quorix

@@ -55,4 +55,9 @@ bool typed_price(const PrcRec& r);
 int PRICE_HIST(Book& book, int action, Str<5> symbol, Date date, Price price, int interval, int64_t& position,
                PriceSource source = PriceSource::kTyped);
 
+// PRICE_HIST's action 1 inside a group of the caller's that a failure rolls back (a trade's price, written
+// with its lot or sale): a neighbour thinned out and the price stored then need no group of their own.
+int record_price_in_group(Book& book, const Str<5>& symbol, Date date, Price price, int interval,
+                          int64_t& position, PriceSource source);
+
 }  // namespace quorix

@@ -44,8 +44,8 @@ std::optional<bool> traded_on(Book& book, const Str<5>& symbol, Date date) {
 
 bool record_trade_price(Book& book, PriceSource by, const TradePrice& trade) {
   int64_t position = 0;
-  return PRICE_HIST(book, kRecordPrice, trade.symbol, trade.date, trade.price, book.settings.history_interval,
-                    position, by) != kPriceWriteFailed;
+  return record_price_in_group(book, trade.symbol, trade.date, trade.price, book.settings.history_interval,
+                               position, by) != kPriceWriteFailed;
 }
 
 bool keep_trade_price(Book& book, PriceSource by, const TradePrice& was,
