@@ -131,7 +131,7 @@ class WashWalk {
     const ClsRec& c = h_.closed[lot];
     const Shares today = present(c.SHARES, c.DATE, h_.splits);
     const std::vector<Piece> pieces = take(at(c.OPN_DATE), today);
-    const Money proceeds = c.AMT - Money(c.COMM);
+    const Money proceeds = c.AMT - Money(c.COMM);  // as sold_at_a_loss() compares them
     const Money cost = c.OPN_AMT + Money(c.OPN_COMM);
     Money proceeds_left = proceeds, cost_left = cost;
     Shares shares_left = c.SHARES;
@@ -236,6 +236,10 @@ bool bucket(Book& book, RecordFile<R>& file, const char* prefix, std::vector<Sec
 
 bool reported(const SecRec& security) {
   return security.IRA != Str<1>("Y");
+}
+
+bool sold_at_a_loss(const ClsRec& lot) {
+  return lot.AMT - Money(lot.COMM) < lot.OPN_AMT + Money(lot.OPN_COMM);
 }
 
 std::vector<TaxRow> tax_rows(const SecurityHistory& history, int hold_days) {
