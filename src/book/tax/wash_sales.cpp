@@ -183,8 +183,9 @@ class WashWalk {
     }
     const Money loss = r.cost - r.proceeds;
     const Money disallowed = scaled(loss, matched.units(), sold.units());
-    if (disallowed.is_zero()) return;  // no more than a split's rounding of shares
-    r.wash = true;
+    // A loss that rounds to no cent disallows nothing and is no wash sale on the form, but its replacement
+    // shares were taken all the same: no later loss sale takes them again, and their holding period moves.
+    r.wash = !disallowed.is_zero();
     r.disallowed = disallowed;
     Money left = disallowed;
     for (size_t j = 0; j < found.size(); ++j) {
@@ -197,7 +198,8 @@ class WashWalk {
       } else {
         a.adjusted.push_back({found[j].shares, part, r.acquired});
       }
-      r.replacements.push_back({a.date, scaled(r.shares, found[j].shares.units(), sold.units()), part});
+      if (r.wash)
+        r.replacements.push_back({a.date, scaled(r.shares, found[j].shares.units(), sold.units()), part});
     }
   }
 
