@@ -123,6 +123,21 @@ TEST(WashSales, PartialReplacementIsRoundedToTheCent) {
             (std::vector<std::string>{row("30", kBought, kSold, "200.00", "300.01", "33.34", "-66.67")}));
 }
 
+// A loss of 0.01 on 100 shares, 10 bought back: 0.001 rounds to no cent, so no wash sale, yet those 10 shares
+// were taken. The next loss sale, 5 days after their purchase, finds none left.
+TEST(WashSales, ReplacementOfALossThatRoundsToNothingIsTakenAllTheSame) {
+  const Date rebuy = kSold + 5;
+  const Date next = kSold + 10;
+  History h;
+  h.sold(kSold, kBought, "100", "999.99", "1000.00")
+      .open(rebuy, "10", "100.00")
+      .sold(next, kBought, "100", "800.00", "1000.00");
+  EXPECT_EQ(shown(h.rows()), (std::vector<std::string>{
+                                 row("100", kBought, kSold, "999.99", "1000.00", nullptr, "-0.01"),
+                                 row("100", kBought, next, "800.00", "1000.00", nullptr, "-200.00"),
+                             }));
+}
+
 // 100 shares sold at a loss, 150 bought back: a later sale of all 150 takes the 100 adjusted ones first (a
 // row of their own) and then the 50 others as they were.
 TEST(WashSales, AdjustedSharesOfAPurchaseAreSoldFirst) {

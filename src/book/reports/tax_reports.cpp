@@ -162,12 +162,18 @@ struct LongTerm {
 };
 
 // Part I's list: the year's sales whose ST_FLAG is not "N". The year's sales are read once: those Part II
-// takes (ST_FLAG not "Y") are kept for it, in the same order.
-SectionTotals list_short_term(ReportRun& run, const TaxYear& year, LongTerm& long_term) {
+// takes (ST_FLAG not "Y") are kept for it, in the same order, and the securities that sold are noted in
+// `sellers` for the wash-sale question.
+SectionTotals list_short_term(ReportRun& run, const TaxYear& year, LongTerm& long_term,
+                              std::vector<YearSeller>& sellers) {
   SectionTotals t;
   each_taxed_security(run, [&](const SecRec& s) {
     bool named = false;  // the security's name is among long_term.names
+    bool sold = false;   // the security is the last of sellers
     each_in_year(run, run.book.data().cls, "Close : ", s.SYMBOL, year, [&](const ClsRec& c) {
+      if (!sold) sellers.push_back({s.SYMBOL, false});
+      sold = true;
+      sellers.back().loss = sellers.back().loss || sold_at_a_loss(c);
       const YearLot y = year_lot(long_term.names.size() - (named ? 1 : 0), c);
       if (c.ST_FLAG != Str<1>("Y")) {
         if (!named) long_term.names.push_back(s.NAME.str());
@@ -324,7 +330,8 @@ bool SCHED_D_REP(ReportRun& run) {
   run.printer.print(part_heading(sep, Section::kShort), 8);
   section = Section::kShort;
   LongTerm long_term;
-  const SectionTotals st = list_short_term(run, year, long_term);
+  std::vector<YearSeller> sellers;
+  const SectionTotals st = list_short_term(run, year, long_term, sellers);
   run.printer.print(part1_totals(sep, st), 11);
   section = Section::kNone;
 
@@ -336,7 +343,7 @@ bool SCHED_D_REP(ReportRun& run) {
 
   run.printer.print(part3(sep, st.net() + lt.net() + distributions), 8);
   // The worksheet is not adjusted for wash sales; Form 8949 is.
-  if (year_has_wash_sales(book, year.year).value_or(false)) {
+  if (!run.printer.aborted() && year_has_wash_sales(book, year.year, sellers).value_or(false)) {
     run.printer.print({sep, "Some sales of the year are wash sales: Form 8949 carries the adjusted figures,",
                        "which are the ones to file."});
   }

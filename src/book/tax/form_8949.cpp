@@ -33,6 +33,21 @@ std::optional<bool> each_year_row(Book& book, int year, Each&& each) {
   return true;
 }
 
+// The security's closed lots sold from `from` to `to`, in key order, until each() returns false; false after
+// a read failure, which stopped.
+template <class Each>
+bool each_sold(Book& book, const Str<5>& symbol, Date from, Date to, Each&& each) {
+  ClsRec start{};
+  start.SYMBOL = symbol;
+  start.DATE = from;
+  RecordFile<ClsRec>& cls = book.data().cls;
+  const Rc rc = cls.walk(
+      start, true, [&](const ClsRec& c, int64_t) { return c.SYMBOL == symbol && c.DATE <= to && each(c); });
+  if (rc != Rc::kError) return true;
+  PROGRAM_STOP(book, "Close : ", cls.error());
+  return false;
+}
+
 }  // namespace
 
 std::string lot_description(Shares shares, const Str<5>& symbol) {
@@ -75,15 +90,64 @@ std::optional<Form8949> form_8949(Book& book, int year, bool no_1099b) {
   return f;
 }
 
-std::optional<bool> year_has_wash_sales(Book& book, int year) {
-  bool wash = false;
-  if (!each_year_row(book, year, [&](int, TaxRow&& r) {
-        wash = r.wash;
-        return !wash;
-      })) {
+std::optional<std::vector<YearSeller>> year_sellers(Book& book, int year) {
+  const Date first = make_date(year, 1, 1), last = make_date(year, 12, 31);
+  std::vector<YearSeller> out;
+  if (first == 0 || last == 0) return out;
+  auto& files = book.data();
+  std::vector<Str<5>> symbols;
+  const Rc rc = files.sec.scan([&](const SecRec& s, int64_t) {
+    if (reported(s)) symbols.push_back(s.SYMBOL);
+    return true;
+  });
+  if (rc == Rc::kError) {
+    PROGRAM_STOP(book, "Security : ", files.sec.error());
     return std::nullopt;
   }
-  return wash;
+  for (const Str<5>& symbol : symbols) {
+    bool sold = false, loss = false;
+    if (!each_sold(book, symbol, first, last, [&](const ClsRec& c) {
+          sold = true;
+          loss = loss || sold_at_a_loss(c);
+          return true;
+        })) {
+      return std::nullopt;
+    }
+    if (sold) out.push_back({symbol, loss});
+  }
+  return out;
+}
+
+// A wash sale starts at a closed lot sold at a loss before any adjustment: the first of a security's history
+// can carry nothing, and a later one is a loss only by the basis an earlier wash sale carried into its
+// shares, which were sold after it. So a seller whose year shows no such lot can have a wash sale in the year
+// only when one of its lots sold before the year's end was one; the rest of its history is read only then.
+std::optional<bool> year_has_wash_sales(Book& book, int year, const std::vector<YearSeller>& sellers) {
+  const Date first = make_date(year, 1, 1), last = make_date(year, 12, 31);
+  if (first == 0 || last == 0) return false;
+  // The sellers with a loss in the year first: the likeliest to answer, and no lot of theirs to look for.
+  for (const bool loss : {true, false}) {
+    for (const YearSeller& seller : sellers) {
+      if (seller.loss != loss) continue;
+      if (!loss) {
+        bool earlier = false;
+        if (!each_sold(book, seller.symbol, 0, last, [&](const ClsRec& c) {
+              earlier = sold_at_a_loss(c);
+              return !earlier;
+            })) {
+          return std::nullopt;
+        }
+        if (!earlier) continue;
+      }
+      const std::optional<SecurityHistory> h = read_history(book, seller.symbol);
+      if (!h) return std::nullopt;  // a seller is on file: a read failure, which stopped
+      if (!reported(h->security)) continue;
+      for (const TaxRow& r : tax_rows(*h, book.settings.hold_days)) {
+        if (r.wash && r.sold >= first && r.sold <= last) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace quorix

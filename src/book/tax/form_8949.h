@@ -39,7 +39,18 @@ char form_box(int type_number, const TaxRow& row, bool no_1099b);
 // history. nullopt after a read failure, which stopped. A year outside the dates kept has no rows.
 std::optional<Form8949> form_8949(Book& book, int year, bool no_1099b);
 
-// Whether some sale of the year is a wash sale; nullopt after a read failure.
-std::optional<bool> year_has_wash_sales(Book& book, int year);
+// A security that sold in the year, as the year's closed lots show it: `loss` when one of them was sold at a
+// loss before any adjustment.
+struct YearSeller {
+  Str<5> symbol;
+  bool loss = false;
+};
+
+// The securities not held in an IRA that sold in the year, in symbol order; nullopt after a read failure.
+std::optional<std::vector<YearSeller>> year_sellers(Book& book, int year);
+
+// Whether some sale of the year is a wash sale, asked of the year's sellers: the same answer as Form 8949's,
+// with the history read only of a security that can have one. nullopt after a read failure, which stopped.
+std::optional<bool> year_has_wash_sales(Book& book, int year, const std::vector<YearSeller>& sellers);
 
 }  // namespace quorix

@@ -131,7 +131,7 @@ class WashWalk {
     const ClsRec& c = h_.closed[lot];
     const Shares today = present(c.SHARES, c.DATE, h_.splits);
     const std::vector<Piece> pieces = take(at(c.OPN_DATE), today);
-    const Money proceeds = c.AMT - Money(c.COMM);
+    const Money proceeds = c.AMT - Money(c.COMM);  // as sold_at_a_loss() compares them
     const Money cost = c.OPN_AMT + Money(c.OPN_COMM);
     Money proceeds_left = proceeds, cost_left = cost;
     Shares shares_left = c.SHARES;
@@ -183,8 +183,9 @@ class WashWalk {
     }
     const Money loss = r.cost - r.proceeds;
     const Money disallowed = scaled(loss, matched.units(), sold.units());
-    if (disallowed.is_zero()) return;  // no more than a split's rounding of shares
-    r.wash = true;
+    // A loss that rounds to no cent disallows nothing and is no wash sale on the form, but its replacement
+    // shares were taken all the same: no later loss sale takes them again, and their holding period moves.
+    r.wash = !disallowed.is_zero();
     r.disallowed = disallowed;
     Money left = disallowed;
     for (size_t j = 0; j < found.size(); ++j) {
@@ -197,7 +198,8 @@ class WashWalk {
       } else {
         a.adjusted.push_back({found[j].shares, part, r.acquired});
       }
-      r.replacements.push_back({a.date, scaled(r.shares, found[j].shares.units(), sold.units()), part});
+      if (r.wash)
+        r.replacements.push_back({a.date, scaled(r.shares, found[j].shares.units(), sold.units()), part});
     }
   }
 
@@ -236,6 +238,10 @@ bool bucket(Book& book, RecordFile<R>& file, const char* prefix, std::vector<Sec
 
 bool reported(const SecRec& security) {
   return security.IRA != Str<1>("Y");
+}
+
+bool sold_at_a_loss(const ClsRec& lot) {
+  return lot.AMT - Money(lot.COMM) < lot.OPN_AMT + Money(lot.OPN_COMM);
 }
 
 std::vector<TaxRow> tax_rows(const SecurityHistory& history, int hold_days) {

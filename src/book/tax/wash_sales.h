@@ -68,6 +68,10 @@ struct TaxRow {
 // Whether a security's sales are reported: not held in an IRA.
 bool reported(const SecRec& security);
 
+// Whether the closed lot was sold at a loss before any adjustment: CLS:AMT - CLS:COMM below CLS:OPN_AMT +
+// CLS:OPN_COMM, the proceeds and cost of its tax rows.
+bool sold_at_a_loss(const ClsRec& lot);
+
 // The tax rows of the security's closed lots, in sale-date order (then as the closed lots are keyed), with
 // the wash-sale rule applied over its whole history. `hold_days` is the holding period of the settings.
 std::vector<TaxRow> tax_rows(const SecurityHistory& history, int hold_days);
