@@ -114,23 +114,6 @@ bool offers_in_order(Book& book, const Sale& sale, SellMethodKind method, const 
   return true;
 }
 
-ClsRec closed_lot(const Sale& sale, const SaleEntry& e) {
-  ClsRec c;
-  c.SYMBOL = sale.symbol;
-  c.DATE = sale.date;
-  c.PRICE = sale.price;
-  c.NOTES = sale.notes;
-  c.SHARES = e.shares;
-  c.AMT = e.amount;
-  c.COMM = e.commission;
-  c.ST_FLAG = e.short_term ? "Y" : "N";
-  c.OPN_DATE = e.purchase_date;
-  c.OPN_PRICE = e.cost_price;
-  c.OPN_AMT = e.cost;
-  c.OPN_COMM = e.purchase_comm;
-  return c;
-}
-
 // The open lot after the entry took its shares: its commission has gone into the closed lot.
 OpnRec reduced(OpnRec lot, const SaleEntry& e) {
   lot.COMM = Comm{};
@@ -277,6 +260,23 @@ std::optional<SaleList> match_on(Book& book, const Sale& sale, const SecRec& sec
 }
 
 }  // namespace
+
+ClsRec closed_lot(const Sale& sale, const SaleEntry& e) {
+  ClsRec c;
+  c.SYMBOL = sale.symbol;
+  c.DATE = sale.date;
+  c.PRICE = sale.price;
+  c.NOTES = sale.notes;
+  c.SHARES = e.shares;
+  c.AMT = e.amount;
+  c.COMM = e.commission;
+  c.ST_FLAG = e.short_term ? "Y" : "N";
+  c.OPN_DATE = e.purchase_date;
+  c.OPN_PRICE = e.cost_price;
+  c.OPN_AMT = e.cost;
+  c.OPN_COMM = e.purchase_comm;
+  return c;
+}
 
 bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots) {
   return read_lots(book, symbol, date, lots);
