@@ -331,10 +331,7 @@ const char* sale_field_name(SaleField field) {
 Verdict check_sale_method(Book& book, const SecRec& filed, const Str<4>& method) {
   if (method == filed.SELL_METHOD) return {};
   if (Verdict v = check_method_change(filed, method)) return v;
-  std::string refused;
-  if (!CHK_METHOD(book, filed.TYPE, method, [&refused](const std::string& m) { refused = m; }))
-    return refuse_entry(sale_field_name(SaleField::kMethod), refused);
-  return {};
+  return check_method_for_type(book, filed.TYPE, method);
 }
 
 std::string method_change_warning(const SecRec& filed, const Str<4>& method) {

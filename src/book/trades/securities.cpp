@@ -138,12 +138,14 @@ bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new
   });
 }
 
-SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress) {
+Written write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress,
+                       bool* price_left_out) {
   bool left_out = false;
-  if (!write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress, left_out); })) {
-    return SecurityWritten::kFailed;
-  }
-  return left_out ? SecurityWritten::kPriceLeftOut : SecurityWritten::kDone;
+  Written w = written_by(book, [&] {
+    return write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress, left_out); });
+  });
+  if (price_left_out) *price_left_out = w && left_out;
+  return w;
 }
 
 std::string price_left_out_text(int interval) {

@@ -45,17 +45,14 @@ struct SecurityEdit {
   bool categories_from_first_entry = false;
 };
 
-enum class SecurityWritten {
-  kDone,
-  kPriceLeftOut,  // written, but the interval rule did not keep the price typed
-  kFailed,        // stopped with its file's prefix; nothing was kept
-};
-
 // Writes the security in SEC as the edit says, carries a changed or deleted symbol into the logs, and records
 // the price typed (after the logs moved, so that it meets the security's other prices under its new symbol).
-// All of it is one group. A new "DCAT" security is current as of today, unless its categories start with its
-// first entry. After a delete SEC:SYMBOL is blank.
-SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {});
+// All of it is one group: after a failure, which stopped with its file's prefix, nothing is kept and the stop
+// text comes back. `price_left_out`, when given, tells whether the interval rule did not keep the price
+// typed. A new "DCAT" security is current as of today, unless its categories start with its first entry.
+// After a delete SEC:SYMBOL is blank.
+Written write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {},
+                       bool* price_left_out = nullptr);
 
 // What the user is told when the interval rule did not keep a price typed to be recorded.
 std::string price_left_out_text(int interval);

@@ -110,6 +110,9 @@ void convert_totals(SecRec& sec, const StockSplit& s) {
   if (is_dcat(sec)) sec.ST_OPN_SHARE = SPLIT_SHARE(sec.ST_OPN_SHARE, s.old_shares, s.new_shares);
 }
 
+// The split written as one group of writes (split_security).
+bool write_split(Book& book, const StockSplit& s, const CascadeProgress& progress);
+
 Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   SecRec key;
   key.SYMBOL = symbol;
@@ -159,17 +162,18 @@ std::vector<Shares> split_lot_shares(const std::vector<Shares>& lots, Shares tot
 }
 
 Verdict check_split(Book& book, const StockSplit& s) {
-  const Found<SecRec> sec = security_of(book, s.symbol);
-  if (!sec) return refuse_entry("", book.last_stop);
   DataFiles& files = book.data();
+  Found<SecRec> sec;
   std::vector<Found<OpnRec>> lots;
   std::vector<Found<DisRec>> distributions;
   std::vector<Found<PrcRec>> prices;
-  if (!read_symbol(book, files.opn, s.symbol, kOpenPhase.stop_prefix, lots) ||
-      !read_symbol(book, files.dis, s.symbol, kDistrPhase.stop_prefix, distributions) ||
-      !read_symbol(book, files.prc, s.symbol, kPricePhase.stop_prefix, prices)) {
-    return refuse_entry("", book.last_stop);
-  }
+  const Written read = written_by(book, [&] {
+    sec = security_of(book, s.symbol);
+    return sec && read_symbol(book, files.opn, s.symbol, kOpenPhase.stop_prefix, lots) &&
+           read_symbol(book, files.dis, s.symbol, kDistrPhase.stop_prefix, distributions) &&
+           read_symbol(book, files.prc, s.symbol, kPricePhase.stop_prefix, prices);
+  });
+  if (!read) return read.refused;
   SecRec totals = sec.record;
   convert_totals(totals, s);
   convert_lots(book, sec.record, lots, s);
@@ -187,7 +191,13 @@ Verdict check_split(Book& book, const StockSplit& s) {
   return std::nullopt;
 }
 
-bool split_security(Book& book, const StockSplit& s, const CascadeProgress& progress) {
+Written split_security(Book& book, const StockSplit& s, const CascadeProgress& progress) {
+  return written_by(book, [&] { return write_split(book, s, progress); });
+}
+
+namespace {
+
+bool write_split(Book& book, const StockSplit& s, const CascadeProgress& progress) {
   DataFiles& files = book.data();
   Found<SecRec> sec = security_of(book, s.symbol);
   if (!sec) return false;
@@ -215,6 +225,8 @@ bool split_security(Book& book, const StockSplit& s, const CascadeProgress& prog
   if (written) book.SEC = sec.record;
   return written;
 }
+
+}  // namespace
 
 std::optional<std::vector<SplRec>> split_history(Book& book, const Str<5>& symbol) {
   std::vector<Found<SplRec>> found;

@@ -70,7 +70,7 @@ bool STOCK_SPLIT(App& app, const StockSplit& split) {
   bool done = false;
   {
     CascadeView view(app.ui, 25, 50);
-    done = split_security(app, split, view.progress());
+    done = static_cast<bool>(split_security(app, split, view.progress()));
   }
   done ? COMMIT_TX(app) : ROLLBACK_TX(app);
   return done;
