@@ -78,6 +78,11 @@ struct Refused {
   throw Refused{column, reason};
 }
 
+// A cell the line needs is blank.
+[[noreturn]] void refuse_blank(const std::string& column) {
+  refuse(column, "must be given");
+}
+
 // One event line, read through its header.
 class Line {
  public:
@@ -97,13 +102,13 @@ class Line {
     const std::string t = capitals(column) ? entry_capitals(cell(column)) : cell(column);
     if (const Verdict v = check_entry_text(column, t, N)) refuse(v->field, v->message);
     const Str<N> s(t);
-    if (required && s.empty()) refuse(column, "must be given");
+    if (required && s.empty()) refuse_blank(column);
     return s;
   }
 
   Date date(const std::string& column) const {
     const std::string t = cell(column);
-    if (t.empty()) refuse(column, "must be given");
+    if (t.empty()) refuse_blank(column);
     const DateValue v = parse_cli_date(t);
     if (!v.error.empty()) refuse(column, v.error);
     return v.date;
@@ -123,7 +128,7 @@ class Line {
   template <class D>
   D required(const std::string& column) const {
     const std::optional<D> v = number<D>(column, true);
-    if (!v) refuse(column, "must be given");
+    if (!v) refuse_blank(column);
     return *v;
   }
 
@@ -388,7 +393,7 @@ const KindColumns& kind_of(const Line& line) {
     }
     return k;
   }
-  if (kind.empty()) refuse("kind", "must be given");
+  if (kind.empty()) refuse_blank("kind");
   refuse("kind",
          "unknown kind " + quoted_input(kind) + " (security, broker, buy, sell, distribution, price, split)");
 }

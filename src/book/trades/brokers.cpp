@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "book/trades/securities.h"
 #include "data/utf8.h"
 
 namespace quorix {
@@ -9,7 +10,6 @@ namespace quorix {
 namespace {
 
 constexpr size_t kAddressWidth = 60;
-constexpr const char* kSecurityStop = "Security : ";
 
 // The line as the list and the report show it: cut to its 60 characters.
 std::string fit(const std::string& line) {

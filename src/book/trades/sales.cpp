@@ -16,7 +16,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kOpenStop = "Open : ";
 constexpr const char* kCloseStop = "Close : ";
 
@@ -183,7 +182,7 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   key.SYMBOL = symbol;
   Found<SecRec> sec = book.data().sec.find(key);
   if (!sec)
-    stop(book, kSecurityStop, sec.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+    stop(book, kSecurityStop, sec.rc == Rc::kError ? book.data().sec.error() : no_security_text(symbol));
   return sec;
 }
 

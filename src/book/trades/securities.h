@@ -25,6 +25,12 @@ struct CascadeProgress {
 bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
                          const CascadeProgress& progress = {});
 
+// The stop prompt's prefix for a failure of the security file.
+inline constexpr const char* kSecurityStop = "Security : ";
+
+// What an entry is told when no security is filed under its symbol.
+std::string no_security_text(const Str<5>& symbol);
+
 // The symbol of a security entered: given (else refused without a message: the form beeps) and no other
 // security's than the one filed at `pos` (field "symbol"). A failed read stops and lets the symbol pass.
 Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos);

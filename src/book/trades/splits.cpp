@@ -10,7 +10,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kTooManyShares = "The split makes more shares than the Shares field holds.";
 constexpr const char* kPriceTooLarge = "The split makes a price larger than the Price field holds.";
 
@@ -119,7 +118,7 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   Found<SecRec> f = book.data().sec.find(key);
   if (!f)
     PROGRAM_STOP(book, kSecurityStop,
-                 f.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+                 f.rc == Rc::kError ? book.data().sec.error() : no_security_text(symbol));
   return f;
 }
 

@@ -17,7 +17,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
 
 // Field numbers, in the order the cursor visits them.
