@@ -1,6 +1,6 @@
-// The same bad prices and splits typed into their forms and given to the import: both refuse them at the same
-// field, with the same message where the form has one (a 0 the form beeps at, the import says "must not be
-// 0"); and a price the interval rule leaves out is told by both and refused by neither.
+// The same bad prices, splits and purchases typed into their forms and given to the import: both refuse them
+// at the same field, with the same message where the form has one (a 0 the form beeps at, the import says
+// "must not be 0"); and a price the interval rule leaves out is told by both and refused by neither.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "cli/import.h"
 #include "cli/values.h"
 #include "holdings/security_data.h"
+#include "screens/holdings/buy_form.h"
 #include "screens/income/prices.h"
 #include "screens/income/splits.h"
 
@@ -114,6 +115,38 @@ TEST_F(PriceSplitEntries, APriceOfZeroIsRefusedAtThePrice) {
   ASSERT_EQ(summary.bad.size(), 1u);
   EXPECT_EQ(summary.bad[0].column, "price");
   EXPECT_EQ(summary.bad[0].reason, "must not be 0");
+  EXPECT_TRUE(stops.empty());
+}
+
+// A purchase of 0 shares or at a price of 0: the form beeps and stays at the field; the import refuses the
+// line at its column of the same name.
+TEST_F(PriceSplitEntries, APurchaseOfZeroIsRefusedAtTheSameField) {
+  const struct {
+    const char *shares, *price;
+    const char* field;
+  } cases[] = {{"0", "10", "shares"}, {"10", "0", "price"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    restart_keys();
+    const int beeps = term.beeps();
+    keys({kEnter});  // the date
+    const size_t shares_at = keys({c.shares, kEnter});
+    const size_t price_at = std::string(c.field) == "price" ? keys({c.price, kEnter}) : 0;
+    const size_t after = keys({kCtrlEsc});
+    Str<5> symbol("IBM");
+    Date date = app->today();
+    EXPECT_EQ(BUY_FOR(*app, symbol, kAdd, Price{}, date), kAdd);
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_EQ(term.beeps() - beeps, 1);
+    const VirtualTerminal& field = term.shots.at(std::string(c.field) == "price" ? price_at : shares_at);
+    EXPECT_EQ(term.shots.at(after).cursor_row(), field.cursor_row());
+
+    const cli::ImportSummary summary = import(
+        "kind,symbol,date,shares,price", "buy,IBM," + cli::iso_date(kDay) + "," + c.shares + "," + c.price);
+    ASSERT_EQ(summary.bad.size(), 1u);
+    EXPECT_EQ(summary.bad[0].column, c.field);
+    EXPECT_EQ(summary.bad[0].reason, "must not be 0");
+  }
   EXPECT_TRUE(stops.empty());
 }
 
