@@ -1,6 +1,7 @@
 #include "book/trades/splits.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "book/state/checks.h"
@@ -160,7 +161,29 @@ std::vector<Shares> split_lot_shares(const std::vector<Shares>& lots, Shares tot
   return out;
 }
 
-Verdict check_split(Book& book, const StockSplit& s) {
+const char* split_field_name(SplitField field) {
+  switch (field) {
+    case SplitField::kDate:
+      return "date";
+    case SplitField::kNewShares:
+      return "new_shares";
+    case SplitField::kOldShares:
+      return "old_shares";
+    case SplitField::kWhole:
+      break;
+  }
+  return "";
+}
+
+Verdict check_split(Book& book, const StockSplit& s, SplitField through) {
+  const std::pair<SplitField, bool> zeros[] = {{SplitField::kDate, s.date == 0},
+                                               {SplitField::kNewShares, s.new_shares.is_zero()},
+                                               {SplitField::kOldShares, s.old_shares.is_zero()}};
+  for (const auto& [field, zero] : zeros) {
+    if (field > through) return {};
+    if (zero) return refuse_entry(split_field_name(field), "");
+  }
+  if (through != SplitField::kWhole) return {};
   DataFiles& files = book.data();
   Found<SecRec> sec;
   std::vector<Found<OpnRec>> lots;
@@ -178,14 +201,14 @@ Verdict check_split(Book& book, const StockSplit& s) {
   convert_lots(book, sec.record, lots, s);
   if (!totals.OPN_SHARES.fits() || !totals.ST_OPN_SHARE.fits() ||
       !all_fit(lots, [](const OpnRec& l) { return l.SHARES; })) {
-    return refuse_entry("new_shares", kTooManyShares);
+    return refuse_entry(split_field_name(SplitField::kNewShares), kTooManyShares);
   }
   convert_distributions(distributions, s);
   convert_prices(prices, s);
   if (!all_fit(lots, [](const OpnRec& l) { return l.PRICE; }) ||
       !all_fit(distributions, [](const DisRec& d) { return d.PER_SHARE; }) ||
       !all_fit(prices, [](const PrcRec& p) { return p.PRICE; })) {
-    return refuse_entry("old_shares", kPriceTooLarge);
+    return refuse_entry(split_field_name(SplitField::kOldShares), kPriceTooLarge);
   }
   return std::nullopt;
 }

@@ -35,10 +35,16 @@ struct StockSplit {
   SplitRatio new_shares;
 };
 
-// Whether the split may be written: refused, on "new_shares" or "old_shares", when a converted number of
-// shares or a converted price would not fit its field. A read failure stops with its file's prefix and gives
-// back the stop text (field empty).
-Verdict check_split(Book& book, const StockSplit& split);
+// split_field_name ("date", "new_shares", "old_shares"), the import's columns of the same names; kWhole is
+// the split as a whole, checked after its fields.
+enum class SplitField { kDate, kNewShares, kOldShares, kWhole };
+const char* split_field_name(SplitField field);
+
+// Whether the split may be written, field by field up to `through`: the date and both ratio numbers are not
+// 0 (refused without a message: the form beeps); then refused, on "new_shares" or "old_shares", when a
+// converted number of shares or a converted price would not fit its field. A read failure stops with its
+// file's prefix and gives back the stop text (field empty).
+Verdict check_split(Book& book, const StockSplit& split, SplitField through = SplitField::kWhole);
 
 // Converts every open lot ("Open Records:"), every distribution other than a "FEE" ("Distribution
 // Records:"), the security's open shares (and its short-term shares under "DCAT") and every price of the
