@@ -49,10 +49,10 @@ void bench_maintenance(const fs::path& data) {
     bulk.commit();
   }
   auto t0 = Clock::now();
-  const bool split =
+  const Written split =
       split_security(book, {kChosenSymbol, book.today(), SplitRatio::whole(1), SplitRatio::whole(2)});
   const double split_ms = ms_since(t0);
-  if (!split) std::printf("  the split failed: %s\n", book.last_stop.c_str());
+  if (!split) std::printf("  the split failed: %s\n", split.refused->message.c_str());
   std::printf("  %-54s %10.3f ms\n", "11. split of S0001 (1,000 lots, 20,000 prices), 2 for 1", split_ms);
 
   // 12. The fix-up's totals of every security, recomputed from their lots (read only).

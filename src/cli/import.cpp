@@ -87,6 +87,11 @@ std::vector<size_t> fields_of(const std::map<std::string, size_t>& columns) {
   return at;
 }
 
+// A cell the line needs is blank.
+[[noreturn]] void refuse_blank(const std::string& column) {
+  refuse(column, "must be given");
+}
+
 // One event line, read through its header.
 class Line {
  public:
@@ -110,13 +115,13 @@ class Line {
     const std::string t = capitals(column) ? entry_capitals(cell(column)) : cell(column);
     if (const Verdict v = check_entry_text(column, t, N)) refuse(v->field, v->message);
     const Str<N> s(t);
-    if (required && s.empty()) refuse(column, "must be given");
+    if (required && s.empty()) refuse_blank(column);
     return s;
   }
 
   Date date(const std::string& column) const {
     const std::string t = cell(column);
-    if (t.empty()) refuse(column, "must be given");
+    if (t.empty()) refuse_blank(column);
     const DateValue v = parse_cli_date(t);
     if (!v.error.empty()) refuse(column, v.error);
     return v.date;
@@ -136,7 +141,7 @@ class Line {
   template <class D>
   D required(const std::string& column) const {
     const std::optional<D> v = number<D>(column, true);
-    if (!v) refuse(column, "must be given");
+    if (!v) refuse_blank(column);
     return *v;
   }
 
@@ -187,10 +192,7 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
   }
   s.SELL_METHOD = line.text<4>("method", true);
   if (const Verdict v = check_method_code(book, s.SELL_METHOD)) refuse(v->field, v->message);
-  std::string refused;
-  if (!CHK_METHOD(book, s.TYPE, s.SELL_METHOD, [&refused](const std::string& m) { refused = m; })) {
-    refuse("method", refused);
-  }
+  if (const Verdict v = check_method_for_type(book, s.TYPE, s.SELL_METHOD)) refuse(v->field, v->message);
   if (CAT_METHOD(s.SELL_METHOD)) CLR_SOLD(s);
   s.IRA = line.yes_no("ira", false) ? "Y" : "N";
   SecurityEdit edit;
@@ -201,10 +203,9 @@ void import_security(Book& book, const Line& line, ImportSummary& summary, int n
     edit.price = line.required<Price>("price");
   }
   book.SEC = s;
-  SecurityWritten w = SecurityWritten::kFailed;
-  refuse_unless(
-      written_by(book, [&] { return (w = write_security(book, edit)) != SecurityWritten::kFailed; }));
-  if (w == SecurityWritten::kPriceLeftOut) {
+  bool left_out = false;
+  refuse_unless(write_security(book, edit, {}, &left_out));
+  if (left_out) {
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
   }
@@ -215,7 +216,6 @@ void import_broker(Book& book, const Line& line) {
   BrkRec b;
   b.NAME = line.text<30>("name", true);
   if (const Verdict v = check_broker_name(book, b.NAME, 0)) refuse(v->field, v->message);
-  if (!book.last_stop.empty()) refuse("", book.last_stop);  // the brokers could not be read
   b.ADDRESS1 = line.text<30>("address1");
   b.ADDRESS2 = line.text<30>("address2");
   b.CITY = line.text<15>("city");
@@ -223,7 +223,7 @@ void import_broker(Book& book, const Line& line) {
   b.ZIP = line.text<10>("zip");
   b.PHONE = line.text<12>("phone");
   book.BRK = b;
-  refuse_unless(written_by(book, [&] { return write_broker(book, kAdd, 0, Str<30>()); }));
+  refuse_unless(write_broker(book, kAdd, 0, Str<30>()));
 }
 
 // The amount of a trade: as given, or price x shares as the forms propose it.
@@ -370,13 +370,13 @@ void import_distribution(Book& book, const Line& line) {
 
 void import_price(Book& book, const Line& line, ImportSummary& summary, int n) {
   const Found<SecRec> filed = line.security();
-  const Date date = line.date("date");
-  const Price price = line.required<Price>("price");
+  PriceTyped entry;
+  entry.symbol = filed.record.SYMBOL;
+  entry.date = line.date("date");
+  entry.price = line.required<Price>("price");
+  if (const Verdict v = check_price(entry)) refuse(v->field, v->message);
   PriceEntered e;
-  refuse_unless(written_by(book, [&] {
-    e = enter_price(book, kRecordPrice, filed.record.SYMBOL, date, price);
-    return e.result == kPriceDone;
-  }));
+  refuse_unless(write_price(book, entry, e));
   if (e.left_out) {
     summary.notes.push_back("line " + std::to_string(n) + ": " +
                             price_left_out_text(book.settings.history_interval));
@@ -391,7 +391,7 @@ void import_split(Book& book, const Line& line) {
   split.old_shares = line.required<SplitRatio>("old_shares");
   split.new_shares = line.required<SplitRatio>("new_shares");
   if (const Verdict v = check_split(book, split)) refuse(v->field, v->message);
-  refuse_unless(written_by(book, [&] { return split_security(book, split); }));
+  refuse_unless(split_security(book, split));
 }
 
 // Refused unless every cell the kind does not use is blank: a value there was meant for something.
@@ -408,7 +408,7 @@ const KindColumns& kind_of(const Line& line) {
     }
     return k;
   }
-  if (kind.empty()) refuse("kind", "must be given");
+  if (kind.empty()) refuse_blank("kind");
   refuse("kind", "unknown kind " + quoted_input(std::string(kind)) +
                      " (security, broker, buy, sell, distribution, price, split)");
 }

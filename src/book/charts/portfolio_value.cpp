@@ -13,8 +13,6 @@
 namespace quorix {
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
-
 // A change of a security's open shares and their cost on a day.
 struct LotChange {
   Date date = 0;

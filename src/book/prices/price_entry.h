@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "book/prices/prices.h"
 #include "book/state/book.h"
+#include "book/state/refusal.h"
 #include "data/date.h"
 #include "data/decimal.h"
 #include "data/fixed_string.h"
@@ -21,5 +23,26 @@ struct PriceEntered {
 // kRecordPrice (symbol, date, price); kChangePrice the record in book.PRC into (symbol, date, price);
 // kDeletePrice the record in book.PRC. Afterwards book.PRC is as PRICE_HIST leaves it.
 PriceEntered enter_price(Book& book, int action, const Str<5>& symbol, Date date, Price price);
+
+// A price as the form and the import enter it: the PRICE_HIST action (kRecordPrice, kChangePrice the record
+// in book.PRC, kDeletePrice the record in book.PRC) with the symbol, date and price.
+struct PriceTyped {
+  int action = kRecordPrice;
+  Str<5> symbol;
+  Date date = 0;
+  Price price;
+};
+
+// price_field_name ("date", "price"), the import's columns of the same names.
+enum class PriceField { kDate, kPrice };
+const char* price_field_name(PriceField field);
+
+// The price's check, field by field up to `through`: the date and the price are not 0 (refused without a
+// message: the form beeps). A delete is not checked.
+Verdict check_price(const PriceTyped& entry, PriceField through = PriceField::kPrice);
+
+// Writes the price (enter_price) and gives back what came of it in `entered`: refused at "date" with
+// kPriceDateTakenText when another price is stored for the date, or the stop text after a failed write.
+Written write_price(Book& book, const PriceTyped& entry, PriceEntered& entered);
 
 }  // namespace quorix

@@ -73,6 +73,12 @@ bool CHK_METHOD(Book& book, const Str<4>& type, const Str<4>& code, const ShowMe
   return true;
 }
 
+Verdict check_method_for_type(Book& book, const Str<4>& type, const Str<4>& code) {
+  std::string refused;
+  if (CHK_METHOD(book, type, code, [&refused](const std::string& m) { refused = m; })) return {};
+  return refuse_entry("method", refused);
+}
+
 Verdict check_method_change(const SecRec& filed, const Str<4>& method) {
   if (method == filed.SELL_METHOD || !CAT_METHOD(filed.SELL_METHOD) || filed.DCAT_SEL_FLG == 0) return {};
   return refuse_entry("method", "Can't change sell method from category method.");

@@ -72,6 +72,8 @@ using ShowMessage = std::function<void(const std::string& message)>;
 // Whether the method may be used for a security of the type; a fund-only method for a type outside the fund
 // groups (or an unknown type) is refused with kFundOnlyMessage and false. The method's entry becomes current.
 bool CHK_METHOD(Book& book, const Str<4>& type, const Str<4>& code, const ShowMessage& show_error);
+// The same as a check: refused at "method" with kFundOnlyMessage.
+Verdict check_method_for_type(Book& book, const Str<4>& type, const Str<4>& code);
 
 // A filed security's method may leave a category method only while no sale has been made under it: after
 // one the pool no longer holds its lots' own amounts. For "DCAT" a sale from either category counts, as the

@@ -8,25 +8,10 @@ namespace quorix {
 
 namespace {
 
-// A sale entry as write_sale files its closed lot (the figures the rule looks at).
-ClsRec as_closed(const Sale& sale, const SaleEntry& e) {
-  ClsRec c;
-  c.SYMBOL = sale.symbol;
-  c.DATE = sale.date;
-  c.SHARES = e.shares;
-  c.AMT = e.amount;
-  c.COMM = e.commission;
-  c.ST_FLAG = e.short_term ? "Y" : "N";
-  c.OPN_DATE = e.purchase_date;
-  c.OPN_AMT = e.cost;
-  c.OPN_COMM = e.purchase_comm;
-  return c;
-}
-
 // The shares move from the open lots of their purchase date to the closed lots, as the sale would move them.
 void add_sale(SecurityHistory& h, const Sale& sale, const SaleList& list) {
   for (const SaleEntry& e : list.entries) {
-    h.closed.push_back(as_closed(sale, e));
+    h.closed.push_back(closed_lot(sale, e));
     Shares left = e.shares;
     for (OpnRec& o : h.open) {
       if (o.DATE != e.purchase_date || left.is_zero()) continue;

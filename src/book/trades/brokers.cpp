@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "book/trades/securities.h"
 #include "data/utf8.h"
 
 namespace quorix {
@@ -9,7 +10,6 @@ namespace quorix {
 namespace {
 
 constexpr size_t kAddressWidth = 60;
-constexpr const char* kSecurityStop = "Security : ";
 
 // The line as the list and the report show it: cut to its 60 characters.
 std::string fit(const std::string& line) {
@@ -34,31 +34,36 @@ std::string BRK_ADDR2(const BrkRec& brk) {
   return fit(line);
 }
 
-bool broker_name_taken(Book& book, const Str<30>& name, int64_t pos) {
-  BrkRec key;
-  key.NAME = name;
-  RecordFile<BrkRec>& file = book.data().brk;
-  const Found<BrkRec> other = file.find(key);
-  if (other.rc == Rc::kError) PROGRAM_STOP(book, kBrokerStop, file.error());
-  return other && other.pos != pos;
-}
-
 Verdict check_broker_name(Book& book, const Str<30>& name, int64_t pos) {
   if (name.empty()) return refuse_entry("name", "");
-  if (broker_name_taken(book, name, pos)) return refuse_entry("name", "Creates duplicate key.");
+  BrkRec key;
+  key.NAME = name;
+  Found<BrkRec> other;
+  const Written read = written_by(book, [&] {
+    other = book.data().brk.find(key);
+    if (other.rc != Rc::kError) return true;
+    PROGRAM_STOP(book, kBrokerStop, book.data().brk.error());
+    return false;
+  });
+  if (!read) return read.refused;
+  if (other && other.pos != pos) return refuse_entry("name", "Creates duplicate key.");
   return {};
 }
 
-bool write_broker(Book& book, FormAction action, int64_t pos, const Str<30>& old_name) {
+Written write_broker(Book& book, FormAction action, int64_t pos, const Str<30>& old_name) {
   RecordFile<BrkRec>& file = book.data().brk;
-  return write_group(book, kBrokerStop, [&] {
-    const Rc rc = action == kAdd ? file.add() : action == kChange ? file.put(pos, book.BRK) : file.erase(pos);
-    if (rc != Rc::kOk) {
-      PROGRAM_STOP(book, kBrokerStop, file.error());
-      return false;
-    }
-    const Str<30> new_name = action == kDelete ? Str<30>() : book.BRK.NAME;
-    return action == kAdd || UPD_SEC_BRK(book, old_name, new_name);
+  return written_by(book, [&] {
+    return write_group(book, kBrokerStop, [&] {
+      const Rc rc = action == kAdd      ? file.add()
+                    : action == kChange ? file.put(pos, book.BRK)
+                                        : file.erase(pos);
+      if (rc != Rc::kOk) {
+        PROGRAM_STOP(book, kBrokerStop, file.error());
+        return false;
+      }
+      const Str<30> new_name = action == kDelete ? Str<30>() : book.BRK.NAME;
+      return action == kAdd || UPD_SEC_BRK(book, old_name, new_name);
+    });
   });
 }
 

@@ -18,17 +18,16 @@ namespace quorix {
 // The stop prompt's prefix for a failure on the broker file.
 inline constexpr const char* kBrokerStop = "Broker : ";
 
-// Whether a broker other than the one at `pos` (0: none) is filed under `name`. A failed read stops and
-// counts as not taken.
-bool broker_name_taken(Book& book, const Str<30>& name, int64_t pos);
-// The broker's name: given, and no other broker's (field "name"; a name not given is refused without a
-// message: the form beeps).
+// The broker's name: given, and no other broker's than the one at `pos` (0: none) (field "name"; a name not
+// given is refused without a message: the form beeps). A failed read stops and gives back the stop text
+// (field empty).
 Verdict check_broker_name(Book& book, const Str<30>& name, int64_t pos);
 
 // Writes the broker in BRK as the action says (kAdd, kChange or kDelete the record at `pos`) and carries a
-// rename or a delete of `old_name` into the securities, all as one group: false after a failure, which
-// stopped with its file's prefix and kept nothing. After an add the file's position is the new record's.
-bool write_broker(Book& book, FormAction action, int64_t pos, const Str<30>& old_name);
+// rename or a delete of `old_name` into the securities, all as one group: after a failure, which stopped
+// with its file's prefix, nothing is kept and the stop text comes back. After an add the file's position is
+// the new record's.
+Written write_broker(Book& book, FormAction action, int64_t pos, const Str<30>& old_name);
 
 // Sets SEC:BROKER to `new_name` in every security whose SEC:BROKER is `old_name` (a blank new name: the
 // broker was deleted), all in one group of writes. Securities without a broker are never renamed. A failed

@@ -2,12 +2,12 @@
 
 #include "book/state/sell_methods.h"
 #include "book/trades/categories.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kOpenStop = "Open : ";
 
 // Sums what the security's lots bought within `lots` carry out of their category, in key order; all the

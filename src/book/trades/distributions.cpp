@@ -88,8 +88,7 @@ bool write_dis_and_security(Book& book, const Distribution& d) {
   key.SYMBOL = d.dis.SYMBOL;
   Found<SecRec> sec = secs.find(key);
   if (!sec) {
-    PROGRAM_STOP(book,
-                 "Security : ", sec.rc == Rc::kError ? secs.error() : "no security " + key.SYMBOL.str());
+    PROGRAM_STOP(book, kSecurityStop, sec.rc == Rc::kError ? secs.error() : no_security_text(key.SYMBOL));
     return false;
   }
   if (d.action != kDelete && d.dis.TYPE == Str<4>(kDividendType) && sec.record.DIV_PER_YEAR == 0) {
@@ -105,7 +104,7 @@ bool write_dis_and_security(Book& book, const Distribution& d) {
       return false;
     }
     if (secs.put(sec.pos, sec.record) != Rc::kOk) {
-      PROGRAM_STOP(book, "Security : ", secs.error());
+      PROGRAM_STOP(book, kSecurityStop, secs.error());
       return false;
     }
     return true;

@@ -6,12 +6,13 @@
 #include "book/state/checks.h"
 #include "book/trades/categories.h"
 #include "book/trades/purchases.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
 namespace {
 constexpr const char* kOpenStop = "Open : ";
-constexpr const char* kSecurityStop = "SECURITY : ";
+constexpr const char* kMaintenanceSecurityStop = "SECURITY : ";
 
 // The date a log's key orders by, after the symbol.
 template <class R>
@@ -78,8 +79,8 @@ std::optional<int> delete_records(Book& book, RecordFile<R>& file, const char* p
     key.SYMBOL = symbol;
     sec = book.data().sec.find(key);
     if (!sec) {
-      PROGRAM_STOP(book, kSecurityStop,
-                   sec.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+      PROGRAM_STOP(book, kMaintenanceSecurityStop,
+                   sec.rc == Rc::kError ? book.data().sec.error() : no_security_text(symbol));
       return std::nullopt;
     }
   }
@@ -88,7 +89,7 @@ std::optional<int> delete_records(Book& book, RecordFile<R>& file, const char* p
     if (!erase_all(book, file, prefix, *positions, &sec.record, count, deleted)) return false;
     if constexpr (std::is_same_v<R, OpnRec>) {
       if (book.data().sec.put(sec.pos, sec.record) != Rc::kOk) {
-        PROGRAM_STOP(book, kSecurityStop, book.data().sec.error());
+        PROGRAM_STOP(book, kMaintenanceSecurityStop, book.data().sec.error());
         return false;
       }
     }
@@ -170,15 +171,15 @@ bool save_security_fix(Book& book, const SecRec& sec, const MigrationStarted& st
   RecordFile<SecRec>& file = book.data().sec;
   Found<SecRec> filed = file.find(sec);
   if (!filed) {
-    PROGRAM_STOP(book, kSecurityStop, file.error());
+    PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
     return false;
   }
   filed.record = sec;
-  const bool ok = write_group(book, kSecurityStop, [&] {
+  const bool ok = write_group(book, kMaintenanceSecurityStop, [&] {
     if (book.dcat_in_use && is_dcat(sec) && !migrate_security(book, filed, book.today(), started))
       return false;
     if (file.put(filed.pos, filed.record) == Rc::kOk) return true;
-    PROGRAM_STOP(book, kSecurityStop, file.error());
+    PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
     return false;
   });
   if (ok) book.SEC = filed.record;
@@ -207,7 +208,7 @@ std::vector<HeldAccount> broker_accounts(Book& book, const Str<30>& broker) {
     if (s.BROKER == broker) out.push_back(HeldAccount{pos, s.SYMBOL});
     return true;
   });
-  if (read != Rc::kOk) PROGRAM_STOP(book, kSecurityStop, file.error());
+  if (read != Rc::kOk) PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
   return out;
 }
 

@@ -12,7 +12,6 @@ namespace quorix {
 namespace {
 
 constexpr const char* kOpenStop = "Open : ";
-constexpr const char* kSecurityStop = "Security : ";
 
 // A "DCAT" lot's category is the one it has as of the date the categories are current to; a security never
 // migrated has none yet, and a lot counts as of today.
@@ -202,7 +201,7 @@ bool write_lot_and_totals(Book& book, const Purchase& p) {
   key.SYMBOL = p.lot.SYMBOL;
   Found<SecRec> sec = file.find(key);
   if (!sec)
-    return stop(book, kSecurityStop, sec.rc == Rc::kError ? file.error() : "no security " + key.SYMBOL.str());
+    return stop(book, kSecurityStop, sec.rc == Rc::kError ? file.error() : no_security_text(key.SYMBOL));
   const bool written = write_group(book, kOpenStop, [&] {
     if (p.action == kChange) {
       change_open(book, sec.record, p.as_read, p.lot);

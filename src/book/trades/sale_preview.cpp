@@ -6,6 +6,7 @@
 #include "book/state/sell_methods.h"
 #include "book/state/types.h"
 #include "book/trades/categories.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
@@ -43,8 +44,8 @@ std::vector<PreviewRow> preview_sale(Book& book, const Sale& sale, std::string& 
   key.SYMBOL = sale.symbol;
   const Found<SecRec> filed = book.data().sec.find(key);
   if (!filed) {
-    PROGRAM_STOP(book, "Security : ",
-                 filed.rc == Rc::kError ? book.data().sec.error() : "no security " + key.SYMBOL.str());
+    PROGRAM_STOP(book, kSecurityStop,
+                 filed.rc == Rc::kError ? book.data().sec.error() : no_security_text(key.SYMBOL));
     return rows;
   }
   // No row picks lots: each takes them in its method's order from those open on the sale date.

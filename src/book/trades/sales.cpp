@@ -16,7 +16,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kOpenStop = "Open : ";
 constexpr const char* kCloseStop = "Close : ";
 
@@ -114,23 +113,6 @@ bool offers_in_order(Book& book, const Sale& sale, SellMethodKind method, const 
   return true;
 }
 
-ClsRec closed_lot(const Sale& sale, const SaleEntry& e) {
-  ClsRec c;
-  c.SYMBOL = sale.symbol;
-  c.DATE = sale.date;
-  c.PRICE = sale.price;
-  c.NOTES = sale.notes;
-  c.SHARES = e.shares;
-  c.AMT = e.amount;
-  c.COMM = e.commission;
-  c.ST_FLAG = e.short_term ? "Y" : "N";
-  c.OPN_DATE = e.purchase_date;
-  c.OPN_PRICE = e.cost_price;
-  c.OPN_AMT = e.cost;
-  c.OPN_COMM = e.purchase_comm;
-  return c;
-}
-
 // The open lot after the entry took its shares: its commission has gone into the closed lot.
 OpnRec reduced(OpnRec lot, const SaleEntry& e) {
   lot.COMM = Comm{};
@@ -200,7 +182,7 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   key.SYMBOL = symbol;
   Found<SecRec> sec = book.data().sec.find(key);
   if (!sec)
-    stop(book, kSecurityStop, sec.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+    stop(book, kSecurityStop, sec.rc == Rc::kError ? book.data().sec.error() : no_security_text(symbol));
   return sec;
 }
 
@@ -282,6 +264,23 @@ std::optional<SaleList> match_on(Book& book, const Sale& sale, const SecRec& sec
 
 }  // namespace
 
+ClsRec closed_lot(const Sale& sale, const SaleEntry& e) {
+  ClsRec c;
+  c.SYMBOL = sale.symbol;
+  c.DATE = sale.date;
+  c.PRICE = sale.price;
+  c.NOTES = sale.notes;
+  c.SHARES = e.shares;
+  c.AMT = e.amount;
+  c.COMM = e.commission;
+  c.ST_FLAG = e.short_term ? "Y" : "N";
+  c.OPN_DATE = e.purchase_date;
+  c.OPN_PRICE = e.cost_price;
+  c.OPN_AMT = e.cost;
+  c.OPN_COMM = e.purchase_comm;
+  return c;
+}
+
 bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found<OpnRec>>& lots) {
   return read_lots(book, symbol, date, lots);
 }
@@ -335,10 +334,7 @@ const char* sale_field_name(SaleField field) {
 Verdict check_sale_method(Book& book, const SecRec& filed, const Str<4>& method) {
   if (method == filed.SELL_METHOD) return {};
   if (Verdict v = check_method_change(filed, method)) return v;
-  std::string refused;
-  if (!CHK_METHOD(book, filed.TYPE, method, [&refused](const std::string& m) { refused = m; }))
-    return refuse_entry(sale_field_name(SaleField::kMethod), refused);
-  return {};
+  return check_method_for_type(book, filed.TYPE, method);
 }
 
 std::string method_change_warning(const SecRec& filed, const Str<4>& method) {

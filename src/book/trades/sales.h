@@ -123,6 +123,9 @@ using SaleProgress = std::function<void(Shares taken)>;
 // data), or a read failure with its file's prefix.
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress = {});
 
+// The closed lot that write_sale files for one entry of the sale.
+ClsRec closed_lot(const Sale& sale, const SaleEntry& entry);
+
 // Writes the matched sale (DIS_SELL_END): a closed lot per entry, each open lot reduced or deleted, the
 // security's totals and category flags, the sale's price in the price history. One group: after a failure,
 // which gives back the stop text with its file's prefix, nothing is kept. Afterwards SEC holds the security

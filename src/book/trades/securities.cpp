@@ -9,8 +9,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
-
 struct LogTexts {
   const char* changing;
   const char* deleting;
@@ -112,7 +110,7 @@ Verdict check_security_filed(Book& book, const Str<5>& symbol, Found<SecRec>& fi
   key.SYMBOL = symbol;
   filed = book.data().sec.find(key);
   if (filed.rc == Rc::kError) return refuse_entry("", kSecurityStop + book.data().sec.error());
-  if (!filed) return refuse_entry("symbol", "no security " + symbol.str());
+  if (!filed) return refuse_entry("symbol", no_security_text(symbol));
   return {};
 }
 
@@ -138,12 +136,18 @@ bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new
   });
 }
 
-SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress) {
+Written write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress,
+                       bool* price_left_out) {
   bool left_out = false;
-  if (!write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress, left_out); })) {
-    return SecurityWritten::kFailed;
-  }
-  return left_out ? SecurityWritten::kPriceLeftOut : SecurityWritten::kDone;
+  Written w = written_by(book, [&] {
+    return write_group(book, kSecurityStop, [&] { return write_records(book, edit, progress, left_out); });
+  });
+  if (price_left_out) *price_left_out = w && left_out;
+  return w;
+}
+
+std::string no_security_text(const Str<5>& symbol) {
+  return "no security " + symbol.str();
 }
 
 std::string price_left_out_text(int interval) {

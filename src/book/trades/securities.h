@@ -25,6 +25,12 @@ struct CascadeProgress {
 bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,
                          const CascadeProgress& progress = {});
 
+// The stop prompt's prefix for a failure of the security file.
+inline constexpr const char* kSecurityStop = "Security : ";
+
+// What an entry is told when no security is filed under its symbol.
+std::string no_security_text(const Str<5>& symbol);
+
 // The symbol of a security entered: given (else refused without a message: the form beeps) and no other
 // security's than the one filed at `pos` (field "symbol"). A failed read stops and lets the symbol pass.
 Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos);
@@ -45,17 +51,14 @@ struct SecurityEdit {
   bool categories_from_first_entry = false;
 };
 
-enum class SecurityWritten {
-  kDone,
-  kPriceLeftOut,  // written, but the interval rule did not keep the price typed
-  kFailed,        // stopped with its file's prefix; nothing was kept
-};
-
 // Writes the security in SEC as the edit says, carries a changed or deleted symbol into the logs, and records
 // the price typed (after the logs moved, so that it meets the security's other prices under its new symbol).
-// All of it is one group. A new "DCAT" security is current as of today, unless its categories start with its
-// first entry. After a delete SEC:SYMBOL is blank.
-SecurityWritten write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {});
+// All of it is one group: after a failure, which stopped with its file's prefix, nothing is kept and the stop
+// text comes back. `price_left_out`, when given, tells whether the interval rule did not keep the price
+// typed. A new "DCAT" security is current as of today, unless its categories start with its first entry.
+// After a delete SEC:SYMBOL is blank.
+Written write_security(Book& book, const SecurityEdit& edit, const CascadeProgress& progress = {},
+                       bool* price_left_out = nullptr);
 
 // What the user is told when the interval rule did not keep a price typed to be recorded.
 std::string price_left_out_text(int interval);

@@ -1,6 +1,7 @@
 #include "book/trades/splits.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "book/state/checks.h"
@@ -10,7 +11,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kTooManyShares = "The split makes more shares than the Shares field holds.";
 constexpr const char* kPriceTooLarge = "The split makes a price larger than the Price field holds.";
 
@@ -110,13 +110,16 @@ void convert_totals(SecRec& sec, const StockSplit& s) {
   if (is_dcat(sec)) sec.ST_OPN_SHARE = SPLIT_SHARE(sec.ST_OPN_SHARE, s.old_shares, s.new_shares);
 }
 
+// The split written as one group of writes (split_security).
+bool write_split(Book& book, const StockSplit& s, const CascadeProgress& progress);
+
 Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
   SecRec key;
   key.SYMBOL = symbol;
   Found<SecRec> f = book.data().sec.find(key);
   if (!f)
     PROGRAM_STOP(book, kSecurityStop,
-                 f.rc == Rc::kError ? book.data().sec.error() : "no security " + symbol.str());
+                 f.rc == Rc::kError ? book.data().sec.error() : no_security_text(symbol));
   return f;
 }
 
@@ -158,36 +161,65 @@ std::vector<Shares> split_lot_shares(const std::vector<Shares>& lots, Shares tot
   return out;
 }
 
-Verdict check_split(Book& book, const StockSplit& s) {
-  const Found<SecRec> sec = security_of(book, s.symbol);
-  if (!sec) return refuse_entry("", book.last_stop);
+const char* split_field_name(SplitField field) {
+  switch (field) {
+    case SplitField::kDate:
+      return "date";
+    case SplitField::kNewShares:
+      return "new_shares";
+    case SplitField::kOldShares:
+      return "old_shares";
+    case SplitField::kWhole:
+      break;
+  }
+  return "";
+}
+
+Verdict check_split(Book& book, const StockSplit& s, SplitField through) {
+  const std::pair<SplitField, bool> zeros[] = {{SplitField::kDate, s.date == 0},
+                                               {SplitField::kNewShares, s.new_shares.is_zero()},
+                                               {SplitField::kOldShares, s.old_shares.is_zero()}};
+  for (const auto& [field, zero] : zeros) {
+    if (field > through) return {};
+    if (zero) return refuse_entry(split_field_name(field), "");
+  }
+  if (through != SplitField::kWhole) return {};
   DataFiles& files = book.data();
+  Found<SecRec> sec;
   std::vector<Found<OpnRec>> lots;
   std::vector<Found<DisRec>> distributions;
   std::vector<Found<PrcRec>> prices;
-  if (!read_symbol(book, files.opn, s.symbol, kOpenPhase.stop_prefix, lots) ||
-      !read_symbol(book, files.dis, s.symbol, kDistrPhase.stop_prefix, distributions) ||
-      !read_symbol(book, files.prc, s.symbol, kPricePhase.stop_prefix, prices)) {
-    return refuse_entry("", book.last_stop);
-  }
+  const Written read = written_by(book, [&] {
+    sec = security_of(book, s.symbol);
+    return sec && read_symbol(book, files.opn, s.symbol, kOpenPhase.stop_prefix, lots) &&
+           read_symbol(book, files.dis, s.symbol, kDistrPhase.stop_prefix, distributions) &&
+           read_symbol(book, files.prc, s.symbol, kPricePhase.stop_prefix, prices);
+  });
+  if (!read) return read.refused;
   SecRec totals = sec.record;
   convert_totals(totals, s);
   convert_lots(book, sec.record, lots, s);
   if (!totals.OPN_SHARES.fits() || !totals.ST_OPN_SHARE.fits() ||
       !all_fit(lots, [](const OpnRec& l) { return l.SHARES; })) {
-    return refuse_entry("new_shares", kTooManyShares);
+    return refuse_entry(split_field_name(SplitField::kNewShares), kTooManyShares);
   }
   convert_distributions(distributions, s);
   convert_prices(prices, s);
   if (!all_fit(lots, [](const OpnRec& l) { return l.PRICE; }) ||
       !all_fit(distributions, [](const DisRec& d) { return d.PER_SHARE; }) ||
       !all_fit(prices, [](const PrcRec& p) { return p.PRICE; })) {
-    return refuse_entry("old_shares", kPriceTooLarge);
+    return refuse_entry(split_field_name(SplitField::kOldShares), kPriceTooLarge);
   }
   return std::nullopt;
 }
 
-bool split_security(Book& book, const StockSplit& s, const CascadeProgress& progress) {
+Written split_security(Book& book, const StockSplit& s, const CascadeProgress& progress) {
+  return written_by(book, [&] { return write_split(book, s, progress); });
+}
+
+namespace {
+
+bool write_split(Book& book, const StockSplit& s, const CascadeProgress& progress) {
   DataFiles& files = book.data();
   Found<SecRec> sec = security_of(book, s.symbol);
   if (!sec) return false;
@@ -215,6 +247,8 @@ bool split_security(Book& book, const StockSplit& s, const CascadeProgress& prog
   if (written) book.SEC = sec.record;
   return written;
 }
+
+}  // namespace
 
 std::optional<std::vector<SplRec>> split_history(Book& book, const Str<5>& symbol) {
   std::vector<Found<SplRec>> found;

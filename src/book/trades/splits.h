@@ -35,19 +35,26 @@ struct StockSplit {
   SplitRatio new_shares;
 };
 
-// Whether the split may be written: refused, on "new_shares" or "old_shares", when a converted number of
-// shares or a converted price would not fit its field. Read failures stop with their file's prefix and
-// refuse the split as a whole.
-Verdict check_split(Book& book, const StockSplit& split);
+// split_field_name ("date", "new_shares", "old_shares"), the import's columns of the same names; kWhole is
+// the split as a whole, checked after its fields.
+enum class SplitField { kDate, kNewShares, kOldShares, kWhole };
+const char* split_field_name(SplitField field);
+
+// Whether the split may be written, field by field up to `through`: the date and both ratio numbers are not
+// 0 (refused without a message: the form beeps); then refused, on "new_shares" or "old_shares", when a
+// converted number of shares or a converted price would not fit its field. A read failure stops with its
+// file's prefix and gives back the stop text (field empty).
+Verdict check_split(Book& book, const StockSplit& split, SplitField through = SplitField::kWhole);
 
 // Converts every open lot ("Open Records:"), every distribution other than a "FEE" ("Distribution
 // Records:"), the security's open shares (and its short-term shares under "DCAT") and every price of the
 // symbol ("Price History Records:"), reporting each phase and each record to `progress`, and records the
 // split. The security's totals are converted once; the lots follow split_lot_shares, so that they add up to
 // the totals as exactly as they did before (under "DCAT" the short-term lots to the short-term total). One
-// group of writes: false after a failed write, which stopped with its file's prefix ("Open : ", "Distr: ",
-// "Security : ", "Price : ") and left every file as it was. Afterwards SEC holds the security as written.
-bool split_security(Book& book, const StockSplit& split, const CascadeProgress& progress = {});
+// group of writes: after a failed write, which stopped with its file's prefix ("Open : ", "Distr: ",
+// "Security : ", "Price : ") and left every file as it was, giving back the stop text. Afterwards SEC holds
+// the security as written.
+Written split_security(Book& book, const StockSplit& split, const CascadeProgress& progress = {});
 
 // The splits of a security in date order, with the rows that mark when its splits began to be recorded
 // (SplRec::unrecorded_before). nullopt after a read failure, which stopped with "Security : ".

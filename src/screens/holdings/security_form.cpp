@@ -17,7 +17,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security : ";
 constexpr const char* kDeleteQuestion = "Confirm Delete (will also delete logs)";
 
 // Field numbers, in the order the cursor visits them.
@@ -63,14 +62,14 @@ class SecurityForm {
       ROLLBACK_TX(app_);
       return action_;
     }
-    const SecurityWritten written = write();
-    if (written == SecurityWritten::kFailed) {
+    bool left_out = false;
+    if (!write(left_out)) {
       ROLLBACK_TX(app_);
       return action_;
     }
     COMMIT_TX(app_);
     // Told once the security is safely written.
-    if (written == SecurityWritten::kPriceLeftOut) {
+    if (left_out) {
       SHOW_ERROR(app_, price_left_out_text(app_.settings.history_interval));
     }
     if (is_method(app_.SEC.SELL_METHOD, SellMethodKind::kDcat)) app_.dcat_in_use = true;
@@ -196,10 +195,7 @@ class SecurityForm {
     if (action_ == kChange) {
       if (const Verdict v = check_method_change(s, method_)) return keep_method(v->message);
     }
-    std::string refused;
-    if (!CHK_METHOD(app_, s.TYPE, method_, [&refused](const std::string& m) { refused = m; })) {
-      return keep_method(refused);
-    }
+    if (const Verdict v = check_method_for_type(app_, s.TYPE, method_)) return keep_method(v->message);
     if (!changed) return Next::next();
     if (CAT_METHOD(method_)) CLR_SOLD(s);
     s.SELL_METHOD = method_;
@@ -251,10 +247,10 @@ class SecurityForm {
     return action_ == kDelete ? GET_CONFIRM(app_, -1, kDeleteQuestion) : GET_CONFIRM(app_, action_);
   }
 
-  SecurityWritten write() {
+  Written write(bool& price_left_out) {
     CascadeView cascade(app_.ui);
     const SecurityEdit edit{action_, position_, old_symbol_, price_date_, price_};
-    return write_security(app_, edit, cascade.progress());
+    return write_security(app_, edit, cascade.progress(), &price_left_out);
   }
 
   RecordFile<SecRec>& sec() { return app_.data().sec; }

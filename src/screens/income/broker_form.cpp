@@ -45,6 +45,7 @@ int BROKER_FOR(App& app, FormAction action) {
     form.add(text_field(5, kEntryCol, app.BRK.NAME).with_check([&app, pos](Form&) {
       const Verdict refused = check_broker_name(app, app.BRK.NAME, pos);
       if (!refused) return Next::next();
+      if (refused->field.empty()) return Next::stay();  // the brokers could not be read: the stop was shown
       if (refused->message.empty()) return Next::refuse();
       SHOW_ERROR(app, refused->message);
       app.ui.beep();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "book/prices/price_entry.h"
 #include "book/prices/prices.h"
 #include "book/state/transactions.h"
 #include "book/trades/securities.h"
@@ -66,10 +67,11 @@ class PriceForm {
       const Outcome outcome = form_.run(start);
       std::optional<PriceEntered> entered;
       if (outcome == Outcome::kAccepted && (action_ == kAddMany || GET_CONFIRM(app_, action_))) {
-        entered = enter_price(app_, history_action(action_), symbol_, date_, price_);
-        if (entered->result == kPriceDateTaken) {
-          SHOW_ERROR(app_, kPriceDateTakenText);
-          start = kDate;
+        entered.emplace();
+        const Written written = write_price(app_, entry(), *entered);
+        if (!written && !written.refused->field.empty()) {
+          SHOW_ERROR(app_, written.refused->message);
+          start = field_of(*written.refused);
           continue;
         }
         if (entered->left_out) SHOW_ERROR(app_, price_left_out_text(app_.settings.history_interval));
@@ -137,12 +139,12 @@ class PriceForm {
                     return Next::cancel();
                   }));
     form_.add(date_field(6, 12, date_, year).with_check([this](Form&) {
-      if (date_ == 0) return Next::refuse();
+      if (check_price(entry(), PriceField::kDate)) return Next::refuse();
       app_.work_date = date_;
       return Next::next();
     }));
     form_.add(number_field(7, 12, price_, 11).with_check([this](Form&) {
-      return price_.is_zero() ? Next::refuse() : Next::next();
+      return check_price(entry()) ? Next::refuse() : Next::next();
     }));
     form_.add(end_field());
     form_.add(pause_field());
@@ -153,6 +155,13 @@ class PriceForm {
         return Next::cancel();
       });
     }
+  }
+
+  // The fields as the book's price entry.
+  PriceTyped entry() const { return PriceTyped{history_action(action_), symbol_, date_, price_}; }
+
+  static int field_of(const Refusal& r) {
+    return r.field == price_field_name(PriceField::kPrice) ? kPrice : kDate;
   }
 
   App& app_;

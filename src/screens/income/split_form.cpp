@@ -20,11 +20,6 @@ enum FieldNo { kStart, kDate, kNew, kOld, kEnd };
 constexpr int kHistoryRow = 9;
 constexpr int kHistoryRows = 4;
 
-// A ratio number of 0 beeps: the conversions divide by both.
-Next not_zero(const SplitRatio& n) {
-  return n.is_zero() ? Next::refuse() : Next::next();
-}
-
 std::string ratio_text(const SplitRatio& n) {
   return format_picture(n, {5, 1, false});
 }
@@ -57,9 +52,14 @@ void show_history(Window& w, const std::vector<SplRec>& splits) {
 
 // The form's field of a refused split.
 int field_of(const Refusal& r) {
-  if (r.field == "date") return kDate;
-  if (r.field == "old_shares") return kOld;
+  if (r.field == split_field_name(SplitField::kDate)) return kDate;
+  if (r.field == split_field_name(SplitField::kOldShares)) return kOld;
   return kNew;
+}
+
+// A field's check: a date or ratio number of 0 beeps (the conversions divide by both).
+Next field_check(App& app, const StockSplit& split, SplitField field) {
+  return check_split(app, split, field) ? Next::refuse() : Next::next();
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ bool STOCK_SPLIT(App& app, const StockSplit& split) {
   bool done = false;
   {
     CascadeView view(app.ui, 25, 50);
-    done = split_security(app, split, view.progress());
+    done = static_cast<bool>(split_security(app, split, view.progress()));
   }
   done ? COMMIT_TX(app) : ROLLBACK_TX(app);
   return done;
@@ -101,12 +101,14 @@ void SPLIT_FOR(App& app, int& result) {
   Form form(app.ui, w, "SPLIT");
   form.add(start_field());
   form.add(date_field(6, 16, split.date, to_ymd(app.today()).year).with_check([&](Form&) {
-    return split.date == 0 ? Next::refuse() : Next::next();
+    return field_check(app, split, SplitField::kDate);
   }));
-  form.add(
-      number_field(7, 16, split.new_shares, 5).with_check([&](Form&) { return not_zero(split.new_shares); }));
-  form.add(
-      number_field(7, 26, split.old_shares, 5).with_check([&](Form&) { return not_zero(split.old_shares); }));
+  form.add(number_field(7, 16, split.new_shares, 5).with_check([&](Form&) {
+    return field_check(app, split, SplitField::kNewShares);
+  }));
+  form.add(number_field(7, 26, split.old_shares, 5).with_check([&](Form&) {
+    return field_check(app, split, SplitField::kOldShares);
+  }));
   bool refused_whole = false;
   form.add(end_field().with_check([&](Form&) {
     const Verdict v = check_split(app, split);
