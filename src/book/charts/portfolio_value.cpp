@@ -40,8 +40,8 @@ std::vector<Date> month_ends(Date first, Date last) {
 const std::vector<std::string> kOpenFields{"SYMBOL", "DATE", "SHARES", "PRICE", "AMT"};
 const std::vector<std::string> kClosedFields{"SYMBOL", "DATE", "OPN_DATE", "SHARES", "OPN_AMT"};
 
-// The index in `secs` of each symbol (secs.size(): not chosen), remembering the last one asked, since a
-// file's lots of one security mostly come one after another.
+// The index in `secs` of each symbol (secs.size(): not chosen), remembering the last one asked, since the
+// lots of one security added together come one after another.
 class SymbolIndex {
  public:
   explicit SymbolIndex(const std::vector<SecRec>& secs) : none_(secs.size()) {
@@ -149,7 +149,7 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
   for (size_t k = 0; k < ends.size(); ++k) months[k].date = ends[k];
 
   // The position of each held month's price, found in the price key alone, security by security; then
-  // the prices read in position order, so that the history's pages are each met once: the month's ends of
+  // the prices read in position order, so that the history's pages are each met once: the months' ends of
   // all securities lie close together, as the prices were added day by day.
   std::vector<HeldMonth> held, own;
   PrcRec key;
