@@ -35,6 +35,8 @@ void RecordFileBase::detach() {
   walk_fwd_ = Stmt();
   walk_bwd_ = Stmt();
   prefix_.clear();
+  last_pos_stmt_ = Stmt();
+  narrow_.clear();
   db_ = nullptr;
 }
 
@@ -370,6 +372,79 @@ Rc RecordFileBase::around_into(void* rec, int below, int from, const std::functi
         return true;
       });
   return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");
+}
+
+sqlite3_stmt* RecordFileBase::fields_stmt(const std::vector<std::string>& fields, const std::string& where,
+                                          std::vector<int>& column) {
+  column.assign(schema_.columns.size(), 0);
+  std::string sql = "SELECT pos";
+  for (size_t f = 0; f < fields.size(); ++f) {
+    size_t c = 0;
+    while (c < schema_.columns.size() && schema_.columns[c].name != fields[f]) ++c;
+    if (c == schema_.columns.size()) {
+      error_ = "No field " + fields[f] + " in " + schema_.file;
+      return nullptr;
+    }
+    column[c] = static_cast<int>(f + 1);
+    sql += ", " + fields[f];
+  }
+  sql += " FROM " + table() + " " + where;
+  auto it = std::find_if(narrow_.begin(), narrow_.end(), [&](const auto& e) { return e.first == sql; });
+  if (it == narrow_.end()) it = narrow_.insert(narrow_.end(), {sql, Stmt()});
+  return stmt(it->second, [&] { return sql; });
+}
+
+Rc RecordFileBase::scan_fields_into(void* rec, const std::vector<std::string>& fields,
+                                    const std::function<bool(int64_t pos)>& each) {
+  if (!db_) return not_open();
+  std::vector<int> column;
+  sqlite3_stmt* s = fields_stmt(fields, "ORDER BY pos", column);
+  if (!s) return Rc::kError;
+  const int rc = step_all(
+      s, [&](sqlite3_stmt* row) { read_columns(row, rec, column); }, each);
+  return rc == SQLITE_DONE ? Rc::kOk : fail(rc, "read");
+}
+
+Rc RecordFileBase::fields_at_into(void* rec, const std::vector<std::string>& fields,
+                                  const std::vector<int64_t>& positions,
+                                  const std::function<bool(int64_t pos)>& each) {
+  if (!db_) return not_open();
+  std::vector<int> column;
+  sqlite3_stmt* s = fields_stmt(fields, "WHERE pos = ?1", column);
+  if (!s) return Rc::kError;
+  for (const int64_t pos : positions) {
+    sqlite3_bind_int64(s, 1, pos);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) read_columns(s, rec, column);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) return Rc::kNotFound;
+    if (rc != SQLITE_ROW) return fail(rc, "read");
+    if (!each(pos)) break;
+  }
+  return Rc::kOk;
+}
+
+Rc RecordFileBase::last_position(const void* rec, int64_t& pos) {
+  if (!db_) return not_open();
+  sqlite3_stmt* s = stmt(last_pos_stmt_, [&] {
+    // The first key field equal and the rest compared as one row value, so that the index is entered at
+    // the key and read backward from there.
+    std::string rest, params, order;
+    for (int i = 1; i < schema_.key_count; ++i) {
+      rest += (i > 1 ? ", " : "") + schema_.columns[i].name;
+      params += (i > 1 ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    for (int i = 0; i < schema_.key_count; ++i) order += schema_.columns[i].name + " DESC, ";
+    std::string where = "WHERE " + schema_.columns[0].name + " = ?1";
+    if (!rest.empty()) where += " AND (" + rest + ") <= (" + params + ")";
+    return "SELECT pos FROM " + table() + " " + where + " ORDER BY " + order + "pos DESC LIMIT 1";
+  });
+  if (!s) return Rc::kError;
+  bind_key(s, key_for(rec), 1, schema_.key_count);
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) pos = sqlite3_column_int64(s, 0);
+  sqlite3_reset(s);
+  return rc == SQLITE_ROW ? Rc::kOk : rc == SQLITE_DONE ? Rc::kNotFound : fail(rc, "read");
 }
 
 Rc RecordFileBase::before_write(const void* rec) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "data/database.h"
@@ -78,6 +79,9 @@ class RecordFileBase {
   Rc positions(int prefix, std::vector<int64_t>& out);
   // Rewrites the record at `pos` from the buffer, whatever was read last.
   Rc put(int64_t pos);
+  // The position of the last record in key order whose first key field is rec's and whose key is <= rec's
+  // (kNotFound: none), found in the key's index alone; the buffer and the cursor are left alone.
+  Rc last_position(const void* rec, int64_t& pos);
 
   // Used by Database: the file joins or leaves the connection under a schema name ("sec", "opn", ...).
   void attach(Database* db, std::string schema_name);
@@ -91,7 +95,9 @@ class RecordFileBase {
   virtual void key_of(const void* rec, std::vector<KeyValue>& key) const = 0;
   virtual void bind_fields(sqlite3_stmt* s, const void* rec) const = 0;  // parameters 1..n in column order
   virtual void read_row(sqlite3_stmt* s, void* rec) const = 0;           // columns 1..n; column 0 is pos
-  virtual const char* field_too_large(const void* rec) const = 0;        // the first field that does not fit
+  // Only the fields whose entry in `column` is not 0, each from that column.
+  virtual void read_columns(sqlite3_stmt* s, void* rec, const std::vector<int>& column) const = 0;
+  virtual const char* field_too_large(const void* rec) const = 0;  // the first field that does not fit
   virtual void* buffer_ptr() const = 0;
 
   // Reads the record with rec's key (by_key) or at `pos` into rec; the buffer and the cursor stay.
@@ -108,6 +114,13 @@ class RecordFileBase {
   // The records that share every key field but the last with rec: up to `from` whose last key field is >=
   // rec's and up to `below` whose is < rec's, the nearest of each side, in no set order; one statement.
   Rc around_into(void* rec, int below, int from, const std::function<void(int64_t pos)>& each);
+
+  // Only the named fields into rec (the rest left as they are): of every record in position order, or of the
+  // records at `positions` (sorted), each(pos) after each; kError names an unknown field as well.
+  Rc scan_fields_into(void* rec, const std::vector<std::string>& fields,
+                      const std::function<bool(int64_t pos)>& each);
+  Rc fields_at_into(void* rec, const std::vector<std::string>& fields, const std::vector<int64_t>& positions,
+                    const std::function<bool(int64_t pos)>& each);
 
  private:
   enum class Anchor { kStart, kEnd, kKey, kRecord };
@@ -130,6 +143,10 @@ class RecordFileBase {
   sqlite3_stmt* query(Query q);
   void bind_key(sqlite3_stmt* s, const std::vector<KeyValue>& key, int first, int count) const;
   std::string select_sql(const std::string& where, bool forward) const;
+  // The statement selecting pos and `fields` with `where`, prepared once for each, and what read_columns
+  // takes for it; nullptr after a failure (an unknown field among them).
+  sqlite3_stmt* fields_stmt(const std::vector<std::string>& fields, const std::string& where,
+                            std::vector<int>& column);
 
   Schema schema_;
   Database* db_ = nullptr;
@@ -155,6 +172,8 @@ class RecordFileBase {
   Stmt get_key_, get_pos_, insert_, update_, update_rest_, delete_, count_, scan_, walk_fwd_, walk_bwd_,
       around_;
   std::vector<Stmt> prefix_;
+  Stmt last_pos_stmt_;
+  std::vector<std::pair<std::string, Stmt>> narrow_;  // by their SQL
 };
 
 // The typed file: R is a record layout of records.h; the buffer lives with the caller (the App).
@@ -217,6 +236,25 @@ class RecordFile : public RecordFileBase {
     });
     return rc;
   }
+
+  // Only the named fields of every record (the others as in R{}), in position order, until each(record,
+  // pos) returns false: a pass over a whole file that needs a few of its fields reads its table alone, where
+  // key order would walk the wider key index. The buffer and the cursor are left alone.
+  template <class Each>
+  Rc scan_fields(const std::vector<std::string>& fields, Each&& each) {
+    R rec{};
+    return scan_fields_into(&rec, fields, [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
+  }
+  // The named fields of the records at `positions`, read in position order so that each page of the file is
+  // met once, until each(record, pos) returns false; kNotFound: a position holds no record.
+  template <class Each>
+  Rc fields_at(std::vector<int64_t> positions, const std::vector<std::string>& fields, Each&& each) {
+    std::sort(positions.begin(), positions.end());
+    R rec{};
+    return fields_at_into(&rec, fields, positions,
+                          [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
+  }
+  Rc last_position(const R& key, int64_t& pos) { return RecordFileBase::last_position(&key, pos); }
   // Rewrites the record at `pos` from a value; the buffer is left alone.
   Rc put(int64_t pos, const R& rec) { return put_from(pos, &rec); }
   // The bulk rewrite of the records at `positions` (as positions() collects them): each is read, changed by
@@ -254,6 +292,12 @@ class RecordFile : public RecordFileBase {
   void read_row(sqlite3_stmt* s, void* rec) const override {
     int i = 0;
     R::visit(*static_cast<R*>(rec), [&](FieldTag, auto& field) { read(s, ++i, field); });
+  }
+  void read_columns(sqlite3_stmt* s, void* rec, const std::vector<int>& column) const override {
+    size_t i = 0;
+    R::visit(*static_cast<R*>(rec), [&](FieldTag, auto& field) {
+      if (const int c = column[i++]; c != 0) read(s, c, field);
+    });
   }
   const char* field_too_large(const void* rec) const override {
     const char* bad = nullptr;

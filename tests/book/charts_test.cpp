@@ -171,6 +171,28 @@ TEST_F(PortfolioValueTest, MonthByMonthValueAndCost) {
   EXPECT_TRUE(stops.empty());
 }
 
+// Lots written out of date order, and months held before the first price: those are worth nothing, the
+// rest take the price on or before their end.
+TEST_F(PortfolioValueTest, LotsInAnyOrderAndMonthsBeforeTheFirstPrice) {
+  security("CCC", "Charlie Inc", "", true);
+  lot("CCC", d(2026, 4, 20), "2", "10", "20.00", "0.00", "");
+  lot("CCC", d(2026, 1, 5), "1", "8", "8.00", "0.00", "");
+  price("CCC", d(2026, 3, 2), "9");
+  price("CCC", d(2026, 5, 29), "11");
+  const auto months = portfolio_values(*book, 0, d(2026, 6, 15), [this](int64_t pos) {
+    return book->data().sec.find_at(pos).record.SYMBOL == Str<5>("CCC");
+  });
+  ASSERT_TRUE(months);
+  const char* const value[] = {"0.00", "0.00", "9.00", "27.00", "33.00", "33.00"};
+  const char* const cost[] = {"8.00", "8.00", "8.00", "28.00", "28.00", "28.00"};
+  ASSERT_EQ(months->size(), std::size(value));
+  for (size_t i = 0; i < months->size(); ++i) {
+    EXPECT_EQ((*months)[i].value, m(value[i])) << i;
+    EXPECT_EQ((*months)[i].cost, m(cost[i])) << i;
+  }
+  EXPECT_EQ(months->front().date, d(2026, 1, 31));
+}
+
 TEST_F(PortfolioValueTest, PrintedReportMatchesGoldenText) {
   EXPECT_TRUE(matches_golden_file(print(Report::kPortfolioValue, d(2026, 1, 1), d(2026, 6, 15)),
                                   std::filesystem::path(QUORIX_REPORTS_DIR) / "portfolio_value.txt"));

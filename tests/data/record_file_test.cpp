@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/data_fixture.h"
@@ -209,6 +210,67 @@ TEST_F(RecordFileTest, PositionsOfAKeyPrefix) {
   ASSERT_EQ(pos.size(), 2u);
   files->opn.get(pos[0]);
   EXPECT_EQ(buf.OPN.NOTES, "a1");
+}
+
+// The narrow reads: only the named fields, the rest left blank; in position order, or at chosen positions.
+TEST_F(RecordFileTest, NamedFieldsInPositionOrder) {
+  add_lot("B", 2, "b2");
+  add_lot("A", 1, "a1");
+  buf.OPN = OpnRec{};
+  buf.OPN.SYMBOL = "A";
+  buf.OPN.DATE = 3;
+  buf.OPN.SHARES = Shares::parse("5").value();
+  buf.OPN.NOTES = "a3";
+  ASSERT_EQ(files->opn.add(), Rc::kOk);
+  std::vector<std::string> seen;
+  std::vector<int64_t> positions;
+  ASSERT_EQ(files->opn.scan_fields({"SYMBOL", "SHARES"},
+                                   [&](const OpnRec& r, int64_t pos) {
+                                     EXPECT_EQ(r.DATE, 0);
+                                     EXPECT_TRUE(r.NOTES.empty());
+                                     seen.push_back(r.SYMBOL.str() + " " + std::to_string(r.SHARES.units()));
+                                     positions.push_back(pos);
+                                     return true;
+                                   }),
+            Rc::kOk);
+  EXPECT_EQ(seen, (Notes{"B 0", "A 0", "A 50000"}));
+
+  // At positions given out of order: read in position order; a position with no record ends it.
+  seen.clear();
+  ASSERT_EQ(files->opn.fields_at({positions[2], positions[0]}, {"NOTES"},
+                                 [&](const OpnRec& r, int64_t) {
+                                   seen.push_back(r.NOTES.str());
+                                   return true;
+                                 }),
+            Rc::kOk);
+  EXPECT_EQ(seen, (Notes{"b2", "a3"}));
+  EXPECT_EQ(files->opn.fields_at({positions[2] + 1}, {"NOTES"}, [](const OpnRec&, int64_t) { return true; }),
+            Rc::kNotFound);
+  EXPECT_EQ(files->opn.scan_fields({"NOPE"}, [](const OpnRec&, int64_t) { return true; }), Rc::kError);
+}
+
+// The last record of a symbol on or before a key: never another symbol's, and none before the first.
+TEST_F(RecordFileTest, LastPositionOnOrBeforeAKey) {
+  int64_t at_a10 = 0, at_a20 = 0;
+  for (const auto& [symbol, date, pos] : {std::tuple{"A", 10, &at_a10}, std::tuple{"A", 20, &at_a20},
+                                          std::tuple{"B", 5, static_cast<int64_t*>(nullptr)}}) {
+    buf.PRC = PrcRec{symbol, date, Price::parse("1").value()};
+    ASSERT_EQ(files->prc.add(), Rc::kOk);
+    if (pos) *pos = files->prc.position();
+  }
+  struct Case {
+    const char* symbol;
+    Date date;
+    Rc rc;
+    int64_t pos;
+  };
+  for (const Case& c :
+       {Case{"A", 9, Rc::kNotFound, 0}, Case{"A", 10, Rc::kOk, at_a10}, Case{"A", 19, Rc::kOk, at_a10},
+        Case{"A", 99, Rc::kOk, at_a20}, Case{"B", 4, Rc::kNotFound, 0}, Case{"AA", 99, Rc::kNotFound, 0}}) {
+    int64_t pos = 0;
+    EXPECT_EQ(files->prc.last_position(PrcRec{c.symbol, c.date, {}}, pos), c.rc) << c.symbol << c.date;
+    EXPECT_EQ(pos, c.pos) << c.symbol << " " << c.date;
+  }
 }
 
 // A rewrite that keeps the key and one that changes it, and one at a position whose record is gone: the

@@ -6,6 +6,7 @@
 
 #include "book/figures/allocation.h"
 #include "book/prices/prices.h"
+#include "book/state/sell_methods.h"
 #include "book/trades/purchases.h"
 #include "book/trades/splits.h"
 #include "data/display_format.h"
@@ -33,19 +34,48 @@ std::vector<Date> month_ends(Date first, Date last) {
   return ends;
 }
 
+// The fields read of each lot: what the shares, dates and costs need, and nothing of the notes.
+const std::vector<std::string> kOpenFields{"SYMBOL", "DATE", "SHARES", "PRICE", "AMT"};
+const std::vector<std::string> kClosedFields{"SYMBOL", "DATE", "OPN_DATE", "SHARES", "OPN_AMT"};
+
+// The index in `secs` of each symbol (secs.size(): not chosen), remembering the last one asked, since the
+// lots of one security added together come one after another.
+class SymbolIndex {
+ public:
+  explicit SymbolIndex(const std::vector<SecRec>& secs) : none_(secs.size()) {
+    for (size_t i = 0; i < secs.size(); ++i) index_.emplace(secs[i].SYMBOL.str(), i);
+  }
+  size_t operator()(const Str<5>& symbol) {
+    if (symbol.str() != last_) {
+      last_ = symbol.str();
+      const auto it = index_.find(last_);
+      at_ = it == index_.end() ? none_ : it->second;
+    }
+    return at_;
+  }
+
+ private:
+  std::unordered_map<std::string, size_t> index_;
+  size_t none_;
+  std::string last_ = std::string(1, '\0');  // no symbol: the first one asked is looked up
+  size_t at_ = 0;
+};
+
 // The changes of the open shares of the securities, each security's in date order, read in one pass over
-// the lots and one over the closed lots; false after a failed read (stopped).
+// the lots and one over the closed lots, each of only the fields needed; false after a failed read
+// (stopped).
 bool lot_changes(Book& book, const std::vector<SecRec>& secs, std::vector<std::vector<LotChange>>& out) {
   DataFiles& files = book.data();
-  std::unordered_map<std::string, size_t> index;
-  for (size_t i = 0; i < secs.size(); ++i) index.emplace(secs[i].SYMBOL.str(), i);
-  auto of = [&](const Str<5>& symbol) {
-    const auto it = index.find(symbol.str());
-    return it == index.end() ? secs.size() : it->second;
-  };
-  const Rc open = files.opn.scan([&](const OpnRec& r, int64_t) {
+  SymbolIndex of(secs);
+  // A lot's cost is its amount unless its security's method works the cost out.
+  std::vector<bool> worked_out(secs.size());
+  for (size_t i = 0; i < secs.size(); ++i) {
+    worked_out[i] = is_method(secs[i].SELL_METHOD, SellMethodKind::kScat) ||
+                    is_method(secs[i].SELL_METHOD, SellMethodKind::kDcat);
+  }
+  const Rc open = files.opn.scan_fields(kOpenFields, [&](const OpnRec& r, int64_t) {
     if (const size_t i = of(r.SYMBOL); i < secs.size()) {
-      out[i].push_back(LotChange{r.DATE, r.SHARES, GETOPN_AMT(book, secs[i], r)});
+      out[i].push_back(LotChange{r.DATE, r.SHARES, worked_out[i] ? GETOPN_AMT(book, secs[i], r) : r.AMT});
     }
     return true;
   });
@@ -55,7 +85,7 @@ bool lot_changes(Book& book, const std::vector<SecRec>& secs, std::vector<std::v
   }
   std::vector<std::optional<std::vector<SplRec>>> splits(secs.size());
   bool failed = false;
-  const Rc closed = files.cls.scan([&](const ClsRec& r, int64_t) {
+  const Rc closed = files.cls.scan_fields(kClosedFields, [&](const ClsRec& r, int64_t) {
     const size_t i = of(r.SYMBOL);
     if (i == secs.size()) return true;
     if (!splits[i] && !(splits[i] = split_history(book, r.SYMBOL))) {
@@ -79,34 +109,21 @@ bool lot_changes(Book& book, const std::vector<SecRec>& secs, std::vector<std::v
   return true;
 }
 
-// The price of the symbol on or before each month's end from ends[first] to ends[last] where `held` says
-// so (0 without one), by a look-up per month from the month of its first price on: a month's end holds a
-// few prices out of many, and each is a look-up in the history's key. False after a failed read.
-bool month_prices(Book& book, const Str<5>& symbol, const std::vector<Date>& ends, size_t first, size_t last,
-                  const std::function<bool(size_t)>& held, std::vector<Price>& out) {
-  std::fill(out.begin(), out.end(), Price{});
-  const Found<PrcRec> earliest = find_price(book, symbol, ends[first], kOnOrBefore);
-  if (earliest.rc == Rc::kError) return false;
-  size_t k = first;
-  if (!earliest) {
-    const Found<PrcRec> next = find_price(book, symbol, ends[first], kOnOrAfter);
-    if (!next) return next.rc != Rc::kError;
-    while (k <= last && ends[k] < next.record.PRICE_DATE) ++k;
-  }
-  for (; k <= last; ++k) {
-    if (!held(k)) continue;
-    const Found<PrcRec> p = find_price(book, symbol, ends[k], kOnOrBefore);
-    if (p.rc == Rc::kError) return false;
-    out[k] = p.record.PRICE;
-  }
-  return true;
-}
+// A month in which a security was held, waiting for its price: the price on or before the month's end is
+// the price history's record at `pos`.
+struct HeldMonth {
+  int64_t pos = 0;
+  size_t month = 0;
+  Shares shares;
+};
 
 }  // namespace
 
 std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, Date to,
                                                         const std::function<bool(int64_t)>& chosen) {
   DataFiles& files = book.data();
+  // One read transaction over every pass and look-up, rather than one for each statement.
+  const Bulk reads(files.db());
   std::vector<SecRec> secs;
   const Rc read = files.sec.scan([&](const SecRec& s, int64_t pos) {
     if (!chosen || chosen(pos)) secs.push_back(s);
@@ -129,37 +146,54 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
   months.resize(ends.size());
   for (size_t k = 0; k < ends.size(); ++k) months[k].date = ends[k];
 
-  std::vector<Shares> shares(ends.size());
-  std::vector<Price> prices(ends.size());
+  // The position of each held month's price, found in the price key alone, security by security; then
+  // the prices read in position order, so that the history's pages are each met once: the months' ends of
+  // all securities lie close together, as the prices were added day by day.
+  std::vector<HeldMonth> held, own;
+  PrcRec key;
   for (size_t i = 0; i < secs.size(); ++i) {
     // The open shares and their cost at each month's end.
     Shares open;
     Money cost;
     size_t c = 0;
     const std::vector<LotChange>& ch = changes[i];
-    size_t first_held = ends.size(), last_held = 0;
+    own.clear();
     for (size_t k = 0; k < ends.size(); ++k) {
       for (; c < ch.size() && ch[c].date <= ends[k]; ++c) {
         open += ch[c].shares;
         cost += ch[c].cost;
       }
-      shares[k] = open;
       months[k].cost += cost;
-      if (open > Shares{}) {
-        first_held = std::min(first_held, k);
-        last_held = k;
+      if (open > Shares{}) own.push_back(HeldMonth{0, k, open});
+    }
+    // From the last month back: a month with no price on or before its end has none before it either.
+    key.SYMBOL = secs[i].SYMBOL;
+    for (auto m = own.rbegin(); m != own.rend(); ++m) {
+      key.PRICE_DATE = ends[m->month];
+      const Rc rc = files.prc.last_position(key, m->pos);
+      if (rc == Rc::kError) {
+        PROGRAM_STOP(book, kPricePrefix, files.prc.error());
+        return std::nullopt;
       }
+      if (rc == Rc::kNotFound) break;
+      held.push_back(*m);
     }
-    if (first_held == ends.size()) continue;
-    if (!month_prices(
-            book, secs[i].SYMBOL, ends, first_held, last_held, [&](size_t k) { return shares[k] > Shares{}; },
-            prices)) {
-      PROGRAM_STOP(book, kPricePrefix, files.prc.error());
-      return std::nullopt;
-    }
-    for (size_t k = first_held; k <= last_held; ++k) {
-      if (shares[k] > Shares{}) months[k].value += alloc_value(prices[k], shares[k]);
-    }
+  }
+  std::sort(held.begin(), held.end(), [](const HeldMonth& a, const HeldMonth& b) { return a.pos < b.pos; });
+  std::vector<int64_t> positions;
+  for (const HeldMonth& h : held) {
+    if (positions.empty() || positions.back() != h.pos) positions.push_back(h.pos);
+  }
+  size_t h = 0;
+  const Rc rc = files.prc.fields_at(positions, {"PRICE"}, [&](const PrcRec& r, int64_t pos) {
+    for (; h < held.size() && held[h].pos == pos; ++h)
+      months[held[h].month].value += alloc_value(r.PRICE, held[h].shares);
+    return true;
+  });
+  // kNotFound cannot come: the positions were found in this same read.
+  if (rc == Rc::kError) {
+    PROGRAM_STOP(book, kPricePrefix, files.prc.error());
+    return std::nullopt;
   }
   return months;
 }
