@@ -98,6 +98,8 @@ struct ReportProgressLine {
   int symbol_col;
 };
 using ReportProgress = std::function<void(const ReportProgressLine& line, const Str<5>& symbol)>;
+// The tax year's walk over the closed records (Schedule D, Form 8949).
+inline constexpr ReportProgressLine kClosedRecordsProgress{"Processing Closed Records", 27, 0};
 
 // Everything a report procedure gets: the printer to fill, the job and the state.
 struct ReportRun {

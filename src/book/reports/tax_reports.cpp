@@ -319,7 +319,7 @@ bool SCHED_D_REP(ReportRun& run) {
     if (section != Section::kNone) append(out, part_heading(sep, section));
     return out;
   });
-  if (run.progress) run.progress({"Processing Closed Records", 27, 0}, Str<5>());
+  if (run.progress) run.progress(kClosedRecordsProgress, Str<5>());
 
   run.printer.new_page();
   run.printer.print({"1 Enter the total sales of stocks, bonds, other securities, and real estate",

@@ -104,7 +104,7 @@ bool FORM_8949_REP(ReportRun& run) {
     }
     return out;
   });
-  if (run.progress) run.progress({"Processing Closed Records", 27, 0}, Str<5>());
+  if (run.progress) run.progress(kClosedRecordsProgress, Str<5>());
   const std::optional<Form8949> form = form_8949(book, year, run.job.no_1099b);
   if (!form) return true;
 

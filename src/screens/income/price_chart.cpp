@@ -56,20 +56,8 @@ void SHOW_PRICE_CHART(App& app, const Str<5>& symbol, bool ask_dates) {
   }
   w.put_centred(24, 2, 78, "<-,->:Move  HOME,END:First,Last  ESC,CNTL-ESC:Quit");
 
-  const std::vector<int> stops = cursor_stops(chart);
-  size_t at = stops.empty() ? 0 : stops.size() - 1;
-  for (;;) {
-    const int cursor = stops.empty() ? -1 : stops[at];
-    put_chart(w, chart, kChartRow, kChartCol, cursor);
-    w.clear(22, 2, 22, 79);
-    if (cursor >= 0) {
-      w.put_text(22, 3, column_text(*data, chart.columns[static_cast<size_t>(cursor)], kWidth));
-    }
-    w.screen().show_cursor(false);
-    const Key k = app.ui.read_key();
-    if (k.is(KeyCode::kEsc) || k.is(KeyCode::kCtrlEsc) || k.is(KeyCode::kCtrlEnter)) break;
-    at = moved_stop(k, at, stops.size());
-  }
+  browse_chart(app, w, chart, kChartRow, kChartCol,
+               [&](const ChartColumn& column) { return column_text(*data, column, kWidth); });
 }
 
 }  // namespace quorix

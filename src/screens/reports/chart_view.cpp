@@ -77,4 +77,22 @@ size_t moved_stop(const Key& k, size_t at, size_t stops) {
   return at;
 }
 
+void browse_chart(App& app, Window& w, const Chart& chart, int row, int col,
+                  const std::function<std::string(const ChartColumn& column)>& summary,
+                  const std::function<bool(const Key& k)>& other) {
+  const std::vector<int> stops = cursor_stops(chart);
+  size_t at = stops.empty() ? 0 : stops.size() - 1;
+  for (;;) {
+    const int cursor = stops.empty() ? -1 : stops[at];
+    put_chart(w, chart, row, col, cursor);
+    w.clear(22, 2, 22, 79);
+    if (cursor >= 0) w.put_text(22, 3, summary(chart.columns[static_cast<size_t>(cursor)]));
+    w.screen().show_cursor(false);
+    const Key k = app.ui.read_key();
+    if (k.is(KeyCode::kEsc) || k.is(KeyCode::kCtrlEsc) || k.is(KeyCode::kCtrlEnter)) break;
+    if (other && other(k)) continue;
+    at = moved_stop(k, at, stops.size());
+  }
+}
+
 }  // namespace quorix

@@ -2,6 +2,8 @@
 // own, and a cursor that moves along the plot's columns.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "book/charts/chart.h"
@@ -25,5 +27,11 @@ std::vector<int> cursor_stops(const Chart& chart);
 // Left and Right to the stop before or after, Home and End to the first and the last; the index into
 // `stops` after the key (unchanged for any other key).
 size_t moved_stop(const Key& k, size_t at, size_t stops);
+
+// The cursor over the chart drawn at `row`, `col`, from the last stop: row 22 shows `summary` of the column
+// under it; ESC, CTRL-ESC or CTRL-ENTER leaves. A key `other` takes (true) is its own, not a move.
+void browse_chart(App& app, Window& w, const Chart& chart, int row, int col,
+                  const std::function<std::string(const ChartColumn& column)>& summary,
+                  const std::function<bool(const Key& k)>& other = {});
 
 }  // namespace quorix

@@ -62,28 +62,17 @@ void SHOW_PORT_VALUE(App& app) {
     w.put_text(kChartRow + static_cast<int>(chart.rows.size()), kChartCol, portfolio_legend(blocks));
   w.put_centred(24, 2, 78, "<-,->:Month  HOME,END:First,Last  ESC,CNTL-ESC:Quit  F2:Print");
 
-  const std::vector<int> stops = cursor_stops(chart);
-  size_t at = stops.empty() ? 0 : stops.size() - 1;
-  for (;;) {
-    const int cursor = stops.empty() ? -1 : stops[at];
-    put_chart(w, chart, kChartRow, kChartCol, cursor);
-    w.clear(22, 2, 22, 79);
-    if (cursor >= 0) {
-      const int point = chart.columns[static_cast<size_t>(cursor)].point;
-      w.put_text(22, 3, month_summary((*months)[static_cast<size_t>(point)]));
-    }
-    w.screen().show_cursor(false);
-    const Key k = app.ui.read_key();
-    if (k.is(KeyCode::kEsc) || k.is(KeyCode::kCtrlEsc) || k.is(KeyCode::kCtrlEnter)) break;
-    if (k.is_fn(2)) {
-      // The report prints the months on show: the device is asked, nothing is worked out again.
-      const ShownMonths shown(app, *months);
-      REPORT_PRT(app, Str<5>(), Str<30>(), 0, Report::kPortfolioValue, 0, 0, 0);
-      w.screen().set_colour(w.colour());
-      continue;
-    }
-    at = moved_stop(k, at, stops.size());
-  }
+  browse_chart(
+      app, w, chart, kChartRow, kChartCol,
+      [&](const ChartColumn& column) { return month_summary((*months)[static_cast<size_t>(column.point)]); },
+      [&](const Key& k) {
+        if (!k.is_fn(2)) return false;
+        // The report prints the months on show: the device is asked, nothing is worked out again.
+        const ShownMonths shown(app, *months);
+        REPORT_PRT(app, Str<5>(), Str<30>(), false, Report::kPortfolioValue, 0, 0, false);
+        w.screen().set_colour(w.colour());
+        return true;
+      });
 }
 
 }  // namespace quorix
