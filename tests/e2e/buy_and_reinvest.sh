@@ -31,9 +31,9 @@ wait_for "Main Menu"
 
 keys 2
 wait_for "Symbol: ABC   Alpha Beta Corp"
-screen_text | grep -qF "Shares :    108.0000" || fail "the list does not show 108 shares"
-screen_text | grep -qF 'Avg Price:   $12.5000' || fail "the list does not show the average price"
-screen_text | grep -qF 'Value :     $1,350.00' || fail "the list does not show the value"
+expect "Shares :    108.0000" "the list does not show 108 shares"
+expect 'Avg Price:   $12.5000' "the list does not show the average price"
+expect 'Value :     $1,350.00' "the list does not show the value"
 keys Escape
 keys E
 wait_exit

@@ -21,10 +21,8 @@ keys 2
 wait_for "Sell Shares"
 type_all ABC Enter 12/15/26 Enter Enter 150 Enter 15 Enter Enter 20 Enter Enter
 wait_for "Open Information for Shares Sold on 12/15/26"
-screen_text | grep -qF '01/10/25     100.0000     $10.0000      $1,000.00       $10.00       $470.00' ||
-  fail "the first lot's line"
-screen_text | grep -qF '03/01/26      50.0000     $12.0000        $600.00       $12.00       $138.00' ||
-  fail "the second lot's line"
+expect '01/10/25     100.0000     $10.0000      $1,000.00       $10.00       $470.00' "the first lot's line"
+expect '03/01/26      50.0000     $12.0000        $600.00       $12.00       $138.00' "the second lot's line"
 keys Enter
 wait_for "Confirm Sell Shares"
 keys Enter
@@ -36,9 +34,9 @@ wait_for "Main Menu"
 
 keys 2
 wait_for "Symbol: ABC   Alpha Beta Corp"
-screen_text | grep -qF "Shares :     50.0000" || fail "the list does not show 50 shares"
-screen_text | grep -qF 'Avg Price:   $12.0000' || fail "the list does not show the average price"
-screen_text | grep -qF 'Value :       $750.00' || fail "the list does not show the value at the sale price"
+expect "Shares :     50.0000" "the list does not show 50 shares"
+expect 'Avg Price:   $12.0000' "the list does not show the average price"
+expect 'Value :       $750.00' "the list does not show the value at the sale price"
 keys Escape
 keys E
 wait_exit

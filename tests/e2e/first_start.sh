@@ -18,18 +18,17 @@ grep -q "already running in this folder" "$E2E_DIR/second.err" || fail "no clear
 
 keys F5  # any key, a function key too, goes on
 wait_for "Main Menu"
-screen_text | grep -qF "1) Activity" || fail "no Activity item"
+expect "1) Activity" "no Activity item"
 keys Escape
 sleep 0.3
-screen_text | grep -qF "Main Menu" || fail "ESC left the main menu"
+expect "Main Menu" "ESC left the main menu"
 [ ! -f "$E2E_DIR/exit.status" ] || fail "ESC ended the program"
 
 keys 1
 wait_for "1) Buy Shares"
-screen_text | grep -qF "√" || fail "no check mark in front of the running item"
+expect "√" "no check mark in front of the running item"
 keys Escape
-sleep 0.3
-screen_text | grep -qF "1) Buy Shares" && fail "ESC did not leave the activity menu"
+expect_gone "1) Buy Shares" "ESC did not leave the activity menu"
 
 # The security list of an empty file shows the notice; INS opens the form, Ctrl-] (CTRL-ESC) rejects it.
 keys 2
@@ -38,8 +37,7 @@ wait_for "No Records"
 keys Insert
 wait_for "Add Security"
 keys 'C-]'
-sleep 0.3
-screen_text | grep -qF "Add Security" && fail "CTRL-ESC did not leave the security form"
+expect_gone "Add Security" "CTRL-ESC did not leave the security form"
 keys Escape
 wait_for "Main Menu"
 

@@ -54,6 +54,25 @@ wait_for_re() {
   fail "the screen never showed: $1"
 }
 
+# Waits up to 10 seconds for the screen to show the text; fails with the message if it never does.
+# Checks after an action poll, because the screen may still show the state before it.
+expect() {
+  for _ in $(seq 1 100); do
+    if screen_text | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$2"
+}
+
+# Waits up to 10 seconds for the text to leave the screen; fails with the message if it stays.
+expect_gone() {
+  for _ in $(seq 1 100); do
+    if ! screen_text | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$2"
+}
+
 # The screen row (1..25) as text.
 row() { screen_text | sed -n "${1}p"; }
 

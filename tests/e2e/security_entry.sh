@@ -26,7 +26,7 @@ for k in abc Enter "Alpha Beta Corp" Enter Big Enter Enter 123 Enter s Enter 4 E
   case "$k" in Enter) keys Enter ;; *) keys -l "$k" ;; esac
 done
 wait_for "Symbol: ABC   Alpha Beta Corp"
-screen_text | grep -qF 'Price :   $12.5000 on 12/01/26' || fail "the security's price is not shown"
+expect 'Price :   $12.5000 on 12/01/26' "the security's price is not shown"
 keys Escape
 wait_for "Main Menu"
 keys E

@@ -15,7 +15,7 @@ wait_for 'qsh>'
 keys -l "echo inside-the-\$((40+2))"
 keys Enter
 wait_for "inside-the-42"
-screen_text | grep -qF "Main Menu" && fail "the menu stayed on the screen in the shell"
+expect_gone "Main Menu" "the menu stayed on the screen in the shell"
 keys -l exit
 keys Enter
 wait_for "Main Menu"

@@ -34,14 +34,14 @@ type_all Enter 2 Enter 1 Enter  # the working date proposed
 wait_for "Confirm Split"
 keys Enter
 wait_for "Symbol: ABC   Alpha Beta Corp"
-screen_text | grep -qF "Shares :    200.0000" || fail "the list does not show the split shares"
+expect "Shares :    200.0000" "the list does not show the split shares"
 
 # The price history: the prices halved; a new price entered appears in it.
 keys F7
 wait_for "For Dates"
 keys Enter
 wait_for "Price History"
-screen_text | grep -qF '$6.2500' || fail "the price history does not show the split price"
+expect '$6.2500' "the price history does not show the split price"
 keys Insert
 wait_for "Price"
 type_all 12/20/26 Enter 7 Enter
@@ -59,13 +59,12 @@ keys Enter  # For Dates: ALL
 wait_for "Current Price"
 keys Enter  # the symbol proposed
 wait_for '200.0000'
-screen_text | grep -qF '$5.0000' || fail "the log does not show the split lot's price"
+expect '$5.0000' "the log does not show the split lot's price"
 keys F2
 wait_for "Confirm Delete Range"
 keys Enter
 wait_for "Open Shares Log"
-for _ in $(seq 1 50); do screen_text | grep -qF '200.0000' || break; sleep 0.1; done
-screen_text | grep -qF '200.0000' && fail "the range delete left the lot"
+expect_gone '200.0000' "the range delete left the lot"
 keys Escape
 keys Escape
 wait_for "Log Maintenance"
