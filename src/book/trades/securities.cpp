@@ -4,6 +4,8 @@
 
 #include "book/prices/prices.h"
 #include "book/state/sell_methods.h"
+#include "book/state/types.h"
+#include "book/trades/brokers.h"
 
 namespace quorix {
 
@@ -22,7 +24,7 @@ constexpr LogTexts kPriceLog{
     "Changing Price History Entries:", "Deleting Price History Entries:", "Price History : "};
 
 // The splits go with the security, without a line of their own in the progress window: they are few.
-constexpr LogTexts kSplitLog{"", "", "Security : "};
+constexpr LogTexts kSplitLog{"", "", kSecurityStop};
 
 // The count is brought into view every so many records and at the end of each log.
 constexpr int kShowEvery = 64;
@@ -122,6 +124,86 @@ Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos) {
   if (other.rc == Rc::kError) PROGRAM_STOP(book, kSecurityStop, book.data().sec.error());
   if (other && other.pos != pos) return refuse_entry("symbol", "Creates duplicate key");
   return {};
+}
+
+const char* security_field_name(SecurityField field) {
+  switch (field) {
+    case SecurityField::kSymbol:
+      return "symbol";
+    case SecurityField::kName:
+      return "name";
+    case SecurityField::kBroker:
+      return "broker";
+    case SecurityField::kType:
+      return "type";
+    case SecurityField::kMethod:
+      return "method";
+    case SecurityField::kIra:
+      return "ira";
+  }
+  return "";
+}
+
+Verdict check_security_name(const Str<25>& name) {
+  if (name.empty()) return refuse_entry(security_field_name(SecurityField::kName), "");
+  return {};
+}
+
+Verdict check_security_broker(Book& book, const Str<30>& broker, Found<BrkRec>& filed) {
+  BrkRec key;
+  key.NAME = broker;
+  const Written read = written_by(book, [&] {
+    filed = book.data().brk.find(key);
+    if (filed.rc != Rc::kError) return true;
+    PROGRAM_STOP(book, kBrokerStop, book.data().brk.error());
+    return false;
+  });
+  if (!read) return read.refused;
+  if (!filed) return refuse_entry(security_field_name(SecurityField::kBroker), "no broker " + broker.str());
+  return {};
+}
+
+Verdict check_security_type(Book& book, const Str<4>& type) {
+  if (GET_SEC_TYPE(book, type) >= 0) return {};
+  return refuse_entry(security_field_name(SecurityField::kType), "unknown security type " + type.str());
+}
+
+Verdict check_security_ira(const Str<1>& ira) {
+  if (ira == Str<1>("Y") || ira == Str<1>("N")) return {};
+  return refuse_entry(security_field_name(SecurityField::kIra), "");
+}
+
+namespace {
+
+// A method typed for the entry: a code of the table; away from the filed security's only while its category
+// allows it; and one that suits the type.
+Verdict check_entry_method(Book& book, const SecurityEntry& entry) {
+  const SecRec& s = entry.typed;
+  if (Verdict v = check_method_code(book, s.SELL_METHOD)) return v;
+  if (entry.pos != 0) {
+    const Found<SecRec> filed = book.data().sec.find_at(entry.pos);
+    if (!filed) return refuse_entry("", kSecurityStop + book.data().sec.error());
+    if (Verdict v = check_method_change(filed.record, s.SELL_METHOD)) return v;
+  }
+  return check_method_for_type(book, s.TYPE, s.SELL_METHOD);
+}
+
+}  // namespace
+
+Verdict check_security(Book& book, const SecurityEntry& entry, SecurityField through) {
+  const SecRec& s = entry.typed;
+  if (Verdict v = check_security_symbol(book, s.SYMBOL, entry.pos)) return v;
+  if (through < SecurityField::kName) return {};
+  if (Verdict v = check_security_name(s.NAME)) return v;
+  if (through < SecurityField::kBroker) return {};
+  Found<BrkRec> broker;
+  if (Verdict v = check_security_broker(book, s.BROKER, broker)) return v;
+  if (through < SecurityField::kType) return {};
+  if (Verdict v = check_security_type(book, s.TYPE)) return v;
+  if (through < SecurityField::kMethod) return {};
+  if (Verdict v = check_entry_method(book, entry)) return v;
+  if (through < SecurityField::kIra) return {};
+  return check_security_ira(s.IRA);
 }
 
 bool carry_security_logs(Book& book, const Str<5>& old_symbol, const Str<5>& new_symbol,

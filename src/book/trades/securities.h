@@ -39,6 +39,34 @@ Verdict check_security_symbol(Book& book, const Str<5>& symbol, int64_t pos);
 // empty).
 Verdict check_security_filed(Book& book, const Str<5>& symbol, Found<SecRec>& filed);
 
+// The fields of a security entry in the order they are entered and checked; a refusal names its field by
+// security_field_name ("symbol", "name", "broker", "type", "method", "ira"), the import's columns of the same
+// names.
+enum class SecurityField { kSymbol, kName, kBroker, kType, kMethod, kIra };
+const char* security_field_name(SecurityField field);
+
+// What the user typed for a security: SEC:SYMBOL, SEC:NAME, SEC:BROKER, SEC:TYPE, SEC:SELL_METHOD and SEC:IRA
+// of `typed` are checked; `pos` is the record changed (0: a security added).
+struct SecurityEntry {
+  SecRec typed;
+  int64_t pos = 0;
+};
+
+// The parts of the security's check that its form asks field by field. A name and an IRA answer must be
+// given (refused without a message: the form beeps). The broker must be filed under the name typed, a blank
+// one included (field "broker": the form opens its broker look-up, the import refuses); a failed read stops
+// and gives back the stop text (field empty), filling `filed` otherwise. The type must be a code of the
+// security-type table (field "type": the form opens its type look-up, the import refuses).
+Verdict check_security_name(const Str<25>& name);
+Verdict check_security_broker(Book& book, const Str<30>& broker, Found<BrkRec>& filed);
+Verdict check_security_type(Book& book, const Str<4>& type);
+Verdict check_security_ira(const Str<1>& ira);
+
+// The whole entry, field by field up to `through`; the first refusal found, or nothing: the symbol
+// (check_security_symbol), the name, the broker, the type, the method (check_method_code; away from the
+// filed security's, check_method_change; check_method_for_type) and the IRA answer.
+Verdict check_security(Book& book, const SecurityEntry& entry, SecurityField through = SecurityField::kIra);
+
 // What the security form accepted; the record itself is in the SEC buffer.
 struct SecurityEdit {
   FormAction action = kAdd;  // kAdd, kChange or kDelete

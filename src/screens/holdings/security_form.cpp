@@ -130,7 +130,7 @@ class SecurityForm {
         [this](Form&) { return action_ == kDelete ? Next::go(kPause) : Next::next(); }));
     form_.add(text_field(5, 21, s.SYMBOL, true).with_check([this](Form&) { return check_symbol(); }));
     form_.add(text_field(6, 21, s.NAME).with_check([this](Form&) {
-      return app_.SEC.NAME.empty() ? Next::refuse() : Next::next();
+      return check_security_name(app_.SEC.NAME) ? Next::refuse() : Next::next();
     }));
     form_.add(text_field(7, 21, s.BROKER).with_check([this](Form&) { return check_broker(); }));
     form_.add(text_field(8, 21, s.ACCT_NO));
@@ -138,7 +138,7 @@ class SecurityForm {
     form_.add(whole_field(10, 21, s.DIV_PER_YEAR, 3));
     form_.add(text_field(11, 21, method_, true).with_check([this](Form&) { return check_method(); }));
     form_.add(choice_field(12, {{"N", 23}, {"Y", 25}}, s.IRA).with_check([this](Form&) {
-      return app_.SEC.IRA.empty() ? Next::refuse() : Next::next();
+      return check_security_ira(app_.SEC.IRA) ? Next::refuse() : Next::next();
     }));
     form_.add(date_field(15, 16, price_date_, year).with_check([this](Form&) {
       return price_date_ == 0 ? Next::go(kEnd) : Next::next();
@@ -154,23 +154,26 @@ class SecurityForm {
     return refused ? Next::refuse(refused->message) : Next::next();
   }
 
+  // A broker not filed under the name typed is chosen in the broker look-up.
   Next check_broker() {
+    Found<BrkRec> filed;
+    const Verdict refused = check_security_broker(app_, app_.SEC.BROKER, filed);
+    if (!refused) {
+      app_.BRK = filed.record;
+      return Next::next();
+    }
+    if (refused->field.empty()) return Next::stay();  // the read failed and stopped
     app_.BRK = BrkRec{};
     app_.BRK.NAME = app_.SEC.BROKER;
-    const Rc rc = app_.data().brk.get_by_key();
-    if (rc == Rc::kOk) return Next::next();
-    if (rc != Rc::kNotFound) {
-      PROGRAM_STOP(app_, kBrokerStop, app_.data().brk.error());
-      return Next::stay();
-    }
-    int mode = kLookupMode;  // opens at the name typed, still in BRK:NAME
+    int mode = kLookupMode;  // opens at the name typed
     if (BRKLOOK_TAB(app_, mode) != 0) return Next::stay();
     app_.SEC.BROKER = app_.BRK.NAME;
     return Next::next();
   }
 
+  // A type not in the table is chosen in the type look-up.
   Next check_type() {
-    if (!CHK_SEC_TYPE(app_, type_)) return Next::refuse();
+    if (check_security_type(app_, type_) && !CHK_SEC_TYPE(app_, type_)) return Next::refuse();
     type_ = app_.codes.sec_type.code;
     show_type_desc();
     if (type_ != app_.SEC.TYPE) {
@@ -182,7 +185,7 @@ class SecurityForm {
   }
 
   Next check_method() {
-    if (GET_SEL_METH(app_, method_) < 0) {
+    if (check_method_code(app_, method_)) {
       int mode = kLookupMode;
       if (SELMETH_TAB(app_, mode) != 0) return Next::refuse();
       method_ = app_.codes.sell_method.code;
