@@ -174,27 +174,23 @@ void refuse_unless(const Written& w) {
 }
 
 void import_security(Book& book, const Line& line, ImportSummary& summary, int n) {
-  SecRec s;
+  SecurityEntry entry;
+  SecRec& s = entry.typed;
   s.SYMBOL = line.text<5>("symbol", true);
-  if (const Verdict v = check_security_symbol(book, s.SYMBOL, 0)) refuse(v->field, v->message);
   s.NAME = line.text<25>("name", true);
   s.BROKER = line.text<30>("broker", true);
-  BrkRec key;
-  key.NAME = s.BROKER;
-  const Found<BrkRec> broker = book.data().brk.find(key);
-  if (broker.rc == Rc::kError) refuse("broker", kBrokerStop + book.data().brk.error());
-  if (!broker) refuse("broker", "no broker " + s.BROKER.str() + " (add it with a broker line first)");
   s.ACCT_NO = line.text<20>("account");
   s.TYPE = line.text<4>("type", true);
-  if (GET_SEC_TYPE(book, s.TYPE) < 0) refuse("type", "unknown security type " + s.TYPE.str());
   if (const auto divs = line.number<Dec<3, 0>>("div_per_year", false)) {
     s.DIV_PER_YEAR = static_cast<int16_t>(divs->units());
   }
   s.SELL_METHOD = line.text<4>("method", true);
-  if (const Verdict v = check_method_code(book, s.SELL_METHOD)) refuse(v->field, v->message);
-  if (const Verdict v = check_method_for_type(book, s.TYPE, s.SELL_METHOD)) refuse(v->field, v->message);
-  if (CAT_METHOD(s.SELL_METHOD)) CLR_SOLD(s);
   s.IRA = line.yes_no("ira", false) ? "Y" : "N";
+  if (const Verdict v = check_security(book, entry)) {
+    const bool broker = v->field == security_field_name(SecurityField::kBroker);
+    refuse(v->field, broker ? v->message + " (add it with a broker line first)" : v->message);
+  }
+  if (CAT_METHOD(s.SELL_METHOD)) CLR_SOLD(s);
   SecurityEdit edit;
   edit.action = kAdd;
   edit.categories_from_first_entry = true;
@@ -229,9 +225,9 @@ void import_broker(Book& book, const Line& line) {
 // The amount of a trade: as given, or price x shares as the forms propose it.
 Money trade_amount(const Line& line, Shares shares, Price price) {
   if (const auto given = line.number<Money>("amount", true)) return *given;
-  const std::optional<Money> amount = purchase_amount(shares, price);
-  if (!amount) refuse("amount", kAmountTooLarge);
-  return *amount;
+  Money amount;
+  if (const Verdict v = propose_trade_amount(shares, price, amount)) refuse(v->field, v->message);
+  return amount;
 }
 
 void import_buy(Book& book, const Line& line) {

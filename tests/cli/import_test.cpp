@@ -152,7 +152,7 @@ const Refusal kRefusals[] = {
     {"TwoDigitYear", "kind,symbol,date,shares,price\nbuy,ACME,1/5/24,1,1\n",
      "line 2, column date: not a date: write yyyy-mm-dd or mm/dd/yyyy"},
     {"AmountTooLarge", "kind,symbol,date,shares,price\nbuy,ACME,2024-01-05,9999999,9999\n",
-     "line 2, column amount: Amount too large"},
+     "line 2, column price: Amount too large"},
     {"NotesTooLong", "kind,symbol,date,shares,price,notes\nbuy,ACME,2024-01-05,1,1,twenty-one characters\n",
      "line 2, column notes: longer than 20 characters"},
     {"CellNotUsed", "kind,symbol,date,price,shares\nprice,ACME,2024-01-05,1,3\n",

@@ -5,6 +5,7 @@
 #include "book/state/checks.h"
 #include "book/state/sell_methods.h"
 #include "book/trades/categories.h"
+#include "book/trades/category_migration.h"
 #include "book/trades/securities.h"
 
 namespace quorix {
@@ -159,6 +160,15 @@ std::optional<Money> purchase_amount(Shares shares, Price price) {
   return amt;
 }
 
+Verdict propose_trade_amount(Shares shares, Price price, Money& amount) {
+  const std::optional<Money> proposed = purchase_amount(shares, price);
+  if (!proposed)
+    return refuse_entry(purchase_field_name(PurchaseField::kPrice),
+                        "Amount too large: price x shares is over 9,999,999.99");
+  amount = *proposed;
+  return {};
+}
+
 const char* purchase_field_name(PurchaseField field) {
   switch (field) {
     case PurchaseField::kSymbol:
@@ -203,6 +213,10 @@ bool write_lot_and_totals(Book& book, const Purchase& p) {
   if (!sec)
     return stop(book, kSecurityStop, sec.rc == Rc::kError ? file.error() : no_security_text(key.SYMBOL));
   const bool written = write_group(book, kOpenStop, [&] {
+    // The lot meets the security as a sale of it would: categories current to a date are brought to the
+    // entry's (never past today); a security never migrated has none yet, and its lot counts as of today.
+    if (sec.record.MIG_DATE != 0 && !prepare_for_entry(book, sec.record, sec.record.SELL_METHOD, p.lot.DATE))
+      return false;
     if (p.action == kChange) {
       change_open(book, sec.record, p.as_read, p.lot);
     } else if (p.action == kDelete) {

@@ -55,8 +55,9 @@ bool lots_tell_open_amount(const SecRec& sec);
 
 // Amount = price x shares, rounded to 0.01; nullopt when it would not fit an amount.
 std::optional<Money> purchase_amount(Shares shares, Price price);
-// The refusal of an amount that purchase_amount cannot give, as every entry of shares and price shows it.
-inline constexpr const char* kAmountTooLarge = "Amount too large: price x shares is over 9,999,999.99";
+// The amount a trade's shares and price propose (purchase_amount) into `amount`; when it would not fit, the
+// refusal of field "price", whose check computes it, as every entry of shares and price shows it.
+Verdict propose_trade_amount(Shares shares, Price price, Money& amount);
 
 // What the purchase form accepted.
 struct Purchase {
@@ -81,9 +82,10 @@ Verdict check_purchase(Book& book, const Purchase& purchase, BackDatedDcat back_
 
 // Writes the lot, the security's totals and the price history as one group: the lot's price is recorded for
 // a new lot; a change or delete keeps the history as trade_prices.h says (a typed price stays). The security
-// is read by the lot's symbol. After a failure, which gives back the stop text with its file's prefix
-// ("Open : ", "Security : ", "Price History: "), nothing is kept. Afterwards SEC holds the security written
-// and OPN the lot.
+// is read by the lot's symbol and prepared for the entry as a sale's is (prepare_for_entry: a "DCAT"
+// security's categories, once current to a date, brought to the lot's, never past today), and filed with
+// the lot. After a failure, which gives back the stop text with its file's prefix ("Open : ", "Security : ",
+// "Price History: "), nothing is kept. Afterwards SEC holds the security written and OPN the lot.
 Written write_purchase(Book& book, const Purchase& purchase);
 
 }  // namespace quorix

@@ -132,9 +132,7 @@ class BuyForm {
     const bool recompute = action_ == kAdd || action_ == kAddMany ||
                            (action_ == kChange && (shares_ != as_read_.SHARES || price_ != as_read_.PRICE));
     if (!recompute) return Next::next();
-    const std::optional<Money> amount = purchase_amount(shares_, price_);
-    if (!amount) return Next::refuse(kAmountTooLarge);
-    amount_ = *amount;
+    if (const Verdict v = propose_trade_amount(shares_, price_, amount_)) return Next::refuse(v->message);
     return Next::next();
   }
 

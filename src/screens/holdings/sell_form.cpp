@@ -161,18 +161,10 @@ class SellForm {
     form_.add(pause_field());
   }
 
-  // Amount = price x shares; false (with the message) when it would not fit.
-  bool compute_amount() {
-    const std::optional<Money> amount = purchase_amount(shares_, price_);
-    if (!amount) return false;
-    amount_ = *amount;
-    return true;
-  }
-
   // The security's latest price and the amount of its shares at it.
   void propose_price() {
     price_ = GET_PRICE(app_, symbol_, -1, kOnOrBefore);
-    if (!compute_amount()) SHOW_ERROR(app_, kAmountTooLarge);
+    if (const Verdict v = propose_trade_amount(shares_, price_, amount_)) SHOW_ERROR(app_, v->message);
   }
 
   // The working method is the security's, until another is accepted.
@@ -270,7 +262,8 @@ class SellForm {
     }
     const bool recompute =
         adds() || (action_ == kChange && (shares_ != as_read_.SHARES || price_ != as_read_.PRICE));
-    if (recompute && !compute_amount()) return Next::refuse(kAmountTooLarge);
+    if (!recompute) return Next::next();
+    if (const Verdict v = propose_trade_amount(shares_, price_, amount_)) return refused(*v);
     return Next::next();
   }
 
