@@ -16,7 +16,7 @@ std::string print_preview(Book& book, Sale sale, std::ostream& out) {
   key.SYMBOL = sale.symbol;
   const Found<SecRec> filed = book.data().sec.find(key);
   if (!filed) {
-    return filed.rc == Rc::kError ? "Security : " + book.data().sec.error()
+    return filed.rc == Rc::kError ? kSecurityStop + book.data().sec.error()
                                   : "no security " + quoted_input(sale.symbol.str());
   }
   if (sale.method.empty()) sale.method = filed.record.SELL_METHOD;

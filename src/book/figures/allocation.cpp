@@ -9,6 +9,7 @@
 #include "book/reports/report_printer.h"
 #include "book/state/checks.h"
 #include "book/state/types.h"
+#include "book/trades/securities.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -48,7 +49,7 @@ AllocTable BLD_ALLOC_TB(Book& book, const ReportProgress& progress) {
     if (s.OPN_SHARES > Shares()) held.emplace_back(pos, s);
     return true;
   });
-  if (rc == Rc::kError) PROGRAM_STOP(book, "Security : ", sec.error());
+  if (rc == Rc::kError) PROGRAM_STOP(book, kSecurityStop, sec.error());
   std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   for (const auto& held_sec : held) {

@@ -4,6 +4,7 @@
 #include "book/state/checks.h"
 #include "book/state/types.h"
 #include "book/trades/purchases.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
@@ -14,7 +15,7 @@ SecRec security_of(Book& book, const Str<5>& symbol) {
   SecRec key;
   key.SYMBOL = symbol;
   const Found<SecRec> f = book.data().sec.find(key);
-  if (f.rc == Rc::kError) PROGRAM_STOP(book, "Security : ", book.data().sec.error());
+  if (f.rc == Rc::kError) PROGRAM_STOP(book, kSecurityStop, book.data().sec.error());
   return f ? f.record : key;
 }
 

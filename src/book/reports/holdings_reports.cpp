@@ -125,7 +125,7 @@ void list_all(ReportRun& run, Holdings& total) {
   RecordFile<SecRec>& sec = run.book.data().sec;
   const Rc rc =
       sec.scan([&](const SecRec& s, int64_t) { return !holds_shares(s) || list_security(run, s, total); });
-  stop_on_error(run.book, rc, "Security : ", sec.error());
+  stop_on_error(run.book, rc, kSecurityStop, sec.error());
 }
 
 // The brokers in name order, each with its securities (one pass over the securities, kept by broker name)
@@ -138,7 +138,7 @@ void list_by_broker(ReportRun& run, Holdings& total) {
     if (holds_shares(s)) held[s.BROKER].push_back(s);
     return true;
   });
-  stop_on_error(book, sec_rc, "Security : ", sec.error());
+  stop_on_error(book, sec_rc, kSecurityStop, sec.error());
   if (sec_rc == Rc::kError) return;
 
   RecordFile<BrkRec>& brk = book.data().brk;

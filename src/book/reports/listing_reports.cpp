@@ -7,6 +7,7 @@
 #include "book/reports/report_jobs.h"
 #include "book/reports/report_parts.h"
 #include "book/trades/brokers.h"
+#include "book/trades/securities.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -96,7 +97,7 @@ bool BROKER_REP(ReportRun& run) {
     return true;
   });
   if (sec_rc == Rc::kError) {
-    PROGRAM_STOP(book, "Security : ", sec.error());
+    PROGRAM_STOP(book, kSecurityStop, sec.error());
     return true;
   }
 

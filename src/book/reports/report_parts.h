@@ -9,6 +9,7 @@
 #include "book/reports/report_jobs.h"
 #include "book/state/book.h"
 #include "book/state/tags.h"
+#include "book/trades/securities.h"
 #include "data/decimal.h"
 #include "data/records.h"
 
@@ -44,7 +45,7 @@ void put_range_dates(PrintLine& line, int col, const ReportJob& job, Date today)
 std::string first_chars(std::string_view text, size_t n);
 
 // The tagged securities in symbol order, each with its position; the progress line names each one. Stops
-// when the printer was aborted; a failed read stops the program with "Security : ".
+// when the printer was aborted; a failed read stops the program with kSecurityStop.
 template <class Each>
 void each_tagged(ReportRun& run, const ReportProgressLine& line, Each&& each) {
   RecordFile<SecRec>& sec = run.book.data().sec;
@@ -54,7 +55,7 @@ void each_tagged(ReportRun& run, const ReportProgressLine& line, Each&& each) {
     each(s);
     return !run.printer.aborted();
   });
-  if (rc == Rc::kError) PROGRAM_STOP(run.book, "Security : ", sec.error());
+  if (rc == Rc::kError) PROGRAM_STOP(run.book, kSecurityStop, sec.error());
 }
 
 }  // namespace quorix

@@ -10,6 +10,7 @@
 #include "book/reports/report_parts.h"
 #include "book/state/types.h"
 #include "book/tax/form_8949.h"
+#include "book/trades/securities.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -52,7 +53,7 @@ void each_taxed_security(ReportRun& run, Each&& each) {
     if (s.IRA != Str<1>("Y")) each(s);
     return !run.printer.aborted();
   });
-  if (rc == Rc::kError) PROGRAM_STOP(run.book, "Security : ", sec.error());
+  if (rc == Rc::kError) PROGRAM_STOP(run.book, kSecurityStop, sec.error());
 }
 
 // A security's records of a log dated within the tax year, in key order, until each() returns false.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "book/state/types.h"
+#include "book/trades/securities.h"
 
 namespace quorix {
 
@@ -101,7 +102,7 @@ std::optional<std::vector<YearSeller>> year_sellers(Book& book, int year) {
     return true;
   });
   if (rc == Rc::kError) {
-    PROGRAM_STOP(book, "Security : ", files.sec.error());
+    PROGRAM_STOP(book, kSecurityStop, files.sec.error());
     return std::nullopt;
   }
   for (const Str<5>& symbol : symbols) {

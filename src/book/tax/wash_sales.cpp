@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "book/state/checks.h"
+#include "book/trades/securities.h"
 #include "book/trades/splits.h"
 
 namespace quorix {
@@ -256,7 +257,7 @@ std::optional<std::vector<SecurityHistory>> read_histories(Book& book) {
     return true;
   });
   if (rc == Rc::kError) {
-    PROGRAM_STOP(book, "Security : ", files.sec.error());
+    PROGRAM_STOP(book, kSecurityStop, files.sec.error());
     return std::nullopt;
   }
   if (!bucket(
@@ -264,7 +265,7 @@ std::optional<std::vector<SecurityHistory>> read_histories(Book& book) {
       !bucket(
           book, files.cls, "Close : ", out, [](SecurityHistory & h) -> auto& { return h.closed; }) ||
       !bucket(
-          book, files.spl, "Security : ", out, [](SecurityHistory & h) -> auto& { return h.splits; })) {
+          book, files.spl, kSecurityStop, out, [](SecurityHistory & h) -> auto& { return h.splits; })) {
     return std::nullopt;
   }
   return out;
@@ -276,7 +277,7 @@ std::optional<SecurityHistory> read_history(Book& book, const Str<5>& symbol) {
   key.SYMBOL = symbol;
   const Found<SecRec> s = files.sec.find(key);
   if (s.rc == Rc::kError) {
-    PROGRAM_STOP(book, "Security : ", files.sec.error());
+    PROGRAM_STOP(book, kSecurityStop, files.sec.error());
     return std::nullopt;
   }
   if (!s || s.record.SYMBOL != symbol) return std::nullopt;
@@ -295,7 +296,7 @@ std::optional<SecurityHistory> read_history(Book& book, const Str<5>& symbol) {
     return false;
   };
   if (!read(files.opn, "Open : ", h.open) || !read(files.cls, "Close : ", h.closed) ||
-      !read(files.spl, "Security : ", h.splits)) {
+      !read(files.spl, kSecurityStop, h.splits)) {
     return std::nullopt;
   }
   return h;

@@ -26,12 +26,12 @@ class FormSecurity {
   explicit FormSecurity(App& app) : app_(app) {}
 
   // The security of the symbol into SEC (cleared when there is none); false when there is none. A failed
-  // read stops with "Security : ".
+  // read stops with kSecurityStop.
   bool find(const Str<5>& symbol) {
     SecRec key;
     key.SYMBOL = symbol;
     const Found<SecRec> f = app_.data().sec.find(key);
-    if (f.rc == Rc::kError) PROGRAM_STOP(app_, "Security : ", app_.data().sec.error());
+    if (f.rc == Rc::kError) PROGRAM_STOP(app_, kSecurityStop, app_.data().sec.error());
     app_.SEC = f ? f.record : SecRec{};
     pos_ = f ? f.pos : 0;
     return static_cast<bool>(f);
@@ -44,23 +44,31 @@ class FormSecurity {
   // choice.
   Pick pick(Str<5>& symbol) {
     if (find(symbol)) return Pick::kFound;
-    app_.SEC = SecRec{};
-    app_.SEC.SYMBOL = symbol;
-    if (lookup_for_entry(app_) != 0) return Pick::kNone;
-    symbol = app_.SEC.SYMBOL;
-    find(symbol);
-    return Pick::kChosen;
+    return choose(symbol) ? Pick::kChosen : Pick::kNone;
   }
 
-  // Into SEC again by its position (nothing when none was found); a failed read stops with "Security: ".
-  void reread() {
-    if (pos_ == 0) return;
+  // The lookup of a symbol find() did not find, opened at the symbol typed: true when a security was chosen
+  // (or added) there, which becomes the symbol's and is read into SEC.
+  bool choose(Str<5>& symbol) {
+    app_.SEC = SecRec{};
+    app_.SEC.SYMBOL = symbol;
+    if (lookup_for_entry(app_) != 0) return false;
+    symbol = app_.SEC.SYMBOL;
+    find(symbol);
+    return true;
+  }
+
+  // Into SEC again by its position (nothing when none was found, unless the entry `needs` one); false after
+  // a failed read, which stops with "Security: ".
+  bool reread(bool needs = false) {
+    if (pos_ == 0 && !needs) return true;
     const Found<SecRec> f = app_.data().sec.find_at(pos_);
     if (!f) {
       PROGRAM_STOP(app_, "Security: ", app_.data().sec.error());
-      return;
+      return false;
     }
     app_.SEC = f.record;
+    return true;
   }
 
   int64_t pos() const { return pos_; }

@@ -7,6 +7,7 @@
 #include "book/reports/report_parts.h"
 #include "book/state/tags.h"
 #include "book/state/types.h"
+#include "book/trades/securities.h"
 #include "data/display_format.h"
 #include "data/utf8.h"
 #include "screens/income/dates.h"
@@ -135,7 +136,7 @@ void SEC_SUMM(App& app, const Str<5>& symbol) {
   SecRec key;
   key.SYMBOL = symbol;
   const Found<SecRec> sec = app.data().sec.find(key);
-  if (sec.rc == Rc::kError) PROGRAM_STOP(app, "Security : ", app.data().sec.error());
+  if (sec.rc == Rc::kError) PROGRAM_STOP(app, kSecurityStop, app.data().sec.error());
   if (!sec) return;
   const SecTot totals = SEC_TOTALS(app, symbol, app.report_from, app.report_to);
   const SummaryFigures figures = summary_figures(app, sec.record, totals);

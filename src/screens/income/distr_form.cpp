@@ -17,8 +17,6 @@ namespace quorix {
 
 namespace {
 
-constexpr const char* kSecurityStop = "Security: ";
-
 // Field numbers, in the order the cursor visits them.
 enum FieldNo { kStart, kSymbol, kDate, kType, kAmount, kPerShare, kNotes, kEnd, kPause };
 
@@ -72,7 +70,8 @@ class DistrForm {
   }
 
   void open_record() {
-    read_by_symbol();
+    security_.find(symbol_);
+    show_name();
     if (counts()) {
       type_ = kDividendType;
       amount_ = Money{};
@@ -108,39 +107,25 @@ class DistrForm {
     form_.add(pause_field().with_escape([](Form&) { return Next::refuse(); }));
   }
 
-  // The security of a given distribution cannot change: it is read again where it was found.
+  // The security of a given distribution cannot change: it is read again where it was found, and one not
+  // found stops the form.
   Next check_start() {
     if (action_ == kAddMany) return Next::next();
-    const Found<SecRec> filed = app_.data().sec.find_at(sec_pos_);
-    if (!filed) {
-      PROGRAM_STOP(app_, kSecurityStop, app_.data().sec.error());
-      return Next::cancel();
-    }
-    app_.SEC = filed.record;
+    if (!security_.reread(true)) return Next::cancel();
     return Next::go(action_ == kDelete ? kPause : kDate);
   }
 
+  // The security of the symbol typed, or the look-up's choice; without a choice the cursor stays.
   Next check_symbol() {
-    if (read_by_symbol()) return Next::next();
-    app_.SEC = SecRec{};
-    app_.SEC.SYMBOL = symbol_;  // the lookup opens at the symbol typed
-    if (lookup_for_entry(app_) != 0) return Next::stay();
-    symbol_ = app_.SEC.SYMBOL;
-    read_by_symbol();
+    if (!security_.find(symbol_)) {
+      show_name();  // none: the name is blanked beside the look-up
+      if (!security_.choose(symbol_)) return Next::stay();
+    }
+    show_name();
     return Next::next();
   }
 
-  // The security filed under the working symbol into SEC, its name shown; a cleared SEC when there is none.
-  bool read_by_symbol() {
-    SecRec key;
-    key.SYMBOL = symbol_;
-    const Found<SecRec> filed = app_.data().sec.find(key);
-    if (filed.rc == Rc::kError) PROGRAM_STOP(app_, kSecurityStop, app_.data().sec.error());
-    app_.SEC = filed ? filed.record : SecRec{};
-    sec_pos_ = filed ? filed.pos : 0;
-    window_.put_text(5, kNameCol, app_.SEC.NAME.padded());
-    return static_cast<bool>(filed);
-  }
+  void show_name() { window_.put_text(5, kNameCol, app_.SEC.NAME.padded()); }
 
   Next check_type() {
     if (!CHK_DIS_TYPE(app_, type_)) {
@@ -224,8 +209,8 @@ class DistrForm {
   Date& date_;
   Window window_;
   Form form_;
-  int64_t sec_pos_ = 0;  // of the security read by the symbol; 0 when there is none
-  DisRec dis_read_;      // kChange, kDelete: the distribution as the caller read it
+  FormSecurity security_{app_};
+  DisRec dis_read_;  // kChange, kDelete: the distribution as the caller read it
   int64_t dis_pos_ = 0;
   Str<4> type_;
   Money amount_;
