@@ -293,6 +293,23 @@ TEST_F(Purchases, ADcatLotTakesItsCategoryAsOfTheCategoriesDate) {
   EXPECT_EQ(totals(security("D")), "4.0000 20.00 0.00 / 0.0000 0.00 0.00");
 }
 
+// A lot meets its security as a sale of the same day would: with the categories current to yesterday (the
+// program ran past midnight), a lot bought today brings them to today first, so that a lot held 365 days
+// yesterday (366 today) leaves the short-term category before the new one enters it.
+TEST_F(Purchases, ADcatLotBringsTheCategoriesToItsDate) {
+  add_security("D", "DCAT");
+  ASSERT_TRUE(buy(lot("D", today - 366, "4", "5.0000", "20.00")));
+  SecRec s = security("D");
+  s.MIG_DATE = today - 1;
+  s.ST_OPN_SHARE = s.OPN_SHARES;
+  s.ST_OPN_AMT = s.OPN_AMT;
+  ASSERT_EQ(book->data().sec.put(book->data().sec.position(), s), Rc::kOk);
+  ASSERT_TRUE(buy(lot("D", today, "2", "8.0000", "16.00", "1.00")));
+  EXPECT_EQ(totals(security("D")), "6.0000 36.00 1.00 / 2.0000 16.00 1.00");
+  EXPECT_EQ(security("D").MIG_DATE, today);
+  EXPECT_TRUE(stops.empty());
+}
+
 // A failure in the middle keeps nothing: the lot, the price and the totals stay as they were.
 TEST_F(Purchases, AFailedWriteKeepsNothing) {
   add_security("AAA", "FIFO");
