@@ -119,12 +119,18 @@ TEST_F(PriceSplitEntries, APriceOfZeroIsRefusedAtThePrice) {
 }
 
 // A purchase of 0 shares or at a price of 0: the form beeps and stays at the field; the import refuses the
-// line at its column of the same name.
-TEST_F(PriceSplitEntries, APurchaseOfZeroIsRefusedAtTheSameField) {
+// line at its column of the same name. Price x shares too large for the amount: both refuse it at the price,
+// where the form computes the amount, with the same message.
+TEST_F(PriceSplitEntries, ABadPurchaseIsRefusedAtTheSameField) {
   const struct {
     const char *shares, *price;
     const char* field;
-  } cases[] = {{"0", "10", "shares"}, {"10", "0", "price"}};
+    const char* message;  // nullptr: the form beeps, the import says "must not be 0"
+  } cases[] = {
+      {"0", "10", "shares", nullptr},
+      {"10", "0", "price", nullptr},
+      {"1000000", "10", "price", "Amount too large: price x shares is over 9,999,999.99"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     restart_keys();
@@ -132,12 +138,16 @@ TEST_F(PriceSplitEntries, APurchaseOfZeroIsRefusedAtTheSameField) {
     keys({kEnter});  // the date
     const size_t shares_at = keys({c.shares, kEnter});
     const size_t price_at = std::string(c.field) == "price" ? keys({c.price, kEnter}) : 0;
+    if (c.message) keys({kEnter});  // the message
     const size_t after = keys({kCtrlEsc});
     Str<5> symbol("IBM");
     Date date = app->today();
     EXPECT_EQ(BUY_FOR(*app, symbol, kAdd, Price{}, date), kAdd);
     EXPECT_EQ(term.keys_left(), 0u);
-    EXPECT_EQ(term.beeps() - beeps, 1);
+    EXPECT_EQ(term.beeps() - beeps, 1);  // the message window beeps too
+    if (c.message) {
+      EXPECT_TRUE(shown(c.message));
+    }
     const VirtualTerminal& field = term.shots.at(std::string(c.field) == "price" ? price_at : shares_at);
     EXPECT_EQ(term.shots.at(after).cursor_row(), field.cursor_row());
 
@@ -145,7 +155,7 @@ TEST_F(PriceSplitEntries, APurchaseOfZeroIsRefusedAtTheSameField) {
         "kind,symbol,date,shares,price", "buy,IBM," + cli::iso_date(kDay) + "," + c.shares + "," + c.price);
     ASSERT_EQ(summary.bad.size(), 1u);
     EXPECT_EQ(summary.bad[0].column, c.field);
-    EXPECT_EQ(summary.bad[0].reason, "must not be 0");
+    EXPECT_EQ(summary.bad[0].reason, c.message ? c.message : "must not be 0");
   }
   EXPECT_TRUE(stops.empty());
 }

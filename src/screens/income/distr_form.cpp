@@ -100,7 +100,9 @@ class DistrForm {
             .with_escape([this](Form&) { return action_ == kAddMany ? Next::previous() : Next::cancel(); }));
     form_.add(text_field(7, 15, type_, true).with_check([this](Form&) { return check_type(); }));
     form_.add(number_field(8, 15, amount_, 11).with_check([this](Form&) { return check_amount(); }));
-    form_.add(number_field(9, 15, per_share_, 11));
+    form_.add(number_field(9, 15, per_share_, 11).with_check([this](Form&) {
+      return distribution_check(DistributionField::kPerShare);
+    }));
     form_.add(text_field(10, 15, notes_));
     form_.add(end_field());
     // Nothing is typed when deleting: ENTER or CTRL-ENTER deletes, CTRL-ESC leaves.
@@ -127,8 +129,11 @@ class DistrForm {
 
   void show_name() { window_.put_text(5, kNameCol, app_.SEC.NAME.padded()); }
 
+  // A type not in the table is chosen in the type look-up.
   Next check_type() {
-    if (!CHK_DIS_TYPE(app_, type_)) {
+    const Verdict v =
+        check_distribution(app_, Distribution{action_, typed(), dis_pos_}, DistributionField::kType);
+    if (v && !CHK_DIS_TYPE(app_, type_)) {
       type_ = Str<4>();
       show_type_desc();
       return Next::refuse();
@@ -193,8 +198,8 @@ class DistrForm {
   void offer_reinvestment() {
     if (!reinvestable(type_)) return;
     Price price = GET_PRICE(app_, app_.SEC.SYMBOL, -1, kOnOrBefore);
-    if (!REINVEST_FOR(app_, price)) return;
     app_.DIS = typed();
+    if (!REINVEST_FOR(app_, price)) return;
     BUY_FOR(app_, symbol_, kReinvest, price, date_);
   }
 

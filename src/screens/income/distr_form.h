@@ -19,8 +19,9 @@ namespace quorix {
 // and returns kAddMany.
 int DISTR_FOR(App& app, Str<5>& symbol, FormAction action, Date& date);
 
-// Whether to reinvest a distribution, and at what price (proposed in `price`, which receives the one typed).
-// True to reinvest; false at once, asking nothing, with "Reinvest Distr" off.
+// Whether to reinvest the distribution in DIS, and at what price (proposed in `price`, which receives the one
+// typed; one whose shares would not fit is refused as check_reinvestment says). True to reinvest; false at
+// once, asking nothing, with "Reinvest Distr" off.
 bool REINVEST_FOR(App& app, Price& price);
 
 }  // namespace quorix

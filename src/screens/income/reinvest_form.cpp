@@ -1,5 +1,9 @@
+#include <string>
+
+#include "book/trades/distributions.h"
 #include "screens/holdings/buy_form.h"
 #include "screens/income/distr_form.h"
+#include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/window.h"
 
@@ -25,8 +29,11 @@ bool REINVEST_FOR(App& app, Price& price) {
   form.add(choice_field(2, {{"Y", 30}, {"N", 32}}, answer).with_check([&answer](Form&) {
     return answer == 'N' ? Next::go(kEnd) : Next::next();
   }));
-  form.add(number_field(3, 11, price, 11).with_check([&price](Form&) {
-    return price.is_zero() ? Next::refuse() : Next::next();
+  form.set_reporter([&app](const std::string& m) { SHOW_ERROR(app, m); });
+  form.add(number_field(3, 11, price, 11).with_check([&app, &price](Form&) {
+    if (price.is_zero()) return Next::refuse();
+    if (const Verdict v = check_reinvestment(app.DIS, price)) return Next::refuse(v->message);
+    return Next::next();
   }));
   form.add(end_field());
   return form.run() == Outcome::kAccepted && answer == 'Y';
