@@ -1,6 +1,5 @@
 #include "data/record_file.h"
 
-#include <algorithm>
 #include <functional>
 
 #include "data/database.h"
@@ -37,14 +36,6 @@ void RecordFileBase::detach() {
   walk_bwd_ = Stmt();
   prefix_.clear();
   last_pos_stmt_ = Stmt();
-  if (rewrite_one_ && db_ && db_->handle()) {
-    // The statement's function points at this file: taken away with it.
-    rewrite_one_ = Stmt();
-    sqlite3_create_function_v2(db_->handle(), ("quorix_rewrite_" + name_).c_str(),
-                               static_cast<int>(schema_.columns.size()) + 2, SQLITE_UTF8, nullptr, nullptr,
-                               nullptr, nullptr, nullptr);
-  }
-  rewrite_one_ = Stmt();
   narrow_.clear();
   db_ = nullptr;
 }
@@ -547,109 +538,6 @@ Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
   }
   if (rc != SQLITE_DONE) return fail(rc, "put");
   if (sqlite3_changes(db_->handle()) == 0) {
-    error_ = schema_.file + ": the record to rewrite is no longer there";
-    return Rc::kError;
-  }
-  return Rc::kOk;
-}
-
-struct RecordFileBase::OneStatement {
-  void* rec;
-  const std::vector<int64_t>& positions;
-  const std::function<void(size_t)>& make;
-  size_t next = 0;      // the index in positions of the next row to come
-  int64_t current = 0;  // the row whose fields are being asked for (positions are never 0)
-  bool refused = false;
-  std::vector<KeyValue> stored_key, key;
-};
-
-// Called for each field the statement writes, with the field's column, the row's pos and every column of
-// the row as stored; the first call of a row makes the record to write.
-void RecordFileBase::one_statement_field(sqlite3_context* c, int argc, sqlite3_value** argv) {
-  auto* self = static_cast<RecordFileBase*>(sqlite3_user_data(c));
-  OneStatement* one = self->one_;
-  if (!one || argc != static_cast<int>(self->schema_.columns.size()) + 2) {
-    sqlite3_result_error(c, "no rewrite is running", -1);
-    return;
-  }
-  const int64_t pos = sqlite3_value_int64(argv[1]);
-  if (pos != one->current) {
-    // The rows come in position order, so a position that holds no record shows as the row after it.
-    if (one->next >= one->positions.size() || one->positions[one->next] != pos) one->refused = true;
-    if (!one->refused) {
-      one->current = pos;
-      self->read_values(argv + 2, one->rec);
-      self->key_of(one->rec, one->stored_key);
-      one->make(one->next++);
-      self->key_of(one->rec, one->key);
-      one->refused =
-          !std::equal(one->key.begin(), one->key.end(), one->stored_key.begin(), one->stored_key.end(),
-                      [](const KeyValue& a, const KeyValue& b) { return a.same(b); }) ||
-          self->field_too_large(one->rec) != nullptr;
-    }
-    if (one->refused) {
-      // SQLite undoes the statement's rows.
-      sqlite3_result_error(c, "the records are written one by one", -1);
-      return;
-    }
-  }
-  self->result_field(c, one->rec, sqlite3_value_int(argv[0]));
-}
-
-Rc RecordFileBase::rewrite_in_one(void* rec, const std::vector<int64_t>& positions,
-                                  const std::function<void(size_t)>& make, bool& written) {
-  written = false;
-  const int fields = static_cast<int>(schema_.columns.size());
-  const bool plain_name = !name_.empty() && std::all_of(name_.begin(), name_.end(), [](char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-  });
-  // SQLite passes a function up to 127 arguments; a key of every field leaves nothing to write.
-  if (!db_ || positions.empty() || !plain_name || schema_.key_count >= fields || fields + 2 > 127 ||
-      std::adjacent_find(positions.begin(), positions.end()) != positions.end()) {
-    return Rc::kOk;
-  }
-  // A missing position shows as the row after it, so the last one must hold a record.
-  int64_t last = positions.back();
-  if (const Rc rc = find_into(rec, false, last); rc != Rc::kOk) {
-    written = rc == Rc::kError;
-    return rc;
-  }
-  if (const Rc rc = before_write(rec); rc != Rc::kOk) {
-    written = true;
-    return rc;
-  }
-  const std::string function = "quorix_rewrite_" + name_;
-  sqlite3_stmt* s = stmt(rewrite_one_, [&] {
-    sqlite3_create_function_v2(db_->handle(), function.c_str(), fields + 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
-                               this, &one_statement_field, nullptr, nullptr, nullptr);
-    std::string row = "pos", sets;
-    for (const Column& c : schema_.columns) row += ", " + c.name;
-    for (int i = schema_.key_count; i < fields; ++i) {
-      sets += (i > schema_.key_count ? ", " : "") + schema_.columns[i].name + " = " + function + "(" +
-              std::to_string(i) + ", " + row + ")";
-    }
-    return "UPDATE " + table() + " SET " + sets + " WHERE pos IN (SELECT value FROM json_each(?1))";
-  });
-  if (!s) {
-    written = true;
-    return Rc::kError;
-  }
-  std::string list = "[";
-  for (size_t i = 0; i < positions.size(); ++i) {
-    if (i) list += ',';
-    list += std::to_string(positions[i]);
-  }
-  list += ']';
-  sqlite3_bind_text(s, 1, list.c_str(), static_cast<int>(list.size()), SQLITE_STATIC);
-  OneStatement one{rec, positions, make, 0, 0, false, {}, {}};
-  one_ = &one;
-  const int rc = sqlite3_step(s);
-  sqlite3_reset(s);
-  one_ = nullptr;
-  if (one.refused) return Rc::kOk;
-  written = true;
-  if (rc != SQLITE_DONE) return fail(rc, "put");
-  if (one.next != positions.size()) {
     error_ = schema_.file + ": the record to rewrite is no longer there";
     return Rc::kError;
   }

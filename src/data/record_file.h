@@ -125,16 +125,6 @@ class RecordFileBase {
   Rc fields_at_into(void* rec, const std::vector<std::string>& fields, const std::vector<int64_t>& positions,
                     const std::function<bool(int64_t pos)>& each);
 
-  // The records at `positions` (sorted) rewritten by one statement, which reads and writes each in turn in
-  // position order: make(i) finds the record stored at positions[i] in rec and leaves there the record to
-  // write. One statement spares a read statement and a write statement per record. `written` false: nothing
-  // was written (a key changed, a field did not fit, a position held no record or came twice, or the file's
-  // layout does not suit), and the caller writes the records one by one.
-  Rc rewrite_in_one(void* rec, const std::vector<int64_t>& positions, const std::function<void(size_t)>& make,
-                    bool& written);
-  virtual void read_values(sqlite3_value** v, void* rec) const = 0;  // fields 0..n-1 from v[0..n-1]
-  virtual void result_field(sqlite3_context* c, const void* rec, int column) const = 0;
-
  private:
   enum class Anchor { kStart, kEnd, kKey, kRecord };
   enum Query { kFwdAll, kFwdGe, kFwdSame, kFwdGt, kBwdAll, kBwdLe, kBwdSame, kBwdLt, kQueryCount };
@@ -160,9 +150,6 @@ class RecordFileBase {
   // takes for it; nullptr after a failure (an unknown field among them).
   sqlite3_stmt* fields_stmt(const std::vector<std::string>& fields, const std::string& where,
                             std::vector<int>& column);
-  // What rewrite_in_one's statement works through, and the SQL function that gives it each field to write.
-  struct OneStatement;
-  static void one_statement_field(sqlite3_context* c, int argc, sqlite3_value** argv);
 
   Schema schema_;
   Database* db_ = nullptr;
@@ -189,8 +176,6 @@ class RecordFileBase {
       around_;
   std::vector<Stmt> prefix_;
   Stmt last_pos_stmt_;
-  Stmt rewrite_one_;
-  OneStatement* one_ = nullptr;                       // while rewrite_in_one's statement runs
   std::vector<std::pair<std::string, Stmt>> narrow_;  // by their SQL
 };
 
@@ -268,6 +253,7 @@ class RecordFile : public RecordFileBase {
   template <class Each>
   Rc fields_at(std::vector<int64_t> positions, const std::vector<std::string>& fields, Each&& each) {
     std::sort(positions.begin(), positions.end());
+    reserve_rewrites(positions.size());
     R rec{};
     return fields_at_into(&rec, fields, positions,
                           [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
@@ -278,18 +264,12 @@ class RecordFile : public RecordFileBase {
   // The bulk rewrite of the records at `positions` (as positions() collects them): each is read, changed by
   // change(R&) and written back, in position order, so that each page of the file is met once, where key
   // order would return to a page for each of its records. The buffer and the cursor are left alone; the
-  // first failure stops it (kNotFound: a position holds no record). All are written by one statement unless
-  // a change alters a key or makes a field too large: then they are written one by one, and change() meets
-  // those records a second time, as stored. change() must not write to the files.
+  // first failure stops it (kNotFound: a position holds no record).
   template <class Change>
   Rc rewrite(std::vector<int64_t> positions, Change&& change) {
     std::sort(positions.begin(), positions.end());
     reserve_rewrites(positions.size());
     R rec{};
-    bool written = false;
-    const Rc in_one = rewrite_in_one(
-        &rec, positions, [&](size_t) { change(rec); }, written);
-    if (written) return in_one;
     for (int64_t pos : positions) {
       int64_t at = pos;
       if (const Rc rc = find_into(&rec, false, at); rc != Rc::kOk) return rc;
@@ -322,16 +302,6 @@ class RecordFile : public RecordFileBase {
     size_t i = 0;
     R::visit(*static_cast<R*>(rec), [&](FieldTag, auto& field) {
       if (const int c = column[i++]; c != 0) read(s, c, field);
-    });
-  }
-  void read_values(sqlite3_value** v, void* rec) const override {
-    int i = 0;
-    R::visit(*static_cast<R*>(rec), [&](FieldTag, auto& field) { read_value(v[i++], field); });
-  }
-  void result_field(sqlite3_context* c, const void* rec, int column) const override {
-    int i = 0;
-    R::visit(*static_cast<const R*>(rec), [&](FieldTag, const auto& field) {
-      if (i++ == column) result(c, field);
     });
   }
   const char* field_too_large(const void* rec) const override {
@@ -388,29 +358,6 @@ class RecordFile : public RecordFileBase {
   template <class T>
   static void read(sqlite3_stmt* s, int i, T& v) {
     v = static_cast<T>(sqlite3_column_int64(s, i));
-  }
-
-  template <size_t N>
-  static void read_value(sqlite3_value* v, Str<N>& f) {
-    const auto t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    f = Str<N>(t ? std::string_view(t, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view());
-  }
-  template <int P, int S>
-  static void read_value(sqlite3_value* v, Dec<P, S>& f) {
-    f = Dec<P, S>::from_units(sqlite3_value_int64(v));
-  }
-  template <class T>
-  static void read_value(sqlite3_value* v, T& f) {
-    f = static_cast<T>(sqlite3_value_int64(v));
-  }
-  // The text is copied: the record changes with the next row.
-  template <size_t N>
-  static void result(sqlite3_context* c, const Str<N>& v) {
-    sqlite3_result_text(c, v.c_str(), static_cast<int>(v.str().size()), SQLITE_TRANSIENT);
-  }
-  template <class T>
-  static void result(sqlite3_context* c, const T& v) {
-    sqlite3_result_int64(c, int_of(v));
   }
 
   template <size_t N>

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -315,65 +314,6 @@ TEST_F(RecordFileTest, BulkRewriteOfCollectedPositions) {
   // A position without a record stops it with kNotFound.
   ASSERT_EQ(files->opn.erase(pos[1]), Rc::kOk);
   EXPECT_EQ(files->opn.rewrite(pos, [](OpnRec& r) { r.NOTES = "y"; }), Rc::kNotFound);
-}
-
-// The rewrite goes by one statement unless a change moves a key or overflows a field, or a position is
-// empty: then the records go one by one. Run inside a group, so that a statement given up halfway must be
-// undone by SQLite alone; each change appends "+", so a record changed twice or not at all shows.
-TEST_F(RecordFileTest, BulkRewriteGivenUpHalfwayWritesEachRecordOnce) {
-  struct Case {
-    const char* what;
-    std::function<void(OpnRec&)> change;
-    Rc rc;
-    Notes notes;  // in key order afterwards
-    int changes;  // calls of the change
-  };
-  const auto append = [](OpnRec& r) { r.NOTES = r.NOTES.str() + "+"; };
-  const Case cases[] = {
-      {"plain", append, Rc::kOk, {"1+", "2+", "3+"}, 3},
-      {"a key moves",
-       [&](OpnRec& r) {
-         append(r);
-         if (r.DATE == 2) r.DATE = 9;
-       },
-       Rc::kOk,
-       {"1+", "3+", "2+"},
-       5},
-      {"a field overflows",
-       [&](OpnRec& r) { r.NOTES = r.DATE == 2 ? std::string(200, 'n') : r.NOTES.str() + "+"; },
-       Rc::kTooLarge,
-       {"1", "2", "3"},
-       4},
-      {"the last position is empty", append, Rc::kNotFound, {"1", "2"}, 2},
-  };
-  std::vector<int64_t> pos;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (int64_t p : pos) files->opn.erase(p);
-    pos.clear();
-    for (Date d : {1, 2, 3}) {
-      add_lot("A", d, std::to_string(d).c_str());
-      pos.push_back(files->opn.position());
-    }
-    if (c.rc == Rc::kNotFound) {
-      ASSERT_EQ(files->opn.erase(pos.back()), Rc::kOk);
-    }
-    int changes = 0;
-    {
-      Bulk bulk(files->db());
-      const Rc rc = files->opn.rewrite(pos, [&](OpnRec& r) {
-        ++changes;
-        c.change(r);
-      });
-      EXPECT_EQ(rc, c.rc) << files->opn.error();
-      if (rc == Rc::kOk) {
-        EXPECT_EQ(bulk.commit(), "");
-      }
-    }
-    EXPECT_EQ(changes, c.changes);
-    set_at("A", 0);
-    EXPECT_EQ(walk(true), c.notes);
-  }
 }
 
 // The file's page cache may hold the pages a group's rewrite dirties, and has its size back once the group
