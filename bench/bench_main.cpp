@@ -4,6 +4,8 @@
 // must be undone, an fsync'd add that must be removed again), so each run is set up by hand and the median
 // of the runs is reported.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -226,28 +228,62 @@ void bench_lots(const Options& opt, const DataSetShape& shape) {
   report("   the same, read again (pages cached)", warm, "ms", 2);
 }
 
+// Seconds of CPU the process has used, in user and system mode.
+double cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// An SQLite counter of the connection over every file, reset as it is read.
+int64_t take_status(Database& db, int op) {
+  int cur = 0, high = 0;
+  sqlite3_db_status(db.handle(), op, &cur, &high, 1);
+  return cur;
+}
+
 // Rewrites every record at `pos` in one bulk group; `change` alters a record so that applying it twice
-// restores the record, and an even number of runs leaves the data set as it was.
+// restores the record, and an even number of runs leaves the data set as it was. Below the times, what the
+// page cache did in the last run: the pages read from the files, the pages written to them (spilled ones
+// among them), and the journal's size before the commit.
 template <class R>
 void bench_rewrite(const Options& opt, const char* what, RecordFile<R>& file, const std::vector<int64_t>& pos,
                    Database& db, const std::function<void(R&)>& change) {
-  std::vector<double> secs, commits;
+  std::vector<double> secs, commits, cpu;
   const int runs = opt.runs % 2 ? opt.runs + 1 : opt.runs;
+  const fs::path journal = opt.data / (file.schema().file + "-journal");
+  int64_t misses = 0, writes = 0, spills = 0;
+  uintmax_t journal_bytes = 0;
   for (int r = 0; r < runs; ++r) {
+    for (int op : {SQLITE_DBSTATUS_CACHE_MISS, SQLITE_DBSTATUS_CACHE_WRITE, SQLITE_DBSTATUS_CACHE_SPILL})
+      take_status(db, op);
+    const double cpu0 = cpu_seconds();
     auto t0 = Clock::now();
     Bulk bulk(db);
     if (!bulk.ok()) die("cannot begin a savepoint");
     check(file.rewrite(pos, change), file, "rewrite");
     auto t_commit = Clock::now();
+    std::error_code ec;
+    journal_bytes = fs::file_size(journal, ec);
+    if (ec) journal_bytes = 0;
     if (const std::string e = bulk.commit(); !e.empty()) die("commit: " + e);
     commits.push_back(seconds_since(t_commit));
     secs.push_back(seconds_since(t0));
+    cpu.push_back(cpu_seconds() - cpu0);
+    misses = take_status(db, SQLITE_DBSTATUS_CACHE_MISS);
+    writes = take_status(db, SQLITE_DBSTATUS_CACHE_WRITE);
+    spills = take_status(db, SQLITE_DBSTATUS_CACHE_SPILL);
   }
   report(what, secs, "ms");
   report("     of which the commit", commits, "ms");
+  report("     CPU time (user and system)", cpu, "ms");
   std::vector<double> per_row;
   for (double s : secs) per_row.push_back(s / static_cast<double>(pos.size()));
   report("     per record", per_row, "us");
+  std::printf("       pages read %lld, written %lld (spilled %lld), journal %.1f MiB\n",
+              static_cast<long long>(misses), static_cast<long long>(writes), static_cast<long long>(spills),
+              static_cast<double>(journal_bytes) / (1024.0 * 1024.0));
 }
 
 void bench_rewrites(const Options& opt, const DataSetShape& shape) {

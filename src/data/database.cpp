@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -150,6 +151,7 @@ void Database::close() {
   ++undo_mark_;
   for (RecordFileBase* f : files_) f->detach();
   files_.clear();
+  raised_caches_.clear();
   savepoint_depth_ = 0;
   savepoint_ = Stmt();
   release_ = Stmt();
@@ -169,6 +171,7 @@ int Database::begin() {
   if (!db_) return SQLITE_MISUSE;
   if (in_transaction()) return SQLITE_ERROR;
   reset_readers();
+  restore_caches();
   ++undo_mark_;
   return exec_sql(db_, "BEGIN IMMEDIATE");
 }
@@ -178,7 +181,9 @@ int Database::commit() {
   reset_readers();
   savepoint_depth_ = 0;
   ++undo_mark_;
-  return exec_sql(db_, "COMMIT");
+  const int rc = exec_sql(db_, "COMMIT");
+  restore_caches();
+  return rc;
 }
 
 int Database::rollback() {
@@ -186,7 +191,9 @@ int Database::rollback() {
   reset_readers();
   savepoint_depth_ = 0;
   ++undo_mark_;
-  return run_group_stmt(rollback_, "ROLLBACK");
+  const int rc = run_group_stmt(rollback_, "ROLLBACK");
+  restore_caches();
+  return rc;
 }
 
 int Database::run_group_stmt(Stmt& slot, const char* sql) {
@@ -203,7 +210,10 @@ int Database::savepoint() {
   if (!db_) return SQLITE_MISUSE;
   reset_readers();
   const bool opens_transaction = !in_transaction();
-  if (opens_transaction) ++undo_mark_;
+  if (opens_transaction) {
+    ++undo_mark_;
+    restore_caches();
+  }
   int rc = run_group_stmt(savepoint_, "SAVEPOINT bulk");
   if (rc != SQLITE_OK) ++undo_mark_;
   if (rc == SQLITE_OK && ++savepoint_depth_ == 1) outer_savepoint_ = opens_transaction;
@@ -216,6 +226,7 @@ int Database::release() {
   int rc = run_group_stmt(release_, "RELEASE bulk");
   if (rc == SQLITE_OK) --savepoint_depth_;
   if (rc != SQLITE_OK) ++undo_mark_;
+  restore_caches();
   return rc;
 }
 
@@ -227,7 +238,9 @@ int Database::rollback_savepoint() {
   // transaction, which still rewrites the files' change counters.
   if (savepoint_depth_ == 1 && outer_savepoint_) {
     savepoint_depth_ = 0;
-    return run_group_stmt(rollback_, "ROLLBACK");
+    const int rc = run_group_stmt(rollback_, "ROLLBACK");
+    restore_caches();
+    return rc;
   }
   int rc = run_group_stmt(rollback_to_, "ROLLBACK TO bulk");
   if (rc == SQLITE_OK) rc = run_group_stmt(release_, "RELEASE bulk");
@@ -236,7 +249,36 @@ int Database::rollback_savepoint() {
   } else if (rc == SQLITE_OK) {
     --savepoint_depth_;
   }
+  restore_caches();
   return rc;
+}
+
+void Database::reserve_cache(const std::string& schema_name, int64_t rows) {
+  if (!db_ || !in_transaction() || rows <= 0) return;
+  const std::string q = "PRAGMA " + quote_ident(schema_name) + ".";
+  int rc = SQLITE_OK;
+  const long long size = query_int(db_, q + "cache_size", &rc);  // pages, or KiB when negative
+  const long long page_size = query_int(db_, q + "page_size", &rc);
+  const long long file_pages = query_int(db_, q + "page_count", &rc);
+  if (rc != SQLITE_OK || page_size <= 0) return;
+  const long long pages = size >= 0 ? size : -size * 1024 / page_size;
+  // A record rewritten dirties its table page and, when its index entry changes too, an index page; the
+  // interior pages above them are few. No group dirties more pages than the file holds.
+  const long long want = std::min(file_pages + 16, pages + 2 * static_cast<long long>(rows) + 16);
+  if (want <= pages) return;
+  const bool raised = std::any_of(raised_caches_.begin(), raised_caches_.end(),
+                                  [&](const auto& r) { return r.first == schema_name; });
+  if (!raised) raised_caches_.emplace_back(schema_name, size);
+  exec_sql(db_, q + "cache_size=" + std::to_string(want));
+}
+
+void Database::restore_caches() {
+  if (raised_caches_.empty() || in_transaction()) return;
+  // Every page is clean once the transaction has ended, so the smaller size frees the pages above it.
+  for (const auto& [schema_name, size] : raised_caches_) {
+    exec_sql(db_, "PRAGMA " + quote_ident(schema_name) + ".cache_size=" + std::to_string(size));
+  }
+  raised_caches_.clear();
 }
 
 }  // namespace quorix

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/sqlite_util.h"
@@ -55,6 +57,12 @@ class Database {
   int release();
   int rollback_savepoint();
 
+  // A group about to rewrite `rows` records of the file under `schema_name`: that file's page cache may hold
+  // every page they make dirty until the transaction ends, so that SQLite need not spill dirty pages halfway
+  // (each spill syncs the journal and writes the pages twice). The cache fills only with the pages the group
+  // reads, and its size is put back when the transaction ends. Nothing is done outside a transaction.
+  void reserve_cache(const std::string& schema_name, int64_t rows);
+
   // A read or write met a damaged page: the next start checks every file.
   void note_damage() { damage_seen_ = true; }
   bool damage_seen() const { return damage_seen_; }
@@ -87,10 +95,13 @@ class Database {
   // Steps a statement of the groups, prepared at its first use and kept: a batch opens and closes a group per
   // entry, and parsing the SQL text each time cost more than the savepoint itself.
   int run_group_stmt(Stmt& slot, const char* sql);
+  // Puts back the cache sizes reserve_cache() raised, once no transaction is open.
+  void restore_caches();
 
   sqlite3* db_ = nullptr;
   Stmt savepoint_, release_, rollback_to_, rollback_;
   std::vector<RecordFileBase*> files_;
+  std::vector<std::pair<std::string, long long>> raised_caches_;  // schema name, cache_size before
   int savepoint_depth_ = 0;
   bool outer_savepoint_ = false;  // the outermost savepoint began the transaction
   uint64_t undo_mark_ = 0;        // rollbacks, failures and new transactions: see mark()

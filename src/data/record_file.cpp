@@ -489,6 +489,10 @@ Rc RecordFileBase::put(int64_t pos) {
   return put_from(pos, buffer_ptr());
 }
 
+void RecordFileBase::reserve_rewrites(size_t rows) {
+  if (db_) db_->reserve_cache(name_, static_cast<int64_t>(rows));
+}
+
 // Most rewrites keep the key: the rest of the fields are written first, where the record still has rec's key,
 // which leaves a key index that holds only the key untouched. Only when no record matched (a new key, or no
 // record at pos) is the whole record written.

@@ -79,6 +79,9 @@ class RecordFileBase {
   Rc positions(int prefix, std::vector<int64_t>& out);
   // Rewrites the record at `pos` from the buffer, whatever was read last.
   Rc put(int64_t pos);
+  // A group is about to rewrite `rows` records of this file: its page cache may keep every page they make
+  // dirty until the transaction ends (Database::reserve_cache).
+  void reserve_rewrites(size_t rows);
   // The position of the last record in key order whose first key field is rec's and whose key is <= rec's
   // (kNotFound: none), found in the key's index alone; the buffer and the cursor are left alone.
   Rc last_position(const void* rec, int64_t& pos);
@@ -250,6 +253,7 @@ class RecordFile : public RecordFileBase {
   template <class Each>
   Rc fields_at(std::vector<int64_t> positions, const std::vector<std::string>& fields, Each&& each) {
     std::sort(positions.begin(), positions.end());
+    reserve_rewrites(positions.size());
     R rec{};
     return fields_at_into(&rec, fields, positions,
                           [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
@@ -264,6 +268,7 @@ class RecordFile : public RecordFileBase {
   template <class Change>
   Rc rewrite(std::vector<int64_t> positions, Change&& change) {
     std::sort(positions.begin(), positions.end());
+    reserve_rewrites(positions.size());
     R rec{};
     for (int64_t pos : positions) {
       int64_t at = pos;

@@ -316,6 +316,35 @@ TEST_F(RecordFileTest, BulkRewriteOfCollectedPositions) {
   EXPECT_EQ(files->opn.rewrite(pos, [](OpnRec& r) { r.NOTES = "y"; }), Rc::kNotFound);
 }
 
+// The file's page cache may hold the pages a group's rewrite dirties, and has its size back once the group
+// is committed or undone.
+TEST_F(RecordFileTest, BulkRewriteRaisesTheCacheUntilTheGroupEnds) {
+  sqlite3* db = files->db().handle();
+  const auto cache_size = [&] { return query_int(db, "PRAGMA opn.cache_size"); };
+  ASSERT_EQ(exec_sql(db, "PRAGMA opn.cache_size=-16"), SQLITE_OK);  // 4 pages: a small file outgrows it
+  std::vector<int64_t> pos;
+  for (int d = 1; d <= 500; ++d) {
+    add_lot("A", d, "n");
+    pos.push_back(files->opn.position());
+  }
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit);
+    {
+      Bulk bulk(files->db());
+      ASSERT_EQ(files->opn.rewrite(pos, [](OpnRec& r) { r.NOTES = "m"; }), Rc::kOk);
+      EXPECT_GT(cache_size(), 4);  // in pages now
+      EXPECT_EQ(query_int(db, "PRAGMA main.cache_size"), -2000);
+      if (commit) {
+        EXPECT_EQ(bulk.commit(), "");
+      }
+    }
+    EXPECT_EQ(cache_size(), -16);
+  }
+  // Outside a group each record is its own transaction: nothing is raised.
+  ASSERT_EQ(files->opn.rewrite(pos, [](OpnRec& r) { r.NOTES = "o"; }), Rc::kOk);
+  EXPECT_EQ(cache_size(), -16);
+}
+
 TEST_F(RecordFileTest, ValueTooLargeForItsFieldIsRefusedNotCut) {
   buf.SEC = SecRec{};
   buf.SEC.SYMBOL = "BIG";

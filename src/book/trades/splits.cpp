@@ -55,6 +55,11 @@ bool convert_file(Book& book, RecordFile<R>& file, const Phase& phase, const Str
   std::vector<Found<R>> records;
   if (!read_symbol(book, file, symbol, phase.stop_prefix, records)) return false;
   convert(records);
+  // In position order, so that each page of the file is met once, where key order comes back to a page for
+  // each of its records; the pages stay in the cache until the group ends.
+  std::sort(records.begin(), records.end(),
+            [](const Found<R>& a, const Found<R>& b) { return a.pos < b.pos; });
+  file.reserve_rewrites(records.size());
   int done = 0;
   for (const Found<R>& f : records) {
     if (file.put(f.pos, f.record) != Rc::kOk) {
