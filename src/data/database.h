@@ -50,7 +50,9 @@ class Database {
   int rollback();
 
   // Nested groups of writes (a cascade, a rebuild): a savepoint inside an open transaction, else a
-  // transaction of their own.
+  // transaction of their own. A group opened inside a savepoint that has changed no row yet shares that
+  // savepoint instead of opening its own: undoing it is then undoing the outer one to its start, which
+  // leaves the outer one open (an entry's group as the first thing in a batch line's group).
   int savepoint();
   int release();
   int rollback_savepoint();
@@ -91,8 +93,14 @@ class Database {
   sqlite3* db_ = nullptr;
   Stmt savepoint_, release_, rollback_to_, rollback_;
   std::vector<RecordFileBase*> files_;
-  int savepoint_depth_ = 0;
   bool outer_savepoint_ = false;  // the outermost savepoint began the transaction
+  // Each open group, innermost last: whether it shares the savepoint below it, and the rows changed on the
+  // connection as its savepoint began.
+  struct Group {
+    bool shared = false;
+    int64_t changes = 0;
+  };
+  std::vector<Group> groups_;
   uint64_t undo_mark_ = 0;        // rollbacks, failures and new transactions: see mark()
   bool damage_seen_ = false;
   bool read_only_ = false;
