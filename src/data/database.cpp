@@ -151,6 +151,7 @@ void Database::close() {
   for (RecordFileBase* f : files_) f->detach();
   files_.clear();
   groups_.clear();
+  file_changes_ = 0;
   savepoint_ = Stmt();
   release_ = Stmt();
   rollback_to_ = Stmt();

@@ -83,6 +83,14 @@ class Database {
     if (!db_) return Mark{};
     return Mark{sqlite3_total_changes64(db_), undo_mark_, sqlite3_get_autocommit(db_) != 0};
   }
+  // The same, of the rows changed by any other route than the record files' own writes, which count theirs
+  // (count_file_changes): a file that keeps the records it wrote holds them while this mark stands still.
+  Mark others_mark() const {
+    Mark m = mark();
+    m.changes -= file_changes_;
+    return m;
+  }
+  void count_file_changes(int64_t rows) { file_changes_ += rows; }
   void clear_fault() { fault_.clear(); }
 
  private:
@@ -101,7 +109,8 @@ class Database {
     int64_t changes = 0;
   };
   std::vector<Group> groups_;
-  uint64_t undo_mark_ = 0;        // rollbacks, failures and new transactions: see mark()
+  uint64_t undo_mark_ = 0;    // rollbacks, failures and new transactions: see mark()
+  int64_t file_changes_ = 0;  // rows the record files' writes changed: see others_mark()
   bool damage_seen_ = false;
   bool read_only_ = false;
   std::string fault_;

@@ -333,8 +333,7 @@ std::optional<Shares> shares_open_on(Book& book, const Sale& sale, LotsRead& kep
 
 Verdict check_sale_shares(Book& book, const Sale& sale, LotsRead& kept);
 
-Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through,
-                   LotsRead& kept);
+Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through, LotsRead& kept);
 
 std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress,
                                    LotsRead& kept) {
