@@ -36,6 +36,8 @@ std::string journal_line(const fs::path& journal) {
 // Held by the copy of the program that has the folder, from before its first file is read until its files
 // are closed: two copies starting at once settle here, one at a time, before either touches a data file.
 constexpr const char* kFolderLock = kFolderLockFile;
+// The securities find() keeps between the writes to them (RecordFileBase::keep_records).
+constexpr size_t kKeptSecurities = 4096;
 
 // True when another copy holds the folder lock (`shared`: a copy that writes); the file is never created
 // here.
@@ -261,6 +263,8 @@ OpenStatus DataFiles::join(FileId id) {
     }
     spl.attach(&db_, schema_name(id));
     fit.attach(&db_, schema_name(id));
+    // Every entry reads its security, often several times, and a batch comes back to the same few.
+    sec.keep_records(kKeptSecurities);
   }
   file(id).attach(&db_, schema_name(id));
 

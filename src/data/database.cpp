@@ -152,7 +152,8 @@ void Database::close() {
   for (RecordFileBase* f : files_) f->detach();
   files_.clear();
   raised_caches_.clear();
-  savepoint_depth_ = 0;
+  groups_.clear();
+  file_changes_ = 0;
   savepoint_ = Stmt();
   release_ = Stmt();
   rollback_to_ = Stmt();
@@ -179,7 +180,7 @@ int Database::begin() {
 int Database::commit() {
   if (!db_ || !in_transaction()) return SQLITE_ERROR;
   reset_readers();
-  savepoint_depth_ = 0;
+  groups_.clear();
   ++undo_mark_;
   const int rc = exec_sql(db_, "COMMIT");
   restore_caches();
@@ -189,7 +190,7 @@ int Database::commit() {
 int Database::rollback() {
   if (!db_ || !in_transaction()) return SQLITE_OK;
   reset_readers();
-  savepoint_depth_ = 0;
+  groups_.clear();
   ++undo_mark_;
   const int rc = run_group_stmt(rollback_, "ROLLBACK");
   restore_caches();
@@ -209,6 +210,11 @@ int Database::run_group_stmt(Stmt& slot, const char* sql) {
 int Database::savepoint() {
   if (!db_) return SQLITE_MISUSE;
   reset_readers();
+  const int64_t changes = sqlite3_total_changes64(db_);
+  if (!groups_.empty() && groups_.back().changes == changes && in_transaction()) {
+    groups_.push_back(Group{true, changes});
+    return SQLITE_OK;
+  }
   const bool opens_transaction = !in_transaction();
   if (opens_transaction) {
     ++undo_mark_;
@@ -216,38 +222,47 @@ int Database::savepoint() {
   }
   int rc = run_group_stmt(savepoint_, "SAVEPOINT bulk");
   if (rc != SQLITE_OK) ++undo_mark_;
-  if (rc == SQLITE_OK && ++savepoint_depth_ == 1) outer_savepoint_ = opens_transaction;
+  if (rc == SQLITE_OK) {
+    if (groups_.empty()) outer_savepoint_ = opens_transaction;
+    groups_.push_back(Group{false, changes});
+  }
   return rc;
 }
 
 int Database::release() {
-  if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
+  if (!db_ || groups_.empty()) return SQLITE_ERROR;
   reset_readers();
+  if (groups_.back().shared) {
+    groups_.pop_back();
+    return SQLITE_OK;
+  }
   int rc = run_group_stmt(release_, "RELEASE bulk");
-  if (rc == SQLITE_OK) --savepoint_depth_;
+  if (rc == SQLITE_OK) groups_.pop_back();
   if (rc != SQLITE_OK) ++undo_mark_;
   restore_caches();
   return rc;
 }
 
 int Database::rollback_savepoint() {
-  if (!db_ || savepoint_depth_ == 0) return SQLITE_ERROR;
+  if (!db_ || groups_.empty()) return SQLITE_ERROR;
   reset_readers();
   ++undo_mark_;
+  const bool shared = groups_.back().shared;
   // A group that began the transaction ends it with ROLLBACK: ROLLBACK TO and RELEASE would commit an empty
   // transaction, which still rewrites the files' change counters.
-  if (savepoint_depth_ == 1 && outer_savepoint_) {
-    savepoint_depth_ = 0;
+  if (groups_.size() == 1 && outer_savepoint_) {
+    groups_.clear();
     const int rc = run_group_stmt(rollback_, "ROLLBACK");
     restore_caches();
     return rc;
   }
+  // A shared group undoes the savepoint it shares back to its start and leaves it open.
   int rc = run_group_stmt(rollback_to_, "ROLLBACK TO bulk");
-  if (rc == SQLITE_OK) rc = run_group_stmt(release_, "RELEASE bulk");
+  if (rc == SQLITE_OK && !shared) rc = run_group_stmt(release_, "RELEASE bulk");
   if (!in_transaction()) {
-    savepoint_depth_ = 0;  // SQLite already rolled the whole transaction back
+    groups_.clear();  // SQLite already rolled the whole transaction back
   } else if (rc == SQLITE_OK) {
-    --savepoint_depth_;
+    groups_.pop_back();
   }
   restore_caches();
   return rc;

@@ -52,7 +52,9 @@ class Database {
   int rollback();
 
   // Nested groups of writes (a cascade, a rebuild): a savepoint inside an open transaction, else a
-  // transaction of their own.
+  // transaction of their own. A group opened inside a savepoint that has changed no row yet shares that
+  // savepoint instead of opening its own: undoing it is then undoing the outer one to its start, which
+  // leaves the outer one open (an entry's group as the first thing in a batch line's group).
   int savepoint();
   int release();
   int rollback_savepoint();
@@ -89,6 +91,14 @@ class Database {
     if (!db_) return Mark{};
     return Mark{sqlite3_total_changes64(db_), undo_mark_, sqlite3_get_autocommit(db_) != 0};
   }
+  // The same, of the rows changed by any other route than the record files' own writes, which count theirs
+  // (count_file_changes): a file that keeps the records it wrote holds them while this mark stands still.
+  Mark others_mark() const {
+    Mark m = mark();
+    m.changes -= file_changes_;
+    return m;
+  }
+  void count_file_changes(int64_t rows) { file_changes_ += rows; }
   void clear_fault() { fault_.clear(); }
 
  private:
@@ -102,9 +112,16 @@ class Database {
   Stmt savepoint_, release_, rollback_to_, rollback_;
   std::vector<RecordFileBase*> files_;
   std::vector<std::pair<std::string, long long>> raised_caches_;  // schema name, cache_size before
-  int savepoint_depth_ = 0;
   bool outer_savepoint_ = false;  // the outermost savepoint began the transaction
-  uint64_t undo_mark_ = 0;        // rollbacks, failures and new transactions: see mark()
+  // Each open group, innermost last: whether it shares the savepoint below it, and the rows changed on the
+  // connection as its savepoint began.
+  struct Group {
+    bool shared = false;
+    int64_t changes = 0;
+  };
+  std::vector<Group> groups_;
+  uint64_t undo_mark_ = 0;    // rollbacks, failures and new transactions: see mark()
+  int64_t file_changes_ = 0;  // rows the record files' writes changed: see others_mark()
   bool damage_seen_ = false;
   bool read_only_ = false;
   std::string fault_;

@@ -18,11 +18,13 @@ void RecordFileBase::attach(Database* db, std::string schema_name) {
   anchor_ = Anchor::kStart;
   last_pos_ = 0;
   found_kept_ = false;
+  kept_fresh_ = false;
 }
 
 void RecordFileBase::detach() {
   active_ = nullptr;
   found_kept_ = false;
+  kept_fresh_ = false;
   for (Stmt& s : queries_) s = Stmt();
   get_key_ = Stmt();
   get_pos_ = Stmt();
@@ -301,6 +303,37 @@ void RecordFileBase::keep_found(Rc rc) {
   found_key_ = key_;
 }
 
+const std::string& RecordFileBase::kept_key(const void* rec) {
+  key_of(rec, probe_key_);
+  kept_key_.clear();
+  for (const KeyValue& k : probe_key_) {
+    if (k.text) {
+      kept_key_ += 'T';
+      kept_key_ += std::to_string(k.s.size());
+      kept_key_ += ':';
+      kept_key_ += k.s;
+    } else {
+      kept_key_ += 'I';
+      kept_key_ += std::to_string(k.i);
+    }
+  }
+  return kept_key_;
+}
+
+void RecordFileBase::check_kept() {
+  const Database::Mark now = db_ ? db_->others_mark() : Database::Mark{};
+  if (kept_fresh_ && now == kept_mark_) return;
+  drop_kept();
+  kept_fresh_ = db_ != nullptr;
+  kept_mark_ = now;
+}
+
+// The rows the write changed are counted, so that only other routes move the files' others_mark.
+void RecordFileBase::after_write(int64_t pos, const void* rec, bool added) {
+  db_->count_file_changes(sqlite3_changes64(db_->handle()));
+  if (keep_limit_ > 0) kept_written(pos, rec, added);
+}
+
 namespace {
 // Steps s, reading each row into rec, until each() says stop.
 int step_all(sqlite3_stmt* s, const std::function<void(sqlite3_stmt*)>& read,
@@ -454,6 +487,7 @@ Rc RecordFileBase::before_write(const void* rec) {
     return Rc::kTooLarge;
   }
   db_->reset_readers();
+  if (keep_limit_ > 0) check_kept();
   return Rc::kOk;
 }
 
@@ -474,6 +508,7 @@ Rc RecordFileBase::add() {
   }
   if (rc != SQLITE_DONE) return fail(rc, "add");
   last_pos_ = sqlite3_last_insert_rowid(db_->handle());
+  after_write(last_pos_, buffer_ptr(), true);
   return Rc::kOk;
 }
 
@@ -517,7 +552,10 @@ Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) return fail(rc, "put");
-    if (sqlite3_changes(db_->handle()) == 1) return Rc::kOk;
+    if (sqlite3_changes(db_->handle()) == 1) {
+      after_write(pos, rec, false);
+      return Rc::kOk;
+    }
   }
   sqlite3_stmt* s = stmt(update_, [&] {
     std::string sets;
@@ -541,6 +579,7 @@ Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
     error_ = schema_.file + ": the record to rewrite is no longer there";
     return Rc::kError;
   }
+  after_write(pos, rec, false);
   return Rc::kOk;
 }
 
@@ -555,6 +594,7 @@ Rc RecordFileBase::erase() {
 Rc RecordFileBase::erase(int64_t pos) {
   if (!db_) return not_open();
   db_->reset_readers();
+  if (keep_limit_ > 0) check_kept();
   sqlite3_stmt* s = stmt(delete_, [&] { return "DELETE FROM " + table() + " WHERE pos = ?1"; });
   if (!s) return Rc::kError;
   sqlite3_bind_int64(s, 1, pos);
@@ -565,6 +605,7 @@ Rc RecordFileBase::erase(int64_t pos) {
     error_ = schema_.file + ": the record to delete is no longer there";
     return Rc::kError;
   }
+  after_write(pos, nullptr, false);
   if (pos == last_pos_) last_pos_ = 0;
   return Rc::kOk;
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,16 @@ class RecordFileBase {
   // (kNotFound: none), found in the key's index alone; the buffer and the cursor are left alone.
   Rc last_position(const void* rec, int64_t& pos);
 
+  // find() keeps every record it read, by its key, and each write through this file updates what it keeps,
+  // for as long as no row changed by any other route and nothing was written or undone otherwise
+  // (Database::others_mark): a batch reads its few securities again and again between its writes to them.
+  // At most `limit` records (0: only the last look-up is kept). For a file that is the only one on its
+  // table in the connection.
+  void keep_records(size_t limit) {
+    keep_limit_ = limit;
+    kept_fresh_ = false;
+  }
+
   // Used by Database: the file joins or leaves the connection under a schema name ("sec", "opn", ...).
   void attach(Database* db, std::string schema_name);
   void detach();
@@ -109,6 +120,13 @@ class RecordFileBase {
   // nothing was written or rolled back since, and the key is the same.
   bool found_still_holds(const void* rec);
   void keep_found(Rc rc);
+  // The records kept (keep_records): their key's text for a look-up in them; dropped unless they still
+  // hold; a write through the file at `pos` (rec: the record written, or null when it was erased).
+  const std::string& kept_key(const void* rec);
+  void check_kept();
+  virtual void drop_kept() {}
+  virtual void kept_written(int64_t pos, const void* rec, bool added) { (void)pos, (void)rec, (void)added; }
+  size_t keep_limit_ = 0;
   Rc put_from(int64_t pos, const void* rec);
   // Steps its own statement over every record in key order, reading each into rec; each() false stops.
   Rc scan_into(void* rec, const std::function<bool(int64_t pos)>& each);
@@ -139,6 +157,7 @@ class RecordFileBase {
   Rc take_row(sqlite3_stmt* s);
   Rc fail(int rc, const char* what);
   Rc before_write(const void* rec);
+  void after_write(int64_t pos, const void* rec, bool added);
   template <class MakeSql>
   sqlite3_stmt* stmt(Stmt& slot, MakeSql&& make_sql);
   Rc not_open();
@@ -170,6 +189,9 @@ class RecordFileBase {
   bool found_kept_ = false;
   Database::Mark found_mark_;
   std::vector<KeyValue> found_key_, probe_key_;
+  bool kept_fresh_ = false;
+  Database::Mark kept_mark_;
+  std::string kept_key_;
 
   Stmt queries_[kQueryCount];
   Stmt get_key_, get_pos_, insert_, update_, update_rest_, delete_, count_, scan_, walk_fwd_, walk_bwd_,
@@ -189,6 +211,7 @@ class RecordFile : public RecordFileBase {
   // The first record with the key fields of `key` (duplicates in the order added), or the record at `pos`,
   // as a value: the buffer, the cursor and position() are left alone.
   Found<R> find(const R& key) {
+    if (keep_limit_ > 0) return find_kept(key);
     if (found_still_holds(&key)) {
       if (found_) return found_;
       return Found<R>{found_.rc, key, 0};
@@ -313,7 +336,45 @@ class RecordFile : public RecordFileBase {
   }
   void* buffer_ptr() const override { return &buf_; }
 
+  void drop_kept() override { kept_.clear(); }
+  // The record at `pos` as written: the first of its key when it was already or has the lower position, or
+  // when the key had none. Whatever was kept of the record at `pos` under another key is dropped.
+  void kept_written(int64_t pos, const void* rec, bool added) override {
+    if (rec) {
+      const auto it = kept_.find(kept_key(rec));
+      if (it != kept_.end() && it->second && it->second.pos == pos) {
+        it->second.record = *static_cast<const R*>(rec);
+        return;
+      }
+      if (it != kept_.end() && (!it->second || it->second.pos > pos)) {
+        it->second = Found<R>{Rc::kOk, *static_cast<const R*>(rec), pos};
+      }
+      if (added) return;
+    }
+    const std::string key = rec ? kept_key(rec) : std::string();
+    for (auto it = kept_.begin(); it != kept_.end();) {
+      const bool other_key = rec == nullptr || it->first != key;
+      it = it->second && it->second.pos == pos && other_key ? kept_.erase(it) : std::next(it);
+    }
+  }
+
  private:
+  Found<R> find_kept(const R& key) {
+    check_kept();
+    if (const auto it = kept_.find(kept_key(&key)); it != kept_.end()) {
+      if (it->second) return it->second;
+      return Found<R>{it->second.rc, key, 0};
+    }
+    Found<R> f;
+    f.record = key;
+    f.rc = find_into(&f.record, true, f.pos);
+    if (f.rc == Rc::kOk || f.rc == Rc::kNotFound) {
+      if (kept_.size() >= keep_limit_) kept_.clear();
+      kept_.emplace(kept_key(&key), f);
+    }
+    return f;
+  }
+
   template <size_t N>
   static void set_key(KeyValue& k, const Str<N>& v) {
     k.text = true;
@@ -374,7 +435,8 @@ class RecordFile : public RecordFileBase {
   }
 
   R& buf_;
-  Found<R> found_;  // what find() read last
+  Found<R> found_;                                  // what find() read last
+  std::unordered_map<std::string, Found<R>> kept_;  // by kept_key
 };
 
 }  // namespace quorix

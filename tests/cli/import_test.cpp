@@ -5,6 +5,8 @@
 #include "book/state/book.h"
 #include "book/state/open_files.h"
 #include "cli/csv.h"
+#include "cli/import.h"
+#include "cli/session.h"
 #include "cli/values.h"
 #include "cli_fixture.h"
 
@@ -109,6 +111,56 @@ TEST_F(Import, ABackDatedSaleTakesOnlyTheLotsHeldOnItsDate) {
     if (l.SYMBOL == Str<5>("ACME")) lots.push_back(cli::iso_date(l.DATE) + " " + l.SHARES.to_string());
   }
   EXPECT_EQ(lots, (std::vector<std::string>{"2024-01-05 6.0000", "2024-03-01 5.0000"}));
+}
+
+// A line refused after its entry was written is undone as a whole, and the next lines see the security, its
+// lots and its prices as they were before it: with --skip-bad the others are kept, without it nothing is.
+TEST_F(Import, ALineRefusedAfterItsWritesLeavesNothingForTheNextLines) {
+  const char* csv =
+      "kind,symbol,date,shares,price\n"
+      "buy,ACME,2024-04-01,3,21\n"
+      "buy,ACME,2024-04-02,100,30\n"
+      "sell,ACME,2024-05-01,18,25\n"
+      "buy,ACME,2024-06-01,2,26\n";
+  for (const bool skip_bad : {true, false}) {
+    SCOPED_TRACE(skip_bad ? "--skip-bad" : "all or nothing");
+    const auto before = snapshot();
+    cli::ImportSummary summary;
+    {
+      Book book(dir.path());
+      ASSERT_EQ(cli::open_book(book), "");
+      cli::ImportOptions options;
+      options.skip_bad = skip_bad;
+      options.with_each = [](size_t index) { return index == 1 ? std::string("refused after it") : ""; };
+      summary = cli::import_csv(book, csv, options);
+      CLOSE_FILES(book);
+    }
+    ASSERT_EQ(summary.bad.size(), 1u) << cli::describe(summary.bad.back());
+    EXPECT_EQ(summary.bad[0].line, 3);
+    EXPECT_EQ(summary.bad[0].reason, "refused after it");
+    EXPECT_TRUE(summary.failure.empty()) << summary.failure;
+    if (!skip_bad) {
+      EXPECT_EQ(summary.written, 0);
+      EXPECT_TRUE(snapshot() == before);
+      continue;
+    }
+    EXPECT_EQ(summary.written, 3);
+    // The sale took every share held (15 + 3), so only the last purchase is open.
+    const SecRec acme = security("ACME");
+    EXPECT_EQ(acme.OPN_SHARES.to_string(), "2.0000");
+    EXPECT_EQ(acme.OPN_AMT.to_string(), "52.00");
+    std::vector<std::string> lots;
+    for (const OpnRec& l : open_lots()) {
+      if (l.SYMBOL == Str<5>("ACME")) lots.push_back(cli::iso_date(l.DATE) + " " + l.SHARES.to_string());
+    }
+    EXPECT_EQ(lots, std::vector<std::string>{"2024-06-01 2.0000"});
+    with_book([&](Book& b) {
+      PrcRec key;
+      key.SYMBOL = "ACME";
+      key.PRICE_DATE = make_date(2024, 4, 2);
+      EXPECT_FALSE(b.data().prc.find(key));
+    });
+  }
 }
 
 TEST_F(Import, SkipBadWritesTheGoodLinesAndListsTheBad) {

@@ -441,6 +441,117 @@ TEST_F(RecordFileTest, FindFollowsWritesAndRollbacks) {
   EXPECT_EQ(name(), "none");
 }
 
+// The securities file keeps every record it read or wrote across writes to the other files; each case
+// changes the file by one route and checks that find() answers as the file holds it afterwards.
+TEST_F(RecordFileTest, KeptSecuritiesFollowEveryRouteOfChange) {
+  RecordFile<SecRec>& sec = files->sec;
+  const auto name = [&](const char* symbol) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    const Found<SecRec> f = sec.find(key);
+    return f ? f.record.NAME.str() : std::string("none");
+  };
+  const auto add = [&](const char* symbol, const char* name) {
+    buf.SEC = SecRec{};
+    buf.SEC.SYMBOL = symbol;
+    buf.SEC.NAME = name;
+    ASSERT_EQ(sec.add(), Rc::kOk);
+  };
+  const auto rewrite = [&](const char* symbol, const char* to_symbol, const char* name) {
+    SecRec key;
+    key.SYMBOL = symbol;
+    Found<SecRec> f = sec.find(key);
+    ASSERT_TRUE(f);
+    f.record.SYMBOL = to_symbol;
+    f.record.NAME = name;
+    ASSERT_EQ(sec.put(f.pos, f.record), Rc::kOk);
+  };
+  Database& db = files->db();
+  ASSERT_EQ(db.begin(), SQLITE_OK);
+  EXPECT_EQ(name("A"), "none");
+  add("A", "Alpha");
+  add("B", "Beta");
+  EXPECT_EQ(name("A"), "Alpha");
+  EXPECT_EQ(name("B"), "Beta");
+  // Writes to another file leave what is kept; a write through this one is what it keeps next.
+  add_lot("A", 1, "lot");
+  rewrite("A", "A", "Alpha 2");
+  add_lot("A", 2, "lot");
+  EXPECT_EQ(name("A"), "Alpha 2");
+  EXPECT_EQ(name("B"), "Beta");
+  // A group undone: the record as it was before it.
+  {
+    Bulk line(db);
+    Bulk entry(db);  // shares the line's savepoint: nothing written yet
+    rewrite("B", "B", "Beta 2");
+    add_lot("B", 3, "lot");
+    EXPECT_EQ(name("B"), "Beta 2");
+  }
+  EXPECT_EQ(name("B"), "Beta");
+  EXPECT_EQ(name("A"), "Alpha 2");
+  // A key changed: the old key is gone, the new one found.
+  rewrite("A", "C", "Gamma");
+  EXPECT_EQ(name("A"), "none");
+  EXPECT_EQ(name("C"), "Gamma");
+  add("A", "Alpha 3");
+  EXPECT_EQ(name("A"), "Alpha 3");
+  // A row changed by another route than the file's own writes.
+  ASSERT_EQ(exec_sql(db.handle(), "UPDATE main.security SET NAME = 'Beta 3' WHERE SYMBOL = 'B'"), SQLITE_OK);
+  EXPECT_EQ(name("B"), "Beta 3");
+  SecRec b;
+  b.SYMBOL = "B";
+  ASSERT_EQ(sec.erase(sec.find(b).pos), Rc::kOk);
+  EXPECT_EQ(name("B"), "none");
+  ASSERT_EQ(db.rollback(), SQLITE_OK);
+  EXPECT_EQ(name("A"), "none");
+  EXPECT_EQ(name("C"), "none");
+}
+
+// A group opened as the first thing inside another shares its savepoint; undone, it leaves the outer one
+// open with nothing of its own, and each level keeps or undoes exactly its writes.
+TEST_F(RecordFileTest, AGroupOpenedFirstInAnotherSharesItsSavepoint) {
+  const auto notes = [&] {
+    set_at("A", 0);
+    return walk(true, "A");
+  };
+  for (const bool in_transaction : {false, true}) {
+    SCOPED_TRACE(in_transaction ? "inside a transaction" : "the outer group begins the transaction");
+    if (in_transaction) {
+      ASSERT_EQ(files->db().begin(), SQLITE_OK);
+    }
+    {
+      Bulk outer(files->db());
+      {
+        Bulk inner(files->db());  // shared
+        add_lot("A", 1, "undone");
+      }
+      add_lot("A", 2, "outer");
+      {
+        Bulk inner(files->db());  // its own: the outer one has a write
+        add_lot("A", 3, "undone");
+      }
+      {
+        Bulk inner(files->db());
+        add_lot("A", 4, "inner");
+        ASSERT_EQ(inner.commit(), "");
+      }
+      ASSERT_EQ(outer.commit(), "");
+    }
+    {
+      Bulk outer(files->db());
+      Bulk inner(files->db());  // shared, kept, then the outer one undone
+      add_lot("A", 5, "undone");
+      ASSERT_EQ(inner.commit(), "");
+    }
+    if (in_transaction) {
+      ASSERT_EQ(files->db().commit(), SQLITE_OK);
+    }
+    EXPECT_FALSE(files->db().in_transaction());
+    EXPECT_EQ(notes(), (std::vector<std::string>{"outer", "inner"}));
+    ASSERT_EQ(exec_sql(files->db().handle(), "DELETE FROM opn.open_lot"), SQLITE_OK);
+  }
+}
+
 TEST_F(RecordFileTest, AroundReadsTheNearestOfOneSymbolOnBothSides) {
   const auto add_price = [&](const char* symbol, Date date) {
     buf.PRC = PrcRec{};

@@ -51,6 +51,32 @@ bool read_lots(Book& book, const Str<5>& symbol, Date date, std::vector<Found<Op
   return rc == Rc::kOk || stop(book, kOpenStop, book.data().opn.error());
 }
 
+// A sale's open lots on its date as read once: an entered sale's share check and its matching walk the same
+// lots, and the second walk reads them from here while nothing was written or undone in between.
+struct LotsRead {
+  bool held = false;
+  Str<5> symbol;
+  Date date = 0;
+  Database::Mark mark;
+  std::vector<Found<OpnRec>> lots;
+  bool later = false;
+};
+
+// The lots of `symbol` open on `date` (read_lots), from `kept` when it holds them still; nullptr after a
+// failed read, which stopped.
+const LotsRead* lots_up_to(Book& book, const Str<5>& symbol, Date date, LotsRead& kept) {
+  Database& db = book.data().db();
+  if (kept.held && kept.symbol == symbol && kept.date == date && kept.mark == db.mark()) return &kept;
+  kept.held = false;
+  kept.lots.clear();
+  if (!read_lots(book, symbol, date, kept.lots, &kept.later)) return nullptr;
+  kept.held = true;
+  kept.symbol = symbol;
+  kept.date = date;
+  kept.mark = db.mark();
+  return &kept;
+}
+
 // The lot of a pick, read by its position.
 Found<OpnRec> picked_lot(Book& book, const Pick& pick) {
   const Found<OpnRec> lot = book.data().opn.find_at(pick.lot_pos);
@@ -67,7 +93,7 @@ struct Offer {
 // The lots open on the sale date in the order of the sale's method; `later` tells whether the security holds
 // lots bought after it.
 bool offers_in_order(Book& book, const Sale& sale, SellMethodKind method, const SecRec& sec,
-                     std::vector<Offer>& out, bool& later) {
+                     std::vector<Offer>& out, bool& later, LotsRead& kept) {
   later = false;
   if (method == SellMethodKind::kId) {
     for (const Pick& pick : sale.picks) {
@@ -77,8 +103,10 @@ bool offers_in_order(Book& book, const Sale& sale, SellMethodKind method, const 
     }
     return true;
   }
-  std::vector<Found<OpnRec>> lots;
-  if (!read_lots(book, sale.symbol, sale.date, lots, &later)) return false;
+  const LotsRead* read = lots_up_to(book, sale.symbol, sale.date, kept);
+  if (!read) return false;
+  later = read->later;
+  std::vector<Found<OpnRec>> lots = read->lots;
   switch (method) {
     case SellMethodKind::kLifo:
       std::reverse(lots.begin(), lots.end());
@@ -188,7 +216,7 @@ Found<SecRec> security_of(Book& book, const Str<5>& symbol) {
 
 // The sale matched against the security record given, filed at `sec_pos`.
 std::optional<SaleList> match_on(Book& book, const Sale& sale, const SecRec& security, int64_t sec_pos,
-                                 const SaleProgress& progress) {
+                                 const SaleProgress& progress, LotsRead& kept) {
   SaleList list;
   list.security = security;
   list.security.SELL_METHOD = sale.method;
@@ -197,7 +225,7 @@ std::optional<SaleList> match_on(Book& book, const Sale& sale, const SecRec& sec
   const SellMethodInfo& method = method_of(sale);
   std::vector<Offer> offers;
   bool later = false;
-  if (!offers_in_order(book, sale, method.kind, s, offers, later)) return std::nullopt;
+  if (!offers_in_order(book, sale, method.kind, s, offers, later, kept)) return std::nullopt;
   list.pool_holds_later_lots = later && method.category;
   std::vector<bool> short_term_pool;  // of each entry: "DCAT"'s short-term category
 
@@ -285,7 +313,9 @@ bool lots_open_on(Book& book, const Str<5>& symbol, Date date, std::vector<Found
   return read_lots(book, symbol, date, lots);
 }
 
-std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
+namespace {
+
+std::optional<Shares> shares_open_on(Book& book, const Sale& sale, LotsRead& kept) {
   Shares open;
   if (is_method(sale.method, SellMethodKind::kId)) {
     for (const Pick& pick : sale.picks) {
@@ -295,10 +325,28 @@ std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
     }
     return open;
   }
-  std::vector<Found<OpnRec>> lots;
-  if (!read_lots(book, sale.symbol, sale.date, lots)) return std::nullopt;
-  for (const Found<OpnRec>& lot : lots) open += lot.record.SHARES;
+  const LotsRead* read = lots_up_to(book, sale.symbol, sale.date, kept);
+  if (!read) return std::nullopt;
+  for (const Found<OpnRec>& lot : read->lots) open += lot.record.SHARES;
   return open;
+}
+
+Verdict check_sale_shares(Book& book, const Sale& sale, LotsRead& kept);
+
+Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through, LotsRead& kept);
+
+std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress,
+                                   LotsRead& kept) {
+  const Found<SecRec> sec = sale_security(book, sale);
+  if (!sec) return std::nullopt;
+  return match_on(book, sale, sec.record, sec.pos, progress, kept);
+}
+
+}  // namespace
+
+std::optional<Shares> shares_open_on(Book& book, const Sale& sale) {
+  LotsRead kept;
+  return shares_open_on(book, sale, kept);
 }
 
 Verdict check_sale_date(const ClsRec& lot, Date sold_on) {
@@ -343,6 +391,14 @@ std::string method_change_warning(const SecRec& filed, const Str<4>& method) {
 }
 
 Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through) {
+  LotsRead kept;
+  return check_sale(book, sale, back_dated, through, kept);
+}
+
+namespace {
+
+Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleField through,
+                   LotsRead& kept) {
   const auto zero = [](SaleField f) { return refuse_entry(sale_field_name(f), ""); };
   Found<SecRec> filed;
   if (Verdict v = check_security_filed(book, sale.symbol, filed)) return v;
@@ -362,10 +418,10 @@ Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleF
     // The picks alone: every one from a lot held on the sale date.
     Sale picks_only = sale;
     picks_only.shares = Shares{};
-    return check_sale_shares(book, picks_only);
+    return check_sale_shares(book, picks_only, kept);
   }
   if (sale.shares.is_zero()) return zero(SaleField::kShares);
-  if (Verdict v = check_sale_shares(book, sale)) return v;
+  if (Verdict v = check_sale_shares(book, sale, kept)) return v;
   if (back_dated == BackDatedDcat::kRefused && is_method(sale.method, SellMethodKind::kDcat)) {
     if (Verdict v = categories_current(filed.record, sale.date)) return v;
   }
@@ -376,19 +432,7 @@ Verdict check_sale(Book& book, const Sale& sale, BackDatedDcat back_dated, SaleF
   return {};
 }
 
-Found<SecRec> sale_security(Book& book, const Sale& sale) {
-  Found<SecRec> sec = security_of(book, sale.symbol);
-  if (sec && !prepare_for_entry(book, sec.record, sale.method, sale.date)) sec.rc = Rc::kError;
-  return sec;
-}
-
-std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
-  const Found<SecRec> sec = sale_security(book, sale);
-  if (!sec) return std::nullopt;
-  return match_on(book, sale, sec.record, sec.pos, progress);
-}
-
-Verdict check_sale_shares(Book& book, const Sale& sale) {
+Verdict check_sale_shares(Book& book, const Sale& sale, LotsRead& kept) {
   const auto unread = [&] { return refuse_entry("", kOpenStop + book.data().opn.error()); };
   if (is_method(sale.method, SellMethodKind::kId)) {
     for (const Pick& pick : sale.picks) {
@@ -397,10 +441,28 @@ Verdict check_sale_shares(Book& book, const Sale& sale) {
       if (lot.record.DATE > sale.date) return refuse_entry("lots", kTooManyShares);
     }
   }
-  const std::optional<Shares> open = shares_open_on(book, sale);
+  const std::optional<Shares> open = shares_open_on(book, sale, kept);
   if (!open) return unread();
   if (sale.shares > *open) return refuse_entry("shares", kTooManyShares);
   return std::nullopt;
+}
+
+}  // namespace
+
+Found<SecRec> sale_security(Book& book, const Sale& sale) {
+  Found<SecRec> sec = security_of(book, sale.symbol);
+  if (sec && !prepare_for_entry(book, sec.record, sale.method, sale.date)) sec.rc = Rc::kError;
+  return sec;
+}
+
+std::optional<SaleList> match_sale(Book& book, const Sale& sale, const SaleProgress& progress) {
+  LotsRead kept;
+  return match_sale(book, sale, progress, kept);
+}
+
+Verdict check_sale_shares(Book& book, const Sale& sale) {
+  LotsRead kept;
+  return check_sale_shares(book, sale, kept);
 }
 
 Written write_sale(Book& book, const Sale& sale, const SaleList& list, const SaleProgress& progress) {
@@ -425,9 +487,13 @@ Written write_sale(Book& book, const Sale& sale, const SaleList& list, const Sal
 }
 
 Written enter_sale(Book& book, const Sale& sale) {
-  if (Verdict refused = check_sale(book, sale, BackDatedDcat::kRefused)) return Written{std::move(refused)};
+  // The check and the matching walk the open lots once.
+  LotsRead kept;
+  if (Verdict refused = check_sale(book, sale, BackDatedDcat::kRefused, SaleField::kAmount, kept))
+    return Written{std::move(refused)};
   std::optional<SaleList> list;
-  if (Written matched = written_by(book, [&] { return (list = match_sale(book, sale)).has_value(); });
+  if (Written matched =
+          written_by(book, [&] { return (list = match_sale(book, sale, {}, kept)).has_value(); });
       !matched)
     return matched;
   return write_sale(book, sale, *list);
