@@ -1,7 +1,7 @@
 // A long statement in pieces. The parser's time grows with the square of a statement's transactions, and
-// each run of it first reads the format's definition (about 20 ms), so a long statement is parsed as a few
-// pieces side by side, one per process: every piece is the whole statement with only its share of the
-// transaction list. The values of a piece travel back from the process that parsed it as plain bytes.
+// each run of it first reads the format's definition (several ms), so a long statement is parsed as pieces
+// side by side, a few processes taking them in turn: every piece is the whole statement with only its share
+// of the transaction list. The values of a piece travel back from the process that parsed it as plain bytes.
 #pragma once
 
 #include <optional>

@@ -383,7 +383,7 @@ Parsed parse_file(const std::filesystem::path& file) {
 constexpr size_t kFewestPerPiece = 500;
 constexpr size_t kPiecesPerWorker = 2;
 size_t parsers() {
-  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -484,7 +484,8 @@ Parsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds, si
   // Nothing when the piece cannot be written.
   auto parse_piece = [&](size_t i) -> std::optional<Parsed> {
     const std::filesystem::path file = dir / ("piece-" + std::to_string(i) + ".ofx");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Written anew: a child stopped halfway may have left it.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return std::nullopt;
     const bool written = write_all(fd, text.substr(0, bounds.front())) &&
                          write_all(fd, text.substr(bounds[i], bounds[i + 1] - bounds[i])) &&
