@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "book/state/sell_methods.h"
 #include "cli/values.h"
@@ -33,9 +34,32 @@ std::string magnitude(const std::string& text) {
 }
 
 // The costs of a trade: its commission, fees, taxes and load, which the entry keeps as its commission.
-std::string costs_of(const OfxTransaction& t) {
-  const Wide sum = wide(t.commission) + wide(t.fees) + wide(t.taxes) + wide(t.load);
-  return sum.is_zero() ? std::string() : plain(sum);
+Wide costs_of(const OfxTransaction& t) {
+  return wide(t.commission) + wide(t.fees) + wide(t.taxes) + wide(t.load);
+}
+
+// Where each field an event of a transaction fills stands among the import's columns (npos: not one).
+struct EventColumns {
+  static size_t of(std::string_view name) {
+    const std::vector<std::string>& columns = import_columns();
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c] == name) return c;
+    }
+    return std::string::npos;
+  }
+  size_t kind = of("kind"), symbol = of("symbol"), date = of("date"), shares = of("shares"),
+         price = of("price"), amount = of("amount"), commission = of("commission"),
+         distribution_type = of("distribution_type"), reinvest_price = of("reinvest_price"),
+         old_shares = of("old_shares"), new_shares = of("new_shares");
+};
+
+const EventColumns& event_columns() {
+  static const EventColumns columns;
+  return columns;
+}
+
+void set(ImportEvent& e, size_t column, std::string text) {
+  if (column != std::string::npos) e.fields[column] = std::move(text);
 }
 
 // What the program does not book, and why; nullptr for what it does.
@@ -114,13 +138,12 @@ std::string cut(const std::string& text, size_t n) {
   return text;
 }
 
-using Cells = std::vector<std::pair<std::string, std::string>>;
-
 // A statement's security as the program files it.
 struct Resolved {
   std::string symbol;
-  std::string refused;  // why its transactions cannot be booked
-  std::string method;   // its sell method, on file or as it will be added
+  std::string refused;                        // why its transactions cannot be booked
+  std::string method;                         // its sell method, on file or as it will be added
+  std::set<std::string>* accounts = nullptr;  // the accounts it is held in, once it is
 };
 
 class Mapper {
@@ -131,17 +154,35 @@ class Mapper {
   void map() {
     load_booked();
     if (!error.empty()) return;
-    std::set<std::pair<std::string, std::string>> seen;
+    // The transactions with an id met so far, told apart by their account and id.
+    struct IdHash {
+      size_t operator()(const OfxTransaction* t) const {
+        const std::hash<std::string> h;
+        return h(t->account) * 31 + h(t->fitid);
+      }
+    };
+    struct SameId {
+      bool operator()(const OfxTransaction* a, const OfxTransaction* b) const {
+        return a->account == b->account && a->fitid == b->fitid;
+      }
+    };
+    std::unordered_set<const OfxTransaction*, IdHash, SameId> seen;
+    seen.reserve(st_.transactions.size());
+    events.reserve(st_.transactions.size());
+    transaction_of.reserve(st_.transactions.size());
     for (size_t i = 0; i < st_.transactions.size(); ++i) {
       const OfxTransaction& t = st_.transactions[i];
-      const std::string where =
-          "transaction " + std::to_string(i + 1) + " (FITID " + visible_text(t.fitid) + ")";
+      std::string where = "transaction ";
+      where += std::to_string(i + 1);
+      where += " (FITID ";
+      where += visible_text(t.fitid);
+      where += ')';
       if (!t.fitid.empty()) {
-        if (!seen.emplace(t.account, t.fitid).second) {
+        if (!seen.insert(&t).second) {
           report_.skipped.push_back(where + ": listed twice in the statement; booked once");
           continue;
         }
-        if (booked_.contains({t.account, t.fitid})) {
+        if (!booked_.empty() && booked_.contains(id_key(t.account, t.fitid))) {
           ++report_.booked_before;
           continue;
         }
@@ -154,7 +195,7 @@ class Mapper {
         report_.skipped.push_back(where + ": " + ofx_tx_name(t.kind) + ", " + why);
         continue;
       }
-      add_transaction(i, t, where);
+      add_transaction(i, t, std::move(where));
     }
     for (const auto& [symbol, accounts] : accounts_of_) {
       if (accounts.size() > 1) {
@@ -176,12 +217,21 @@ class Mapper {
       from.ACCOUNT = a.id;
       const Rc rc = book_.data().fit.walk(from, true, [&](const FitRec& r, int64_t) {
         if (r.ACCOUNT != from.ACCOUNT) return false;
-        booked_.emplace(r.ACCOUNT.str(), r.FITID.str());
+        booked_.insert(id_key(r.ACCOUNT.str(), r.FITID.str()));
         return true;
       });
       if (rc == Rc::kError && error.empty())
         error = "the booked transactions cannot be read: " + book_.data().fit.error();
     }
+  }
+
+  // One text for a transaction's account and id, told apart however either is spelt.
+  static std::string id_key(const std::string& account, const std::string& fitid) {
+    std::string key = std::to_string(account.size());
+    key += ':';
+    key += account;
+    key += fitid;
+    return key;
   }
 
   void push(ImportEvent e, int tx) {
@@ -213,8 +263,9 @@ class Mapper {
 
   const Resolved& resolve(const OfxTransaction& t, const std::string& where) {
     if (const auto it = resolved_.find(t.security); it != resolved_.end()) {
-      if (it->second.refused.empty()) accounts_of_[it->second.symbol].insert(t.account);
-      return it->second;
+      Resolved& r = it->second;
+      if (r.refused.empty() && (!r.accounts || !r.accounts->contains(t.account))) held_in(r, t.account);
+      return r;
     }
     Resolved& r = resolved_[t.security];
     const OfxSecurity* listed = st_.security(t.security);
@@ -275,26 +326,34 @@ class Mapper {
                                                                   {"ira", "N"}}),
            -1);
     }
-    accounts_of_[r.symbol].insert(t.account);
+    held_in(r, t.account);
     return r;
   }
 
-  void add_transaction(size_t i, const OfxTransaction& t, const std::string& where) {
+  void held_in(Resolved& r, const std::string& account) {
+    r.accounts = &accounts_of_[r.symbol];
+    r.accounts->insert(account);
+  }
+
+  void add_transaction(size_t i, const OfxTransaction& t, std::string where) {
     const Resolved& r = resolve(t, where);
-    const std::string date = iso_date(t.date);
-    Cells cells{{"symbol", r.symbol}, {"date", date}};
+    const EventColumns& c = event_columns();
+    ImportEvent e;
+    e.fields.resize(import_columns().size());
+    set(e, c.symbol, r.symbol);
+    set(e, c.date, iso_date(t.date));
     std::string refused = r.refused;
     switch (t.kind) {
       case OfxTxKind::kBuyStock:
       case OfxTxKind::kBuyFund:
       case OfxTxKind::kBuyOther: {
-        cells.emplace_back("kind", "buy");
-        cells.emplace_back("shares", magnitude(t.units));
-        cells.emplace_back("price", t.unit_price);
+        set(e, c.kind, "buy");
+        set(e, c.shares, magnitude(t.units));
+        set(e, c.price, t.unit_price);
         // The total paid less the costs; price x shares where the statement gives no total.
-        const std::string costs = costs_of(t);
-        if (!t.total.empty()) cells.emplace_back("amount", plain(Wide{} - wide(t.total) - wide(costs)));
-        cells.emplace_back("commission", costs);
+        const Wide costs = costs_of(t);
+        if (!t.total.empty()) set(e, c.amount, plain(Wide{} - wide(t.total) - costs));
+        set(e, c.commission, costs.is_zero() ? std::string() : plain(costs));
         break;
       }
       case OfxTxKind::kSellStock:
@@ -304,27 +363,27 @@ class Mapper {
           refused = "the sell method of " + r.symbol +
                     " is ID, which sells lots named one by one, and a statement names none";
         }
-        cells.emplace_back("kind", "sell");
-        cells.emplace_back("shares", magnitude(t.units));
-        cells.emplace_back("price", t.unit_price);
-        const std::string costs = costs_of(t);
-        if (!t.total.empty()) cells.emplace_back("amount", plain(wide(t.total) + wide(costs)));
-        cells.emplace_back("commission", costs);
+        set(e, c.kind, "sell");
+        set(e, c.shares, magnitude(t.units));
+        set(e, c.price, t.unit_price);
+        const Wide costs = costs_of(t);
+        if (!t.total.empty()) set(e, c.amount, plain(wide(t.total) + costs));
+        set(e, c.commission, costs.is_zero() ? std::string() : plain(costs));
         break;
       }
       case OfxTxKind::kIncome:
       case OfxTxKind::kReinvest:
-        cells.emplace_back("kind", "distribution");
-        cells.emplace_back("distribution_type", distribution_type(t.income));
+        set(e, c.kind, "distribution");
+        set(e, c.distribution_type, distribution_type(t.income));
         // Income is money in, a reinvestment's total money out again into the shares; income given as
         // money out (a reversal) is refused as a negative amount.
-        cells.emplace_back("amount", t.kind == OfxTxKind::kReinvest ? magnitude(t.total) : t.total);
-        if (t.kind == OfxTxKind::kReinvest) cells.emplace_back("reinvest_price", t.unit_price);
+        set(e, c.amount, t.kind == OfxTxKind::kReinvest ? magnitude(t.total) : t.total);
+        if (t.kind == OfxTxKind::kReinvest) set(e, c.reinvest_price, t.unit_price);
         break;
       case OfxTxKind::kSplit:
-        cells.emplace_back("kind", "split");
-        cells.emplace_back("old_shares", t.denominator);
-        cells.emplace_back("new_shares", t.numerator);
+        set(e, c.kind, "split");
+        set(e, c.old_shares, t.denominator);
+        set(e, c.new_shares, t.numerator);
         if (refused.empty() && (t.numerator.empty() || t.denominator.empty())) {
           refused = "the split gives no ratio";
         }
@@ -335,8 +394,8 @@ class Mapper {
     if (refused.empty() && t.fitid.empty())
       refused = "the transaction has no FITID, so it could be booked twice";
     if (refused.empty() && t.date == 0) refused = "the transaction has no date";
-    ImportEvent e = make_event(where, cells);
-    e.refused = refused;
+    e.where = std::move(where);
+    e.refused = std::move(refused);
     push(std::move(e), static_cast<int>(i));
   }
 
@@ -344,7 +403,7 @@ class Mapper {
   const OfxStatement& st_;
   const OfxImportOptions& options_;
   OfxImportReport& report_;
-  std::set<std::pair<std::string, std::string>> booked_;
+  std::unordered_set<std::string> booked_;  // id_key of each
   std::map<std::string, Resolved> resolved_;
   std::set<std::string> brokers_;
   std::map<std::string, std::set<std::string>> accounts_of_;
@@ -357,10 +416,11 @@ std::string event_text(const ImportEvent& e) {
   for (size_t c = 0; c < columns.size() && c < e.fields.size(); ++c) {
     if (e.fields[c].empty()) continue;
     if (columns[c] == "kind" || columns[c] == "symbol" || columns[c] == "date") {
-      s += (s.empty() ? "" : " ") + visible_text(e.fields[c]);
+      if (!s.empty()) s += ' ';
     } else {
-      s += ", " + columns[c] + " " + visible_text(e.fields[c]);
+      s.append(", ").append(columns[c]).append(" ");
     }
+    s += visible_text(e.fields[c]);
   }
   return s;
 }

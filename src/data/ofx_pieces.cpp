@@ -15,16 +15,16 @@ constexpr const char* kTransactions[] = {
     "SELLMF",     "SELLOPT",  "SELLOTHER", "SELLSTOCK",      "SPLIT",    "TRANSFER",   "INVBANKTRAN",
 };
 
-// The aggregate whose start tag begins at `at`, or nullptr.
-const char* transaction_at(std::string_view text, size_t at) {
-  for (const char* name : kTransactions) {
-    const size_t n = std::strlen(name);
-    if (text.size() > at + n + 1 && text[at] == '<' && text.compare(at + 1, n, name) == 0 &&
-        text[at + 1 + n] == '>') {
-      return name;
-    }
+// The aggregate whose start tag begins at `at`, or an empty name.
+std::string_view transaction_at(std::string_view text, size_t at) {
+  if (at >= text.size() || text[at] != '<') return {};
+  const size_t close = text.find('>', at + 1);
+  if (close == std::string_view::npos) return {};
+  const std::string_view name = text.substr(at + 1, close - at - 1);
+  for (const char* known : kTransactions) {
+    if (name == known) return name;
   }
-  return nullptr;
+  return {};
 }
 
 size_t skip_space(std::string_view text, size_t at) {
@@ -76,16 +76,27 @@ class Reader {
 
 }  // namespace
 
-std::vector<std::string> split_statement(std::string_view text, size_t most, size_t fewest) {
-  const size_t list = text.find("<INVTRANLIST>");
-  if (list == std::string_view::npos || text.find("<INVTRANLIST>", list + 1) != std::string_view::npos)
-    return {};
-  const size_t end_list = text.find("</INVTRANLIST>", list);
+size_t find_text(std::string_view text, std::string_view what, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* at = ::memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
+std::vector<size_t> cut_statement(std::string_view text, size_t most, size_t fewest) {
+  const size_t list = find_text(text, "<INVTRANLIST>");
+  if (list == std::string_view::npos) return {};
+  // One list, up to its first end tag: one pass for both.
+  size_t end_list = std::string_view::npos;
+  for (size_t at = find_text(text, "INVTRANLIST>", list + 13); at != std::string_view::npos;
+       at = find_text(text, "INVTRANLIST>", at + 1)) {
+    if (text[at - 1] == '<') return {};
+    if (end_list == std::string_view::npos && text[at - 1] == '/' && text[at - 2] == '<') end_list = at - 2;
+  }
   if (end_list == std::string_view::npos) return {};
   // The list's dates come first, then its transactions one after another.
   size_t first = std::string_view::npos;
   for (size_t at = text.find('<', list + 1); at < end_list; at = text.find('<', at + 1)) {
-    if (transaction_at(text, at)) {
+    if (!transaction_at(text, at).empty()) {
       first = at;
       break;
     }
@@ -93,11 +104,12 @@ std::vector<std::string> split_statement(std::string_view text, size_t most, siz
   if (first == std::string_view::npos) return {};
   std::vector<size_t> ends;  // the end of each transaction
   size_t at = first;
+  std::string close;
   while (at < end_list) {
-    const char* name = transaction_at(text, at);
-    if (!name) return {};
-    const std::string close = std::string("</") + name + ">";
-    const size_t e = text.find(close, at);
+    const std::string_view name = transaction_at(text, at);
+    if (name.empty()) return {};
+    close.assign("</").append(name).append(">");
+    const size_t e = find_text(text, close, at);
     if (e == std::string_view::npos || e > end_list) return {};
     ends.push_back(e + close.size());
     at = skip_space(text, e + close.size());
@@ -105,18 +117,25 @@ std::vector<std::string> split_statement(std::string_view text, size_t most, siz
   if (at != end_list || most < 2) return {};
   const size_t per_piece = std::max(std::max<size_t>(fewest, 1), (ends.size() + most - 1) / most);
   if (ends.size() <= per_piece) return {};
-  const std::string_view head = text.substr(0, first);
-  const std::string_view tail = text.substr(ends.back());
+  std::vector<size_t> bounds{first};
+  for (size_t i = 0; i < ends.size(); i += per_piece)
+    bounds.push_back(ends[std::min(ends.size(), i + per_piece) - 1]);
+  return bounds;
+}
+
+std::string piece_of(std::string_view text, const std::vector<size_t>& bounds, size_t i) {
+  const std::string_view head = text.substr(0, bounds.front());
+  const std::string_view tail = text.substr(bounds.back());
+  std::string piece;
+  piece.reserve(head.size() + (bounds[i + 1] - bounds[i]) + tail.size());
+  piece.append(head).append(text.substr(bounds[i], bounds[i + 1] - bounds[i])).append(tail);
+  return piece;
+}
+
+std::vector<std::string> split_statement(std::string_view text, size_t most, size_t fewest) {
+  const std::vector<size_t> bounds = cut_statement(text, most, fewest);
   std::vector<std::string> pieces;
-  size_t begin = first;
-  for (size_t i = 0; i < ends.size(); i += per_piece) {
-    const size_t end = ends[std::min(ends.size(), i + per_piece) - 1];
-    std::string piece;
-    piece.reserve(head.size() + (end - begin) + tail.size());
-    piece.append(head).append(text.substr(begin, end - begin)).append(tail);
-    pieces.push_back(std::move(piece));
-    begin = end;
-  }
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) pieces.push_back(piece_of(text, bounds, i));
   return pieces;
 }
 
@@ -155,9 +174,11 @@ std::string to_bytes(const OfxStatement& st) {
   return std::move(w.out_);
 }
 
-std::optional<OfxStatement> from_bytes(std::string_view bytes) {
+namespace {
+
+// The values into `st`, its transactions appended to `transactions`; false when the bytes are damaged.
+bool decode(std::string_view bytes, OfxStatement& st, std::vector<OfxTransaction>& transactions) {
   Reader r(bytes);
-  OfxStatement st;
   // A count is never more than the bytes left, so a damaged one cannot make a huge vector.
   auto count = [&] {
     const int64_t n = r.num();
@@ -174,11 +195,13 @@ std::optional<OfxStatement> from_bytes(std::string_view bytes) {
   for (OfxSecurity& s : st.securities) {
     for (std::string* t : {&s.id, &s.id_type, &s.name, &s.ticker}) *t = r.text();
     const int64_t kind = r.num();
-    if (kind < 0 || kind > static_cast<int64_t>(OfxSecurityKind::kOther)) return std::nullopt;
+    if (kind < 0 || kind > static_cast<int64_t>(OfxSecurityKind::kOther)) return false;
     s.kind = static_cast<OfxSecurityKind>(kind);
   }
-  st.transactions.resize(count());
-  for (OfxTransaction& t : st.transactions) {
+  const size_t n = count();
+  transactions.reserve(transactions.size() + n);
+  for (size_t i = 0; i < n; ++i) {
+    OfxTransaction& t = transactions.emplace_back();
     for (std::string* s :
          {&t.account, &t.fitid, &t.security, &t.units, &t.unit_price, &t.total, &t.commission, &t.fees,
           &t.taxes, &t.load, &t.numerator, &t.denominator, &t.memo}) {
@@ -187,7 +210,7 @@ std::optional<OfxStatement> from_bytes(std::string_view bytes) {
     const int64_t kind = r.num(), income = r.num();
     if (kind < 0 || kind > static_cast<int64_t>(OfxTxKind::kBankTransaction) || income < 0 ||
         income > static_cast<int64_t>(OfxIncome::kMisc)) {
-      return std::nullopt;
+      return false;
     }
     t.kind = static_cast<OfxTxKind>(kind);
     t.income = static_cast<OfxIncome>(income);
@@ -200,8 +223,23 @@ std::optional<OfxStatement> from_bytes(std::string_view bytes) {
     p.units = r.text();
     p.short_position = r.num() != 0;
   }
-  if (!r.ok()) return std::nullopt;
+  return r.ok();
+}
+
+}  // namespace
+
+std::optional<OfxStatement> from_bytes(std::string_view bytes) {
+  OfxStatement st;
+  if (!decode(bytes, st, st.transactions)) return std::nullopt;
   return st;
+}
+
+bool append_transactions(std::string_view bytes, std::vector<OfxTransaction>& into) {
+  const size_t had = into.size();
+  OfxStatement rest;
+  if (decode(bytes, rest, into)) return true;
+  into.erase(into.begin() + static_cast<std::ptrdiff_t>(had), into.end());
+  return false;
 }
 
 }  // namespace quorix

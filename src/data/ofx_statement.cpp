@@ -2,21 +2,28 @@
 
 #include "data/ofx_pieces.h"
 
+#include <fcntl.h>
 #include <libofx/libofx.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <unordered_map>
 
 namespace quorix {
 
@@ -199,62 +206,68 @@ int on_position(const OfxPositionData d, void* p) {
   return 0;
 }
 
-// The aggregate each security is listed in (<MFINFO>, <STOCKINFO>, ...), found in the text where the parser
-// does not say.
-void kinds_from_text(const std::string& text, std::vector<OfxSecurity>& securities) {
+// The value of the element whose tag ends at `begin`: up to the next tag or line, without trailing blanks.
+std::string_view value_at(std::string_view text, size_t begin) {
+  size_t end = text.find_first_of("<\r\n", begin);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view v = text.substr(begin, end - begin);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  return v;
+}
+
+// The aggregate each security is listed in (<MFINFO>, <STOCKINFO>, ...), by its id, found in the text where
+// the parser does not say.
+std::map<std::string_view, OfxSecurityKind, std::less<>> listed_kinds(std::string_view text) {
   constexpr std::pair<const char*, OfxSecurityKind> kAggregates[] = {
       {"<STOCKINFO>", OfxSecurityKind::kStock}, {"<MFINFO>", OfxSecurityKind::kFund},
       {"<DEBTINFO>", OfxSecurityKind::kDebt},   {"<OPTINFO>", OfxSecurityKind::kOption},
       {"<OTHERINFO>", OfxSecurityKind::kOther},
   };
-  std::map<std::string, OfxSecurityKind> found;
+  std::map<std::string_view, OfxSecurityKind, std::less<>> found;
   for (const auto& [tag, kind] : kAggregates) {
-    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
-      const size_t id = text.find("<UNIQUEID>", at);
-      if (id == std::string::npos) break;
-      const size_t begin = id + 10;
-      size_t end = text.find_first_of("<\r\n", begin);
-      if (end == std::string::npos) end = text.size();
-      std::string value = text.substr(begin, end - begin);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-      found.emplace(value, kind);
+    for (size_t at = find_text(text, tag); at != std::string_view::npos; at = find_text(text, tag, at + 1)) {
+      const size_t id = find_text(text, "<UNIQUEID>", at);
+      if (id == std::string_view::npos) break;
+      found.emplace(value_at(text, id + 10), kind);
     }
   }
-  for (OfxSecurity& s : securities) {
-    if (s.kind != OfxSecurityKind::kUnknown) continue;
-    if (const auto it = found.find(s.id); it != found.end()) s.kind = it->second;
-  }
+  return found;
 }
 
 // The trade date of each transaction as the statement writes it, in the broker's own time: the parser
 // gives a time with its zone as a moment, whose day in UTC may be the next one. By FITID; a FITID given two
 // dates is left out.
-std::map<std::string, Date> trade_dates(const std::string& text) {
-  std::map<std::string, Date> dates;
-  std::map<std::string, bool> twice;
-  auto value_after = [&text](size_t tag, size_t len) {
-    const size_t begin = tag + len;
-    size_t end = text.find_first_of("<\r\n", begin);
-    if (end == std::string::npos) end = text.size();
-    std::string v = text.substr(begin, end - begin);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+std::unordered_map<std::string_view, Date> trade_dates(std::string_view text) {
+  struct Dated {
+    Date date;
+    bool twice;
+  };
+  std::unordered_map<std::string_view, Dated> dated;
+  auto digits = [](std::string_view s) {
+    int v = 0;
+    for (const char c : s) v = v * 10 + (c - '0');
     return v;
   };
-  for (size_t at = text.find("<INVTRAN>"); at != std::string::npos; at = text.find("<INVTRAN>", at + 1)) {
-    const size_t end = text.find("</INVTRAN>", at);
-    const size_t fitid = text.find("<FITID>", at);
-    const size_t trade = text.find("<DTTRADE>", at);
-    if (end == std::string::npos || fitid > end || trade > end) continue;
-    const std::string id = value_after(fitid, 7);
-    const std::string day = value_after(trade, 9);
+  for (size_t at = find_text(text, "<INVTRAN>"); at != std::string_view::npos;
+       at = find_text(text, "<INVTRAN>", at + 1)) {
+    const size_t end = find_text(text, "</INVTRAN>", at);
+    const size_t fitid = find_text(text, "<FITID>", at);
+    const size_t trade = find_text(text, "<DTTRADE>", at);
+    if (end == std::string_view::npos || fitid > end || trade > end) continue;
+    const std::string_view id = value_at(text, fitid + 7);
+    const std::string_view day = value_at(text, trade + 9);
     Date d = 0;
     if (day.size() >= 8 && day.find_first_not_of("0123456789") >= 8) {
-      d = make_date(std::stoi(day.substr(0, 4)), std::stoi(day.substr(4, 2)), std::stoi(day.substr(6, 2)));
+      d = make_date(digits(day.substr(0, 4)), digits(day.substr(4, 2)), digits(day.substr(6, 2)));
     }
-    const auto [it, added] = dates.emplace(id, d);
-    if (!added && it->second != d) twice[id] = true;
+    const auto [it, added] = dated.emplace(id, Dated{d, false});
+    if (!added && it->second.date != d) it->second.twice = true;
   }
-  for (const auto& [id, _] : twice) dates.erase(id);
+  std::unordered_map<std::string_view, Date> dates;
+  dates.reserve(dated.size());
+  for (const auto& [id, d] : dated) {
+    if (!d.twice) dates.emplace(id, d.date);
+  }
   return dates;
 }
 
@@ -364,98 +377,190 @@ Parsed parse_file(const std::filesystem::path& file) {
   return p;
 }
 
-// Pieces are parsed side by side, one to a process; a piece shorter than this gains nothing from its own
-// process (its reading of the definition takes as long as its transactions).
+// Pieces are parsed side by side by a few processes; a piece shorter than this gains nothing from being one
+// (its reading of the definition takes as long as its transactions). Two pieces a process let the others
+// take over the pieces of one the machine slows down.
 constexpr size_t kFewestPerPiece = 500;
+constexpr size_t kPiecesPerWorker = 2;
 size_t parsers() {
-  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
 }
 
-std::string read_whole(std::istream& in) {
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read_whole(const std::filesystem::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
   std::string s;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) s.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) s.append(buf, static_cast<size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    s.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return s;
 }
-std::string read_whole(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return read_whole(in);
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
-// The pieces parsed by a few child processes side by side, each writing the values of its pieces to a file
-// of a private temporary folder; the statement is the first piece's with every piece's transactions in
-// order. Without a folder or a child the pieces are parsed here one by one.
-Parsed parse_pieces(const std::vector<std::string>& pieces) {
+// The bytes a child left in its file of values.
+std::string values_in(std::FILE* file) {
+  std::string s;
+  struct stat st {};
+  const int fd = ::fileno(file);
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return s;
+  s.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < s.size()) {
+    const ssize_t n = ::pread(fd, s.data() + got, s.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  s.resize(got);
+  return s;
+}
+
+// The pieces parsed side by side by `workers` processes: this one and its children, each taking the next
+// piece until none is left, so that a process slowed by the machine's other work parses fewer. A piece goes
+// to the parser as a file of a private temporary folder, written and removed by the process that parses it;
+// a child leaves its values in an unnamed temporary file of the piece's. A piece a child took and did not
+// finish is parsed here after all. This process runs `meanwhile` before it takes its first piece. The
+// statement is the first piece's with every piece's transactions in order.
+Parsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds, size_t workers,
+                    const std::function<void()>& meanwhile) {
+  const size_t count = bounds.size() - 1;
   std::error_code ec;
   std::string dir_template = (std::filesystem::temp_directory_path(ec) / "quorix-ofx-XXXXXX").string();
   const char* made = ec ? nullptr : ::mkdtemp(dir_template.data());
-  const std::filesystem::path dir = made ? made : "";
-  Parsed whole;
-  auto merge = [&whole](size_t i, Parsed p) {
-    if (!whole.error.empty() || (i > 0 && !whole.statement)) return;
-    if (!p.statement) {
-      whole.statement.reset();
-      whole.error = p.error.empty() ? "the statement reader stopped" : p.error;
-      return;
-    }
-    if (i == 0) {
-      whole.statement = std::move(p.statement);
-      return;
-    }
-    std::vector<OfxTransaction>& all = whole.statement->transactions;
-    all.insert(all.end(), std::make_move_iterator(p.statement->transactions.begin()),
-               std::make_move_iterator(p.statement->transactions.end()));
-  };
-  auto piece_file = [&dir](size_t i) { return dir / ("piece-" + std::to_string(i) + ".ofx"); };
-  auto result_file = [&dir](size_t i) { return dir / ("values-" + std::to_string(i)); };
-  bool written = made != nullptr;
-  for (size_t i = 0; written && i < pieces.size(); ++i) {
-    std::ofstream out(piece_file(i), std::ios::binary);
-    written = static_cast<bool>(out << pieces[i]) && static_cast<bool>(out.flush());
+  if (!made) {
+    meanwhile();
+    return Parsed{std::nullopt, "no temporary folder for the parser"};
   }
-  const size_t workers = std::min(pieces.size(), parsers());
-  std::vector<pid_t> children;
-  if (written) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    for (size_t w = 0; w < workers; ++w) {
-      const pid_t pid = ::fork();
-      if (pid < 0) break;
-      if (pid == 0) {
-        for (size_t i = w; i < pieces.size(); i += workers) {
-          const Parsed p = parse_file(piece_file(i));
-          std::ofstream out(result_file(i), std::ios::binary);
-          out.put(p.statement ? 'V' : 'E');
-          out << (p.statement ? to_bytes(*p.statement) : p.error);
-        }
-        ::_exit(0);
+  const std::filesystem::path dir = made;
+  std::vector<std::FILE*> values(count, nullptr);
+  for (std::FILE*& f : values) f = std::tmpfile();
+  // What the processes share: the next piece to take, then for each piece 1 once its values are in its
+  // file.
+  const size_t queue_size = sizeof(std::atomic<size_t>) + count * sizeof(std::atomic<int>);
+  void* shared = ::mmap(nullptr, queue_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  std::atomic<size_t>* next = nullptr;
+  std::atomic<int>* done = nullptr;
+  if (shared != MAP_FAILED) {
+    next = new (shared) std::atomic<size_t>(0);
+    done = static_cast<std::atomic<int>*>(static_cast<void*>(next + 1));
+    for (size_t i = 0; i < count; ++i) new (done + i) std::atomic<int>(0);
+  }
+  // Whatever the outcome, nothing is left behind.
+  struct Cleanup {
+    ~Cleanup() {
+      for (std::FILE* f : values) {
+        if (f) std::fclose(f);
       }
-      children.push_back(pid);
+      if (shared != MAP_FAILED) ::munmap(shared, size);
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
     }
+    const std::vector<std::FILE*>& values;
+    void* shared;
+    size_t size;
+    const std::filesystem::path& dir;
+  } cleanup{values, shared, queue_size, dir};
+  // Nothing when the piece cannot be written.
+  auto parse_piece = [&](size_t i) -> std::optional<Parsed> {
+    const std::filesystem::path file = dir / ("piece-" + std::to_string(i) + ".ofx");
+    // Written anew: a child stopped halfway may have left it.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    const bool written = write_all(fd, text.substr(0, bounds.front())) &&
+                         write_all(fd, text.substr(bounds[i], bounds[i + 1] - bounds[i])) &&
+                         write_all(fd, text.substr(bounds.back()));
+    const bool closed = ::close(fd) == 0;
+    std::optional<Parsed> p;
+    if (written && closed) p = parse_file(file);
+    ::unlink(file.c_str());
+    return p;
+  };
+  auto parse_here = [&](size_t i) {
+    std::optional<Parsed> p = parse_piece(i);
+    return p ? std::move(*p) : Parsed{std::nullopt, "no temporary folder for the parser"};
+  };
+  std::vector<pid_t> children;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (size_t w = 1; next && w < workers; ++w) {
+    const pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      for (size_t i; (i = next->fetch_add(1)) < count;) {
+        if (!values[i]) ::_exit(1);
+        const std::optional<Parsed> p = parse_piece(i);
+        if (!p) ::_exit(1);
+        const std::string bytes = p->statement ? 'V' + to_bytes(*p->statement) : 'E' + p->error;
+        if (!write_all(::fileno(values[i]), bytes)) ::_exit(1);
+        done[i].store(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
   }
-  bool all_ran = children.size() == workers;
+  meanwhile();
+  // This process's own pieces, kept as they are.
+  std::vector<std::optional<Parsed>> here(count);
+  for (size_t i; next && (i = next->fetch_add(1)) < count;) here[i] = parse_here(i);
   for (const pid_t pid : children) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    all_ran = all_ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!all_ran) {
-      merge(i,
-            written ? parse_file(piece_file(i)) : Parsed{std::nullopt, "no temporary folder for the parser"});
+  // The pieces in order, up to the first that cannot be read, whose complaint is the statement's.
+  Parsed whole;
+  auto fail = [&whole](std::string error) {
+    whole.statement.reset();
+    whole.error = error.empty() ? "the statement reader stopped" : std::move(error);
+    return whole;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (!here[i] && !(done && done[i].load() == 1)) here[i] = parse_here(i);
+    if (here[i]) {
+      Parsed& p = *here[i];
+      if (!p.statement) return fail(std::move(p.error));
+      if (i == 0) {
+        whole.statement = std::move(p.statement);
+        whole.statement->transactions.reserve(whole.statement->transactions.size() * count);
+      } else {
+        std::vector<OfxTransaction>& all = whole.statement->transactions;
+        all.insert(all.end(), std::make_move_iterator(p.statement->transactions.begin()),
+                   std::make_move_iterator(p.statement->transactions.end()));
+      }
       continue;
     }
-    const std::string values = read_whole(result_file(i));
-    Parsed p;
-    if (!values.empty() && values[0] == 'V') {
-      p.statement = from_bytes(std::string_view(values).substr(1));
-    } else if (!values.empty()) {
-      p.error = values.substr(1);
+    const std::string bytes = values_in(values[i]);
+    if (bytes.empty() || bytes[0] != 'V') return fail(bytes.empty() ? std::string() : bytes.substr(1));
+    if (i == 0) {
+      whole.statement = from_bytes(std::string_view(bytes).substr(1));
+      if (!whole.statement) return fail({});
+      // Room for every piece's transactions, about as many as the first's.
+      whole.statement->transactions.reserve(whole.statement->transactions.size() * count);
+    } else if (!append_transactions(std::string_view(bytes).substr(1), whole.statement->transactions)) {
+      return fail({});
     }
-    merge(i, std::move(p));
   }
-  if (made) std::filesystem::remove_all(dir, ec);
   return whole;
 }
 
@@ -493,9 +598,11 @@ std::string ofx_decimal_text(double value) {
   const double mag = std::fabs(value);
   int whole_digits = mag < 1 ? 1 : static_cast<int>(std::floor(std::log10(mag))) + 1;
   const int decimals = whole_digits >= 15 ? 0 : 15 - whole_digits;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string s = buf;
+  // As printf's "%.*f" into 64 bytes would write it, cut to 63 characters.
+  char buf[400];
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  std::string s(buf, std::min<size_t>(r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0, 63));
   if (s.find('.') != std::string::npos) {
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
@@ -516,19 +623,32 @@ bool looks_like_ofx(std::string_view text) {
 
 OfxRead read_ofx(const std::filesystem::path& file) {
   OfxRead read;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> whole = read_whole(file);
+  if (!whole) {
     read.error = "cannot read " + file.string();
     return read;
   }
-  const std::string text = read_whole(in);
+  const std::string& text = *whole;
   if (!looks_like_ofx(text)) {
     read.error =
         file.filename().string() + " is not an OFX file (it begins with neither OFXHEADER nor <?OFX)";
     return read;
   }
-  const std::vector<std::string> pieces = split_statement(text, parsers(), kFewestPerPiece);
-  Parsed parsed = pieces.empty() ? parse_file(file) : parse_pieces(pieces);
+  const size_t workers = parsers();
+  const std::vector<size_t> bounds = cut_statement(text, workers * kPiecesPerWorker, kFewestPerPiece);
+  std::map<std::string_view, OfxSecurityKind, std::less<>> kinds;
+  std::unordered_map<std::string_view, Date> dates;
+  auto from_text = [&] {
+    kinds = listed_kinds(text);
+    dates = trade_dates(text);
+  };
+  Parsed parsed;
+  if (bounds.empty()) {
+    parsed = parse_file(file);
+    if (parsed.statement) from_text();
+  } else {
+    parsed = parse_pieces(text, bounds, workers, from_text);
+  }
   if (!parsed.statement) {
     read.error = file.filename().string() + " cannot be read as an OFX statement" +
                  (parsed.error.empty() ? std::string() : ": " + parsed.error);
@@ -538,8 +658,10 @@ OfxRead read_ofx(const std::filesystem::path& file) {
     read.error = file.filename().string() + " holds no statement of an account";
     return read;
   }
-  kinds_from_text(text, parsed.statement->securities);
-  const std::map<std::string, Date> dates = trade_dates(text);
+  for (OfxSecurity& s : parsed.statement->securities) {
+    if (s.kind != OfxSecurityKind::kUnknown) continue;
+    if (const auto it = kinds.find(s.id); it != kinds.end()) s.kind = it->second;
+  }
   for (OfxTransaction& t : parsed.statement->transactions) {
     const auto it = t.kind == OfxTxKind::kBankTransaction ? dates.end() : dates.find(t.fitid);
     if (it != dates.end() && it->second != 0) t.date = it->second;

@@ -80,5 +80,23 @@ TEST(OfxPieces, TheValuesOfAPieceComeBackAsTheyWentAndDamagedBytesAreRefused) {
   EXPECT_FALSE(from_bytes(std::string(8, '\xff')));
 }
 
+TEST(OfxPieces, APiecesTransactionsAreAppendedInOrderAndDamagedBytesAddNone) {
+  const OfxRead r = read_ofx(kDir / "history.ofx");
+  ASSERT_TRUE(r.statement) << r.error;
+  const std::string bytes = to_bytes(*r.statement);
+  std::vector<OfxTransaction> all(1);
+  all[0].fitid = "first";
+  ASSERT_TRUE(append_transactions(bytes, all));
+  ASSERT_EQ(all.size(), 1 + r.statement->transactions.size());
+  EXPECT_EQ(all[0].fitid, "first");
+  for (size_t i = 0; i < r.statement->transactions.size(); ++i)
+    EXPECT_EQ(all[i + 1].fitid, r.statement->transactions[i].fitid);
+  // Bytes cut short in the positions, after every transaction, add none of them.
+  const size_t had = all.size();
+  EXPECT_FALSE(append_transactions(bytes.substr(0, bytes.size() - 1), all));
+  EXPECT_FALSE(append_transactions(bytes + "x", all));
+  EXPECT_EQ(all.size(), had);
+}
+
 }  // namespace
 }  // namespace quorix::test
