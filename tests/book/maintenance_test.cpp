@@ -303,12 +303,9 @@ TEST_F(DeleteRange, DeletesTheSymbolsRecordsInTheRange) {
     int count;
     const char* left;
   } cases[] = {
-      {RangeKind::kOpen, 15, 30, 2, "AAA:10 BBB:20"},
-      {RangeKind::kOpen, 0, 5, 3, "BBB:20"},
-      {RangeKind::kOpen, 11, 19, 0, "AAA:10,20,30 BBB:20"},
-      {RangeKind::kClosed, 10, 20, 2, "AAA:30 BBB:20"},
-      {RangeKind::kDistr, 20, 20, 1, "AAA:10,30 BBB:20"},
-      {RangeKind::kPrices, 0, 0, 3, "BBB:20"},
+      {RangeKind::kOpen, 15, 30, 2, "AAA:10 BBB:20"},       {RangeKind::kOpen, 0, 5, 3, "BBB:20"},
+      {RangeKind::kOpen, 11, 19, 0, "AAA:10,20,30 BBB:20"}, {RangeKind::kClosed, 10, 20, 2, "AAA:30 BBB:20"},
+      {RangeKind::kDistr, 20, 20, 1, "AAA:10,30 BBB:20"},   {RangeKind::kPrices, 0, 0, 3, "BBB:20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.from) + "-" +
@@ -358,6 +355,91 @@ TEST_F(DeleteRange, AFailedDeleteKeepsNothing) {
     EXPECT_EQ(done.refused->field, "");
     EXPECT_EQ(done.refused->message, stops[0]);
   }
+}
+
+// What the range delete and the fix-up refuse, their checks and their writes alike, at the book's field:
+// nothing is deleted or written and nothing stops. The other kinds of range take a symbol with no security.
+TEST_F(DeleteRange, RefusalsOfTheRangeDeleteAndTheFixup) {
+  const struct {
+    RangeKind kind;
+    const char* symbol;
+    const char* field;  // nullptr: accepted
+    const char* message;
+  } ranges[] = {
+      {RangeKind::kOpen, "ZZZ", "symbol", "no security ZZZ"},
+      {RangeKind::kOpen, "", "symbol", "no security "},
+      {RangeKind::kClosed, "ZZZ", nullptr, nullptr},
+      {RangeKind::kPrices, "", nullptr, nullptr},
+  };
+  const auto unchanged = [&] {
+    for (RangeKind k : {RangeKind::kOpen, RangeKind::kClosed, RangeKind::kDistr, RangeKind::kPrices})
+      EXPECT_EQ(left(k), "AAA:10,20,30 BBB:20");
+    EXPECT_EQ(totals(filed("AAA")), "300.0000 3000.00 30.00 / 0.0000 0.00 0.00");
+  };
+  for (const auto& c : ranges) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " '" + c.symbol + "'");
+    const RangeDelete range{c.kind, c.symbol, 0, 0};
+    const Verdict checked = check_range_delete(*book, range);
+    const RangeDeleted done = delete_range(*book, range);
+    if (c.field == nullptr) {
+      EXPECT_FALSE(checked);
+      EXPECT_TRUE(done);
+    } else {
+      ASSERT_TRUE(checked);
+      EXPECT_EQ(checked->field, c.field);
+      EXPECT_EQ(checked->message, c.message);
+      ASSERT_TRUE(done.refused);
+      EXPECT_EQ(done.refused->field, c.field);
+      EXPECT_EQ(done.refused->message, c.message);
+    }
+    EXPECT_EQ(done.count, 0);
+    unchanged();
+  }
+
+  SecRec fix = filed("AAA");
+  fix.OPN_SHARES = sh("1");
+  fix.SYMBOL = "ZZZ";
+  const Verdict checked = check_security_fix(*book, fix);
+  const Written saved = save_security_fix(*book, fix);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->field, "symbol");
+  EXPECT_EQ(checked->message, "no security ZZZ");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.refused->field, "symbol");
+  EXPECT_EQ(saved.refused->message, "no security ZZZ");
+  fix.SYMBOL = "AAA";
+  EXPECT_FALSE(check_security_fix(*book, fix));
+  unchanged();
+  EXPECT_TRUE(stops.empty());
+}
+
+// A file that cannot be read: each step gives back the stop it made, as the entry as a whole.
+TEST_F(DeleteRange, AnUnreadableFileGivesBackTheStop) {
+  sql("ALTER TABLE main.security RENAME TO security_gone");
+  SecRec fix;
+  fix.SYMBOL = "AAA";
+  const Verdict results[] = {
+      check_range_delete(*book, RangeDelete{RangeKind::kOpen, "AAA", 0, 0}),
+      delete_range(*book, RangeDelete{RangeKind::kOpen, "AAA", 0, 0}).refused,
+      check_security_fix(*book, fix),
+      save_security_fix(*book, fix).refused,
+      broker_accounts(*book, "First Broker").failed,
+  };
+  sql("ALTER TABLE main.security_gone RENAME TO security");
+  sql("ALTER TABLE opn.open_lot RENAME TO open_lot_gone");
+  const Verdict summed = fix_totals(*book, fix).refused;
+  ASSERT_EQ(stops.size(), std::size(results) + 1);
+  for (size_t i = 0; i < std::size(results); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(results[i]);
+    EXPECT_EQ(results[i]->field, "");
+    EXPECT_TRUE(results[i]->message.starts_with("SECURITY : ")) << results[i]->message;
+    EXPECT_EQ(results[i]->message, stops[i]);
+  }
+  ASSERT_TRUE(summed);
+  EXPECT_EQ(summed->field, "");
+  EXPECT_TRUE(summed->message.starts_with("Open : ")) << summed->message;
+  EXPECT_EQ(summed->message, stops.back());
 }
 
 }  // namespace
