@@ -23,7 +23,7 @@ struct App : Book {
     stop = [this](const std::string& m) { ui.stop(m); };
     // What a form let out may have begun a logged transaction: none of it stays.
     ui.set_cleanup([this] {
-      if (settings.log_tx == 'Y') ROLLBACK_TX(*this);
+      if (settings.log_tx) ROLLBACK_TX(*this);
     });
   }
 
