@@ -44,7 +44,7 @@ void bench_purchases(const std::filesystem::path& data, int runs) {
   App app(data, term);
   app.stop = [&app](const std::string& m) { app.last_stop = m; };
   open_data(app);
-  app.settings.log_tx = 'Y';
+  app.settings.log_tx = true;
   SecRec key;
   key.SYMBOL = kChosenSymbol;
   const Found<SecRec> sec = app.data().sec.find(key);

@@ -42,7 +42,7 @@ void bench_reports(const std::filesystem::path& data) {
     job.code = 10;  // the closed detail report
     job.from = r.from;
     job.to = r.to;
-    book.settings.append_reports = 'N';
+    book.settings.append_reports = false;
     ReportState state;
     t0 = Clock::now();
     const ReportOutcome out = run_report(book, job, state);

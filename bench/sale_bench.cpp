@@ -101,7 +101,7 @@ void bench_sales(const fs::path& data, int runs) {
       }
       Book book(scratch);
       open_data(book);
-      book.settings.log_tx = 'Y';
+      book.settings.log_tx = true;
       SecRec key;
       key.SYMBOL = kChosenSymbol;
       const SecRec sec = book.data().sec.find(key).record;

@@ -115,7 +115,7 @@ void LOGMAINT_MEN(App& app) {
   def.keys = {{Key::of(KeyCode::kEsc), {}}, {Key::of(KeyCode::kCtrlEsc), {}}, {Key::function(10), {}}};
   Menu menu(app.ui, std::move(def));
   const int kAll = 3, kRange = 4;
-  menu.set_current(kDates, app.log_dates_choice == 1 ? kRange : kAll);
+  menu.set_current(kDates, app.log_dates_choice == DatesChoice::kRange ? kRange : kAll);
 
   int field = kLogs;
   int chosen = 0;  // item of the chosen log
@@ -142,7 +142,7 @@ void LOGMAINT_MEN(App& app) {
       }
     }
     const bool range = menu.current(kDates) == kRange;
-    app.log_dates_choice = range ? 1 : 0;
+    app.log_dates_choice = range ? DatesChoice::kRange : DatesChoice::kAll;
     if (!range) {
       app.report_from = 0;
       app.report_to = 0;

@@ -32,8 +32,12 @@ void reread_settings(App& app) {
   app.ui.set_colour_table(app.settings.colours);
 }
 
-std::vector<ChoiceItem> yes_no() {
-  return {{"Y", 26}, {"N", 28}};
+// A flag's choice of "Y" (on) and "N" (off).
+Field yes_no_field(int row, bool& flag) {
+  Field f{.kind = FieldKind::kChoice, .row = row, .items = {{"Y", 26}, {"N", 28}}};
+  f.chosen = [&flag] { return flag ? 0 : 1; };
+  f.choose = [&flag](int i) { flag = i == 0; };
+  return f;
 }
 
 // SET_COLORS: the grid's cells by number, 1..21, column by column.
@@ -231,7 +235,7 @@ void SET_COLORS(App& app) {
 int SETTING_FOR(App& app, int cancel) {
   reread_settings(app);
   Settings& s = app.settings;
-  const char old_log = s.log_tx;
+  const bool old_log = s.log_tx;
   // The period and the interval as written: whatever writes the record first brings the average-cost
   // categories and the price history along with them, so that the file never holds a period the categories
   // were not made for.
@@ -283,19 +287,19 @@ int SETTING_FOR(App& app, int cancel) {
     form.set_reporter([&app](const std::string& m) { SHOW_ERROR(app, m); });
     form.add(start_field());
     form.add(whole_field(4, 39, s.hold_days, 3));
-    form.add(choice_field(6, yes_no(), s.confirm_add));
-    form.add(choice_field(7, yes_no(), s.confirm_update));
-    form.add(choice_field(8, yes_no(), s.confirm_delete));
-    form.add(choice_field(9, yes_no(), s.reinvest));
-    form.add(choice_field(10, yes_no(), s.log_tx));
+    form.add(yes_no_field(6, s.confirm_add));
+    form.add(yes_no_field(7, s.confirm_update));
+    form.add(yes_no_field(8, s.confirm_delete));
+    form.add(yes_no_field(9, s.reinvest));
+    form.add(yes_no_field(10, s.log_tx));
     form.add(whole_field(11, 38, s.history_interval, 3));
     form.add(text_field(14, 6, s.backup_cmd));
-    form.add(choice_field(16, yes_no(), s.append_reports));
+    form.add(yes_no_field(16, s.append_reports));
     form.add(whole_field(17, 23, s.lines_per_page, 2).with_check([&s](Form&) {
       const std::string refused = check_lines_per_page(s.lines_per_page);
       return refused.empty() ? Next::next() : Next::refuse(refused);
     }));
-    form.add(choice_field(18, yes_no(), s.line_draw));
+    form.add(yes_no_field(18, s.line_draw));
     form.add(end_field());
     form.alert({Key::function(2)}, [&](Form&, const Key&) {
       SET_COLORS(app);
@@ -315,7 +319,7 @@ int SETTING_FOR(App& app, int cancel) {
   }
   bring_along(s);
   if (std::string e = save_settings(app.dir, s); !e.empty()) PROGRAM_STOP(app, kSettingsStop, e);
-  if (s.log_tx != old_log && s.log_tx == 'Y') discard_stale_tx_log(app);
+  if (s.log_tx && !old_log) discard_stale_tx_log(app);
   screen.set_default_colour();
   return 0;
 }

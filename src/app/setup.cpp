@@ -9,7 +9,7 @@ namespace quorix {
 
 void INV_SETUP(App& app) {
   app.work_date = app.today();
-  if (app.settings.log_tx == 'Y') ROLLBACK_TX(app);
+  if (app.settings.log_tx) ROLLBACK_TX(app);
   // Only up to the first "DCAT" security: the flag, once set, stays for the run.
   if (app.files && app.data().is_open(FileId::kSec)) {
     RecordFileBase& sec = app.data().sec;

@@ -156,7 +156,7 @@ int chart_command(const CommandLine& cl, std::ostream& out, std::ostream& err, c
     OpenedBook opened(cl, false, err, clock);
     if (!opened.book()) return kExitBadData;
     Book& book = *opened.book();
-    style.blocks = book.settings.line_draw == 'Y' && utf8_locale();
+    style.blocks = book.settings.line_draw && utf8_locale();
     const std::string& what = cl.positional.at(0);
     if (what == "portfolio") {
       portfolio_chart(book, from, to, style, out, out_is_terminal);

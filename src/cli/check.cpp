@@ -121,10 +121,9 @@ CheckReport check_book(Book& book) {
   });
   for (const auto& [symbol, filed] : secs) {
     SecRec summed = filed;
-    book.last_stop.clear();
-    if (!fix_totals(book, summed)) {
+    if (const Written summed_up = fix_totals(book, summed); !summed_up) {
       report.problems.push_back(visible_text(symbol.view()) +
-                                ": its open lots cannot be read: " + book.last_stop);
+                                ": its open lots cannot be read: " + summed_up.refused->message);
       continue;
     }
     compare(report, filed, "the open shares", filed.OPN_SHARES.to_string(), summed.OPN_SHARES.to_string());

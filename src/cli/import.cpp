@@ -424,7 +424,7 @@ void import_line(Book& book, const Line& line, ImportSummary& summary, int n) {
 // it still commits, which rewrites the header of every file touched.
 class Outer {
  public:
-  explicit Outer(Book& book) : book_(book), logged_(book.settings.log_tx == 'Y') {
+  explicit Outer(Book& book) : book_(book), logged_(book.settings.log_tx) {
     book.last_stop.clear();
     if (logged_) {
       TX_LOG(book);

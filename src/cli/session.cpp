@@ -20,7 +20,7 @@ std::string open_book(Book& book) {
         "upgrade them";
   }
   // Read-only files keep what they hold; an interrupted transaction would have stopped the open already.
-  if (error.empty() && book.settings.log_tx == 'Y' && !book.files->read_only()) {
+  if (error.empty() && book.settings.log_tx && !book.files->read_only()) {
     ROLLBACK_TX(book);
     error = book.last_stop;
   }

@@ -34,6 +34,23 @@ void put_short(SettingsBytes& b, size_t off, int16_t v) {
   b[off + 1] = static_cast<uint8_t>(u >> 8);
 }
 
+// The flags in record order, and the byte offset of each. "Reinvest Distr" (the fourth) is set unless its
+// byte is "N"; the others only when it is "Y".
+constexpr size_t kFlagCount = 7;
+constexpr size_t kFlagOffsets[kFlagCount] = {kOffFlags,     kOffFlags + 1, kOffFlags + 2, kOffFlags + 3,
+                                             kOffFlags + 4, kOffFlags + 5, kOffLineDraw};
+constexpr size_t kReinvestFlag = 3;
+
+bool flag_of(size_t flag, uint8_t code) {
+  return flag == kReinvestFlag ? code != 'N' : code == 'Y';
+}
+
+template <class S>
+auto flags_of(S& s) {
+  return std::array{&s.confirm_add, &s.confirm_update, &s.confirm_delete, &s.reinvest,
+                    &s.log_tx,      &s.append_reports, &s.line_draw};
+}
+
 std::string_view text_at(const SettingsBytes& b, size_t off, size_t width) {
   return {reinterpret_cast<const char*>(b.data()) + off, width};
 }
@@ -173,13 +190,15 @@ SettingsBytes encode_settings(const Settings& s) {
   put_text(b, 0, 8, s.signature.padded());
   put_text(b, kOffVersion, 4, s.version.padded());
   put_short(b, kOffHoldDays, s.hold_days);
-  const char flags[] = {s.confirm_add, s.confirm_update, s.confirm_delete,
-                        s.reinvest,    s.log_tx,         s.append_reports};
-  std::memcpy(b.data() + kOffFlags, flags, sizeof flags);
+  const auto flags = flags_of(s);
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    const uint8_t read = s.flag_codes.bytes[i];
+    const bool set = *flags[i];
+    b[kFlagOffsets[i]] = flag_of(i, read) == set ? read : set ? 'Y' : 'N';
+  }
   put_text(b, kOffBackup, 60, s.backup_cmd.padded());
   put_short(b, kOffInterval, s.history_interval);
   put_short(b, kOffLines, s.lines_per_page);
-  b[kOffLineDraw] = static_cast<uint8_t>(s.line_draw);
   std::copy(s.colours.begin(), s.colours.end(), b.begin() + kOffColours);
   std::copy(s.trailing.begin(), s.trailing.end(), b.begin() + kSettingsUsed);
   return b;
@@ -193,13 +212,14 @@ Settings decode_settings(const uint8_t* bytes, size_t size) {
   s.signature = text_at(b, 0, 8);
   s.version = text_at(b, kOffVersion, 4);
   s.hold_days = short_at(b, kOffHoldDays);
-  char* flags[] = {&s.confirm_add, &s.confirm_update, &s.confirm_delete,
-                   &s.reinvest,    &s.log_tx,         &s.append_reports};
-  for (size_t i = 0; i < std::size(flags); ++i) *flags[i] = static_cast<char>(b[kOffFlags + i]);
+  const auto flags = flags_of(s);
+  for (size_t i = 0; i < kFlagCount; ++i) {
+    s.flag_codes.bytes[i] = b[kFlagOffsets[i]];
+    *flags[i] = flag_of(i, b[kFlagOffsets[i]]);
+  }
   s.backup_cmd = text_at(b, kOffBackup, 60);
   s.history_interval = short_at(b, kOffInterval);
   s.lines_per_page = short_at(b, kOffLines);
-  s.line_draw = static_cast<char>(b[kOffLineDraw]);
   std::copy_n(b.begin() + kOffColours, kColourTableSize, s.colours.begin());
   std::copy(b.begin() + kSettingsUsed, b.end(), s.trailing.begin());
   return s;

@@ -67,23 +67,34 @@ constexpr std::array<uint8_t, kSettingsSize - kSettingsUsed> blank_trailing() {
   return t;
 }
 
+// The bytes the Y/N flags were read from, in record order (the six flags, then "Line Draw Chars"). A flag
+// that still means what its byte meant is written back as that byte, so a record read and written again keeps
+// every byte; one set otherwise is written "Y" or "N". They tell nothing the flags do not: two settings never
+// differ by them.
+struct FlagCodes {
+  std::array<uint8_t, 7> bytes = {'N', 'N', 'Y', 'Y', 'N', 'Y', 'Y'};
+  friend bool operator==(const FlagCodes&, const FlagCodes&) { return true; }
+};
+
 // The settings in memory. A default-constructed Settings holds the values of a new file.
 struct Settings {
   Str<8> signature = kSettingsSignature;
   Str<4> version = kSettingsVersion;
   int16_t hold_days = 365;  // long-term holding period; 0 makes every lot long term
-  char confirm_add = 'N';
-  char confirm_update = 'N';
-  char confirm_delete = 'Y';
-  char reinvest = 'Y';
-  char log_tx = 'N';
-  char append_reports = 'Y';
+  // The Y/N flags, stored as "Y" and "N".
+  bool confirm_add = false;
+  bool confirm_update = false;
+  bool confirm_delete = true;
+  bool reinvest = true;
+  bool log_tx = false;
+  bool append_reports = true;
   Str<60> backup_cmd = "QUORIXBU A";
   int16_t history_interval = 28;
   int16_t lines_per_page = 60;
-  char line_draw = 'Y';
+  bool line_draw = true;
   ColourTable colours = default_colour_table();
   std::array<uint8_t, kSettingsSize - kSettingsUsed> trailing = blank_trailing();  // kept, never interpreted
+  FlagCodes flag_codes;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -94,7 +105,8 @@ inline Settings default_settings() {
 
 // The record as stored. A text longer than its field is cut here; save_settings refuses it before that.
 SettingsBytes encode_settings(const Settings& s);
-// Reads the record from the first `size` bytes; bytes past the end read as blanks.
+// Reads the record from the first `size` bytes; bytes past the end read as blanks. A flag is set when its
+// byte is "Y", except "Reinvest Distr", which is set unless it is "N".
 Settings decode_settings(const uint8_t* bytes, size_t size);
 
 // The byte of part p (kColourFore/kColourBack), column k and row r: table offset (r-1)*6 + (k-1)*2 + (p-1).

@@ -15,12 +15,15 @@
 
 namespace quorix {
 
+// A "For Dates :" choice: "ALL" dates or a "RANGE".
+enum class DatesChoice { kAll, kRange };
+
 struct App : Book {
   App(std::filesystem::path folder, Terminal& terminal) : Book(std::move(folder)), ui(terminal) {
     stop = [this](const std::string& m) { ui.stop(m); };
     // What a form let out may have begun a logged transaction: none of it stays.
     ui.set_cleanup([this] {
-      if (settings.log_tx == 'Y') ROLLBACK_TX(*this);
+      if (settings.log_tx) ROLLBACK_TX(*this);
     });
   }
 
@@ -33,8 +36,10 @@ struct App : Book {
   // The report date range (0 and 0: all dates), set by the log maintenance menu and the report menu.
   Date report_from = 0;
   Date report_to = 0;
-  int log_dates_choice = 0;  // the log maintenance menu's "For Dates :" choice: 0 "ALL", 1 "RANGE"
-  int dates_choice = 0;      // the same choice of the "For Dates :" dialog, kept from one use to the next
+  // The "For Dates :" choice of the log maintenance menu, and that of the dialog, each kept from one use to
+  // the next.
+  DatesChoice log_dates_choice = DatesChoice::kAll;
+  DatesChoice dates_choice = DatesChoice::kAll;
   // The reports' dialogs and menu choices, kept for the run, and Schedule B's amount for Schedule D.
   ReportState reports;
 

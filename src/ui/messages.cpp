@@ -42,16 +42,16 @@ std::string confirm_text(const std::string& question) {
 }
 
 // The text to ask for an action with no question of its own, or "" when the settings say not to ask.
-std::string default_question(int action, char confirm_add, char confirm_update, char confirm_delete) {
+std::string default_question(int action, bool confirm_add, bool confirm_update, bool confirm_delete) {
   switch (action) {
     case 1:
     case 5:
     case 6:
-      return confirm_add == 'Y' ? "Confirm Add" : "";
+      return confirm_add ? "Confirm Add" : "";
     case 2:
-      return confirm_update == 'Y' ? "Confirm Update" : "";
+      return confirm_update ? "Confirm Update" : "";
     case 3:
-      return confirm_delete == 'Y' ? "Confirm Delete" : "";
+      return confirm_delete ? "Confirm Delete" : "";
     default:
       return "Confirm Action";
   }
@@ -79,8 +79,8 @@ void show_error(Ui& ui, const std::string& message) {
   ui.read_key();
 }
 
-bool get_confirm(Ui& ui, int action, const std::string& question, char confirm_add, char confirm_update,
-                 char confirm_delete, Key* last_key) {
+bool get_confirm(Ui& ui, int action, const std::string& question, bool confirm_add, bool confirm_update,
+                 bool confirm_delete, Key* last_key) {
   if (last_key) *last_key = Key{};
   const std::string text =
       question.empty() ? default_question(action, confirm_add, confirm_update, confirm_delete) : question;

@@ -19,15 +19,15 @@ void show_error(Ui& ui, const std::string& message);
 
 // GET_CONFIRM: true for yes, false for no. With an empty question the action picks the text and the setting
 // that decides whether to ask at all: 1, 5 and 6 "Confirm Add" (confirm_add), 2 "Confirm Update"
-// (confirm_update), 3 "Confirm Delete" (confirm_delete); when that setting is not 'Y' the answer is yes and
+// (confirm_update), 3 "Confirm Delete" (confirm_delete); when that setting is off the answer is yes and
 // nothing is shown. Any other action asks "Confirm Action". A non-empty question is always asked.
 //
 // The answer starts on "Y". Left/Right, Up/Down, TAB, SHIFT-TAB and the space bar move between "Y" and "N";
 // ENTER or CTRL-ENTER take the one marked; typing Y or N answers at once. ESC and CTRL-ESC answer no whatever
 // the action; a caller that must tell them from "N" (the action -2 callers, where ESC cancels) reads
 // `last_key`, which receives the key that ended the question (kNone when nothing was asked).
-bool get_confirm(Ui& ui, int action, const std::string& question, char confirm_add, char confirm_update,
-                 char confirm_delete, Key* last_key = nullptr);
+bool get_confirm(Ui& ui, int action, const std::string& question, bool confirm_add, bool confirm_update,
+                 bool confirm_delete, Key* last_key = nullptr);
 
 // NO_RECS: "No Records" at (row, col) in the current colours until a key ends it: ESC and CTRL-ESC always,
 // INS when inserting is allowed, CTRL-ENTER when it is not. Returns that key for the caller to act on.

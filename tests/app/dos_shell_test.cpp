@@ -86,7 +86,7 @@ TEST_F(DosShell, AnEmptyBackupCommandRunsNothing) {
 TEST_F(DosShell, ABackupAnsweredNoRunsNothing) {
   app->settings.backup_cmd = "touch ran";
   // The question is asked whatever the confirmation settings say.
-  app->settings.confirm_add = app->settings.confirm_update = app->settings.confirm_delete = 'N';
+  app->settings.confirm_add = app->settings.confirm_update = app->settings.confirm_delete = false;
   term.push(Key::character(U'N'));
   BACK_UP(*app);
   ASSERT_EQ(term.shots.size(), 1u);

@@ -124,7 +124,7 @@ TEST_F(SettingsForm, AnAcceptedFormWritesEveryFieldInItsPlace) {
 TEST_F(SettingsForm, RejectingRestoresEveryFieldFromTheFile) {
   EXPECT_EQ(run({"100", kEnter, "Y", kEnter, kCtrlEsc}, 9), 9);
   EXPECT_EQ(app->settings.hold_days, 365);
-  EXPECT_EQ(app->settings.confirm_add, 'N');
+  EXPECT_FALSE(app->settings.confirm_add);
   // ESC back to the invisible first field rejects as well.
   EXPECT_EQ(run({"100", kEnter, kEsc, kEsc}, 4), 4);
   EXPECT_EQ(app->settings.hold_days, 365);
@@ -183,12 +183,12 @@ TEST_F(SettingsForm, SwitchingLoggingOnDeletesAStaleLog) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.before) + " to " + c.keys);
     Settings s = on_file();
-    s.log_tx = c.before;
+    s.log_tx = c.before == 'Y';
     ASSERT_EQ(save_settings(dir.path(), s), "");
     test::write_file(dir / kTxLogFile, "stale");
     EXPECT_EQ(run({kEnter, kEnter, kEnter, kEnter, kEnter, c.keys, kCtrlEnter}), 0);
     EXPECT_EQ(tx_log_exists(dir.path()), c.log_left);
-    EXPECT_EQ(on_file().log_tx, c.keys[0]);
+    EXPECT_EQ(on_file().log_tx, c.keys[0] == 'Y');
   }
 }
 

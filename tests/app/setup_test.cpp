@@ -52,10 +52,10 @@ TEST_F(Setup, ADcatSecuritySetsTheFlagAndIsMigratedToToday) {
 
 TEST_F(Setup, AStaleLogIsRolledBackOnlyWithLoggingOn) {
   test::write_file(dir / kTxLogFile, "stale");
-  app->settings.log_tx = 'N';
+  app->settings.log_tx = false;
   INV_SETUP(*app);
   EXPECT_TRUE(tx_log_exists(dir.path()));
-  app->settings.log_tx = 'Y';
+  app->settings.log_tx = true;
   INV_SETUP(*app);
   EXPECT_FALSE(tx_log_exists(dir.path()));
 }

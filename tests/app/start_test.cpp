@@ -95,7 +95,7 @@ TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
   LOGMAINT_MEN(app);
   // The date dialog was cancelled with ESC on its begin date: the next key was read on the dates choice,
   // whose ESC went back to the log list, whose ESC left.
-  EXPECT_EQ(app.log_dates_choice, 1);
+  EXPECT_EQ(app.log_dates_choice, DatesChoice::kRange);
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_NE(term.shots.at(3).dump().find("Enter Date Range"), std::string::npos);
   const VirtualTerminal& after = term.shots.at(4);
@@ -110,7 +110,7 @@ TEST_F(Start, LogMaintenanceRangeCancelledStaysOnTheDatesChoice) {
   LOGMAINT_MEN(app);
   EXPECT_EQ(term.keys_left(), 0u);
   EXPECT_NE(term.shots.at(term.shots.size() - 2).dump().find("Symbol :"), std::string::npos);
-  EXPECT_EQ(app.log_dates_choice, 0);
+  EXPECT_EQ(app.log_dates_choice, DatesChoice::kAll);
   EXPECT_EQ(app.report_from, 0);
 }
 

@@ -125,7 +125,7 @@ class PortfolioValueTest : public ReportRecords {
   void SetUp() override {
     ReportRecords::SetUp();
     BLD_SEC_TYPE(*book);
-    book->settings.line_draw = 'N';
+    book->settings.line_draw = false;
     security("AAA", "Alpha Corp", "", true);
     security("BBB", "Bravo Holdings", "", true);
     // AAA: 10 shares bought in January 2026, 4 of them sold in March; a 2-for-1 split in May doubled the

@@ -56,7 +56,7 @@ TEST_F(DetailReports, AppendSettingBothWays) {
   const std::string old = "an older report\r\n";
   for (char append : {'N', 'Y'}) {
     std::ofstream(dir.path() / "REPORT.TXT", std::ios::binary) << old;
-    book->settings.append_reports = append;
+    book->settings.append_reports = append == 'Y';
     EXPECT_EQ(print(Report::kDistrDetail), append == 'Y' ? old + alone : alone) << append;
   }
 }

@@ -195,7 +195,7 @@ class FundLife : public test::BookFixture {
     if (lots.empty()) return buy(f);
     const Date from = lots[roll(static_cast<int>(lots.size()))].record.DATE;
     const SecRec before = security(f).record;
-    ASSERT_TRUE(delete_range(*book, kRangeOpen, f.symbol, from, from + roll(100)));
+    ASSERT_TRUE(delete_range(*book, RangeDelete{RangeKind::kOpen, f.symbol, from, from + roll(100)}));
     const SecRec after = security(f).record;
     f.paid.amt -= before.OPN_AMT - after.OPN_AMT;
     f.paid.comm -= before.OPN_COMM - after.OPN_COMM;

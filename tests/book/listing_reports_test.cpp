@@ -18,8 +18,8 @@ class ListingReports : public test::ReportRecords {
     BookFixture::SetUp();
     BLD_SEC_TYPE(*book);
     BLD_DIS_TYPE(*book);
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
   }
 };
 

@@ -194,12 +194,12 @@ TEST_F(Maintenance, BrokerAccountsAreTheSecuritiesAtTheBroker) {
   add_security("BBB", "FIFO", "Other Broker");
   add_security("DDD", "FIFO");
   std::vector<std::string> symbols;
-  for (const HeldAccount& a : broker_accounts(*book, "First Broker")) {
+  for (const HeldAccount& a : broker_accounts(*book, "First Broker").accounts) {
     symbols.push_back(a.symbol.str());
     EXPECT_EQ(book->data().sec.find_at(a.pos).record.SYMBOL, a.symbol);
   }
   EXPECT_EQ(symbols, (std::vector<std::string>{"AAA", "CCC"}));
-  EXPECT_TRUE(broker_accounts(*book, "Nobody").empty());
+  EXPECT_TRUE(broker_accounts(*book, "Nobody").accounts.empty());
 }
 
 TEST(Tags, TaggingTogglesAndTheSwitchCountsEverySecurity) {
@@ -287,47 +287,49 @@ class DeleteRange : public Maintenance {
     });
     return out;
   }
-  std::string left(int mode) {
+  std::string left(RangeKind kind) {
     DataFiles& f = book->data();
-    return mode == kRangeOpen     ? left(f.opn)
-           : mode == kRangeClosed ? left(f.cls)
-           : mode == kRangeDistr  ? left(f.dis)
-                                  : left(f.prc);
+    return kind == RangeKind::kOpen     ? left(f.opn)
+           : kind == RangeKind::kClosed ? left(f.cls)
+           : kind == RangeKind::kDistr  ? left(f.dis)
+                                        : left(f.prc);
   }
 };
 
 TEST_F(DeleteRange, DeletesTheSymbolsRecordsInTheRange) {
   const struct {
-    int mode;
+    RangeKind kind;
     int from, to;
     int count;
     const char* left;
   } cases[] = {
-      {kRangeOpen, 15, 30, 2, "AAA:10 BBB:20"},       {kRangeOpen, 0, 5, 3, "BBB:20"},
-      {kRangeOpen, 11, 19, 0, "AAA:10,20,30 BBB:20"}, {kRangeClosed, 10, 20, 2, "AAA:30 BBB:20"},
-      {kRangeDistr, 20, 20, 1, "AAA:10,30 BBB:20"},   {kRangePrices, 0, 0, 3, "BBB:20"},
+      {RangeKind::kOpen, 15, 30, 2, "AAA:10 BBB:20"},       {RangeKind::kOpen, 0, 5, 3, "BBB:20"},
+      {RangeKind::kOpen, 11, 19, 0, "AAA:10,20,30 BBB:20"}, {RangeKind::kClosed, 10, 20, 2, "AAA:30 BBB:20"},
+      {RangeKind::kDistr, 20, 20, 1, "AAA:10,30 BBB:20"},   {RangeKind::kPrices, 0, 0, 3, "BBB:20"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.from) + "-" + std::to_string(c.to));
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.from) + "-" +
+                 std::to_string(c.to));
     fill();
     std::vector<int> heard;
-    const auto count = delete_range(*book, c.mode, "AAA", c.from ? day(c.from) : 0, day(c.to),
-                                    [&](int n) { heard.push_back(n); });
-    ASSERT_TRUE(count);
-    EXPECT_EQ(*count, c.count);
+    const RangeDeleted done =
+        delete_range(*book, RangeDelete{c.kind, "AAA", c.from ? day(c.from) : 0, day(c.to)},
+                     [&](int n) { heard.push_back(n); });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done.count, c.count);
     EXPECT_EQ(heard.size(), static_cast<size_t>(c.count));
-    EXPECT_EQ(left(c.mode), c.left);
+    EXPECT_EQ(left(c.kind), c.left);
     // Only open lots take the security's totals with them, by exactly the lots deleted.
-    const std::string shares = std::to_string(c.mode == kRangeOpen ? 300 - 100 * c.count : 300);
+    const std::string shares = std::to_string(c.kind == RangeKind::kOpen ? 300 - 100 * c.count : 300);
     EXPECT_EQ(filed("AAA").OPN_SHARES, sh(shares.c_str()));
-    EXPECT_EQ(filed("AAA").OPN_AMT, m(c.mode == kRangeOpen ? (shares + "0").c_str() : "3000"));
+    EXPECT_EQ(filed("AAA").OPN_AMT, m(c.kind == RangeKind::kOpen ? (shares + "0").c_str() : "3000"));
     EXPECT_EQ(filed("BBB").OPN_SHARES, Shares{});
     EXPECT_TRUE(stops.empty());
   }
 }
 
 TEST_F(DeleteRange, EveryOpenLotGoneLeavesZeroTotals) {
-  ASSERT_TRUE(delete_range(*book, kRangeOpen, "AAA", 0, 0));
+  ASSERT_TRUE(delete_range(*book, RangeDelete{RangeKind::kOpen, "AAA", 0, 0}));
   EXPECT_EQ(totals(filed("AAA")), "0.0000 0.00 0.00 / 0.0000 0.00 0.00");
   EXPECT_EQ(book->SEC.OPN_SHARES, Shares{});
 }
@@ -335,19 +337,109 @@ TEST_F(DeleteRange, EveryOpenLotGoneLeavesZeroTotals) {
 // A delete that fails half way keeps nothing: the lots before it come back and the totals stand.
 TEST_F(DeleteRange, AFailedDeleteKeepsNothing) {
   const std::string when = std::to_string(day(20));
-  for (const auto& [mode, table] :
-       {std::pair{kRangeOpen, "opn.open_lot"}, {kRangeDistr, "dis.distribution"}}) {
+  for (const auto& [kind, table] :
+       {std::pair{RangeKind::kOpen, "opn.open_lot"}, {RangeKind::kDistr, "dis.distribution"}}) {
     SCOPED_TRACE(table);
     fill();
     stops.clear();
     sql(std::string("CREATE TEMP TRIGGER fail BEFORE DELETE ON ") + table + " WHEN OLD.DATE = " + when +
         " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    EXPECT_FALSE(delete_range(*book, mode, "AAA", 0, 0));
-    EXPECT_EQ(left(mode), "AAA:10,20,30 BBB:20");
+    const RangeDeleted done = delete_range(*book, RangeDelete{kind, "AAA", 0, 0});
+    EXPECT_FALSE(done);
+    EXPECT_EQ(done.count, 0);
+    EXPECT_EQ(left(kind), "AAA:10,20,30 BBB:20");
     EXPECT_EQ(filed("AAA").OPN_SHARES, sh("300"));
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_NE(stops[0].find("disk is full"), std::string::npos) << stops[0];
+    ASSERT_TRUE(done.refused);
+    EXPECT_EQ(done.refused->field, "");
+    EXPECT_EQ(done.refused->message, stops[0]);
   }
+}
+
+// What the range delete and the fix-up refuse, their checks and their writes alike, at the book's field:
+// nothing is deleted or written and nothing stops. The other kinds of range take a symbol with no security.
+TEST_F(DeleteRange, RefusalsOfTheRangeDeleteAndTheFixup) {
+  const struct {
+    RangeKind kind;
+    const char* symbol;
+    const char* field;  // nullptr: accepted
+    const char* message;
+  } ranges[] = {
+      {RangeKind::kOpen, "ZZZ", "symbol", "no security ZZZ"},
+      {RangeKind::kOpen, "", "symbol", "no security "},
+      {RangeKind::kClosed, "ZZZ", nullptr, nullptr},
+      {RangeKind::kPrices, "", nullptr, nullptr},
+  };
+  const auto unchanged = [&] {
+    for (RangeKind k : {RangeKind::kOpen, RangeKind::kClosed, RangeKind::kDistr, RangeKind::kPrices})
+      EXPECT_EQ(left(k), "AAA:10,20,30 BBB:20");
+    EXPECT_EQ(totals(filed("AAA")), "300.0000 3000.00 30.00 / 0.0000 0.00 0.00");
+  };
+  for (const auto& c : ranges) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " '" + c.symbol + "'");
+    const RangeDelete range{c.kind, c.symbol, 0, 0};
+    const Verdict checked = check_range_delete(*book, range);
+    const RangeDeleted done = delete_range(*book, range);
+    if (c.field == nullptr) {
+      EXPECT_FALSE(checked);
+      EXPECT_TRUE(done);
+    } else {
+      ASSERT_TRUE(checked);
+      EXPECT_EQ(checked->field, c.field);
+      EXPECT_EQ(checked->message, c.message);
+      ASSERT_TRUE(done.refused);
+      EXPECT_EQ(done.refused->field, c.field);
+      EXPECT_EQ(done.refused->message, c.message);
+    }
+    EXPECT_EQ(done.count, 0);
+    unchanged();
+  }
+
+  SecRec fix = filed("AAA");
+  fix.OPN_SHARES = sh("1");
+  fix.SYMBOL = "ZZZ";
+  const Verdict checked = check_security_fix(*book, fix);
+  const Written saved = save_security_fix(*book, fix);
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->field, "symbol");
+  EXPECT_EQ(checked->message, "no security ZZZ");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.refused->field, "symbol");
+  EXPECT_EQ(saved.refused->message, "no security ZZZ");
+  fix.SYMBOL = "AAA";
+  EXPECT_FALSE(check_security_fix(*book, fix));
+  unchanged();
+  EXPECT_TRUE(stops.empty());
+}
+
+// A file that cannot be read: each step gives back the stop it made, as the entry as a whole.
+TEST_F(DeleteRange, AnUnreadableFileGivesBackTheStop) {
+  sql("ALTER TABLE main.security RENAME TO security_gone");
+  SecRec fix;
+  fix.SYMBOL = "AAA";
+  const Verdict results[] = {
+      check_range_delete(*book, RangeDelete{RangeKind::kOpen, "AAA", 0, 0}),
+      delete_range(*book, RangeDelete{RangeKind::kOpen, "AAA", 0, 0}).refused,
+      check_security_fix(*book, fix),
+      save_security_fix(*book, fix).refused,
+      broker_accounts(*book, "First Broker").failed,
+  };
+  sql("ALTER TABLE main.security_gone RENAME TO security");
+  sql("ALTER TABLE opn.open_lot RENAME TO open_lot_gone");
+  const Verdict summed = fix_totals(*book, fix).refused;
+  ASSERT_EQ(stops.size(), std::size(results) + 1);
+  for (size_t i = 0; i < std::size(results); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(results[i]);
+    EXPECT_EQ(results[i]->field, "");
+    EXPECT_TRUE(results[i]->message.starts_with("SECURITY : ")) << results[i]->message;
+    EXPECT_EQ(results[i]->message, stops[i]);
+  }
+  ASSERT_TRUE(summed);
+  EXPECT_EQ(summed->field, "");
+  EXPECT_TRUE(summed->message.starts_with("Open : ")) << summed->message;
+  EXPECT_EQ(summed->message, stops.back());
 }
 
 }  // namespace

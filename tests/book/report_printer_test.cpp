@@ -35,7 +35,7 @@ class ReportPrinterTest : public ::testing::Test {
  protected:
   ReportPrinterTest() : book(dir.path()) {
     book.settings.lines_per_page = 50;
-    book.settings.line_draw = 'N';
+    book.settings.line_draw = false;
   }
   // A two-line header naming its page.
   void header(ReportPrinter& p) {
@@ -77,7 +77,7 @@ TEST_F(ReportPrinterTest, SeparatorAndClosingLines) {
       {'N', 3, closing},
   };
   for (const Case& c : cases) {
-    book.settings.line_draw = c.draw;
+    book.settings.line_draw = c.draw == 'Y';
     EXPECT_EQ(SET_LINE(book, c.kind), c.line) << c.draw << " " << c.kind;
   }
   EXPECT_EQ(closing.size(), 80u);
@@ -224,9 +224,9 @@ class FileOutputTest : public ReportPrinterTest {
  protected:
   std::filesystem::path target() const { return dir.path() / "OUT.TXT"; }
   bool finish_file(char append) {
-    PRT_FILE_BEG(book, "FILE", Str<30>("OUT.TXT"), append);
+    PRT_FILE_BEG(book, "FILE", Str<30>("OUT.TXT"), append == 'Y');
     send_report(book, SET_DEV("FILE"), "new line  \n\r\r");
-    return PRT_FILE_END(book, "FILE", Str<30>("OUT.TXT"), append);
+    return PRT_FILE_END(book, "FILE", Str<30>("OUT.TXT"), append == 'Y');
   }
   std::vector<std::string> stops;
 };
@@ -255,9 +255,9 @@ TEST_F(FileOutputTest, AppendOrReplace) {
 
 TEST_F(FileOutputTest, StaleTemporaryFileIsDeletedFirst) {
   write_all(dir.path() / "QUORIX.TMP", "stale\n");
-  PRT_FILE_BEG(book, "FILE", Str<30>("OUT.TXT"), 'N');
+  PRT_FILE_BEG(book, "FILE", Str<30>("OUT.TXT"), false);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));
-  PRT_FILE_BEG(book, "PRN", Str<30>("OUT.TXT"), 'N');  // the printer leaves files alone
+  PRT_FILE_BEG(book, "PRN", Str<30>("OUT.TXT"), false);  // the printer leaves files alone
 }
 
 // A file that cannot be written stops with its name and the reason, and keeps what it held.
@@ -270,7 +270,7 @@ TEST_F(FileOutputTest, UnwritableFileKeepsItsText) {
       Book b(dir.path());
       std::string stop;
       b.stop = [&stop](const std::string& m) { stop = m; };
-      const bool ok = PRT_FILE_END(b, "FILE", Str<30>("OUT.TXT"), append);
+      const bool ok = PRT_FILE_END(b, "FILE", Str<30>("OUT.TXT"), append == 'Y');
       return (ok ? "ok " : "failed ") + stop;
     });
     EXPECT_EQ(result, "failed " + Str<30>("OUT.TXT").padded() + " : Permission denied") << append;
@@ -291,7 +291,7 @@ TEST_F(FileOutputTest, FolderOrMissingFolderStops) {
     for (char append : {'Y', 'N'}) {
       stops.clear();
       send_report(book, SET_DEV("FILE"), "x\n\r\r");
-      EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(c.name), append));
+      EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(c.name), append == 'Y'));
       EXPECT_EQ(stops, std::vector<std::string>{Str<30>(c.name).padded() + " : " + c.why}) << append;
       EXPECT_TRUE(std::filesystem::exists(dir.path() / "QUORIX.TMP"));  // the text is not lost
     }
@@ -308,7 +308,7 @@ TEST_F(FileOutputTest, OwnFilesRefusedLinksFollowed) {
   for (const char* name : {"OPEN.DAT", "LINK.TXT", "QUORIX.TX"}) {
     stops.clear();
     send_report(book, SET_DEV("FILE"), "x\n\r\r");
-    EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(name), 'Y'));
+    EXPECT_FALSE(PRT_FILE_END(book, "FILE", Str<30>(name), true));
     EXPECT_EQ(stops, std::vector<std::string>{std::string(name) + " is one of the data folder's own files"});
   }
   EXPECT_EQ(read_all(dir.path() / "OPEN.DAT"), "records");
@@ -317,7 +317,7 @@ TEST_F(FileOutputTest, OwnFilesRefusedLinksFollowed) {
   std::filesystem::create_symlink("OUT.TXT", dir.path() / "TO_OUT.TXT");
   write_all(target(), "old\r\n");
   send_report(book, SET_DEV("FILE"), "new\n\r\r");
-  EXPECT_TRUE(PRT_FILE_END(book, "FILE", Str<30>("TO_OUT.TXT"), 'Y'));
+  EXPECT_TRUE(PRT_FILE_END(book, "FILE", Str<30>("TO_OUT.TXT"), true));
   EXPECT_EQ(read_all(target()), "old\r\nnew\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "TO_OUT.TXT"));
 }

@@ -18,8 +18,8 @@ class ReportRecords : public ReportFixture {
     BLD_DIS_TYPE(*book);
     book->settings.hold_days = 365;
     book->settings.lines_per_page = 16;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     security("AAA", "Alpha Corp", "12-345", true);
     security("BBB", "Bravo Holdings", "", true);
     security("CCC", "Charlie Untagged", "", false);
@@ -124,8 +124,8 @@ class ReportRecords : public ReportFixture {
   void portfolio_records() {
     BLD_SEC_TYPE(*book);
     book->settings.lines_per_page = 16;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     broker("First Broker", "", "", "", "", "", "");
     broker("Second Broker", "", "", "", "", "", "");
     broker("Third Broker", "", "", "", "", "", "");
@@ -157,8 +157,8 @@ class ReportRecords : public ReportFixture {
   void allocation_records() {
     BLD_SEC_TYPE(*book);
     book->settings.lines_per_page = 60;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     // Two large-company stocks of 1,000.00 and 500.00 (the latest of AAA's prices counts, a future one too).
     held("AAA", "LCS", "100");
     price("AAA", d(2025, 1, 2), "8");
@@ -185,8 +185,8 @@ class ReportRecords : public ReportFixture {
     BLD_SEC_TYPE(*book);
     BLD_DIS_TYPE(*book);
     book->settings.hold_days = 365;
-    book->settings.line_draw = 'Y';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = true;
+    book->settings.append_reports = false;
     security("AAA", "Alpha Corp", "12-345", true);
     security("BBB", "Bravo No Prices", "", true, "MB");
     security("CCC", "Charlie Untagged", "", false);
@@ -217,8 +217,8 @@ class ReportRecords : public ReportFixture {
   void price_history_records() {
     BLD_SEC_TYPE(*book);
     BLD_DIS_TYPE(*book);
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     book->settings.lines_per_page = 60;
     security("AAA", "Alpha Corp", "", true);
     security("BBB", "Bravo Holdings", "", true);
@@ -241,8 +241,8 @@ class ReportRecords : public ReportFixture {
   // empty address, one without securities, and securities naming a broker not on file or none.
   void broker_records() {
     BLD_SEC_TYPE(*book);
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     book->settings.lines_per_page = 10;
     broker("Acme Brokers", "1 Main St", "Suite 200", "Springfield", "IL", "62701", "217-555-0100");
     broker("Blank Address Co", "", "", "", "", "", "");
@@ -266,8 +266,8 @@ class ReportRecords : public ReportFixture {
   void tax_records() {
     BLD_SEC_TYPE(*book);
     BLD_DIS_TYPE(*book);
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     security("AAA", "Alpha Corp", "", false);
     security("BBB", "Bravo Muni Bond", "", false, "MB");
     security("CCC", "Charlie Fees", "", false);

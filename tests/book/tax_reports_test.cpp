@@ -40,15 +40,15 @@ class TaxReports : public test::ReportRecords {
     BookFixture::SetUp();
     BLD_SEC_TYPE(*book);
     BLD_DIS_TYPE(*book);
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
   }
   // Schedule B and then Schedule D of `year` into one file, as TAX_FOR prints them.
   std::string print_both(int year) {
     print(Report::kScheduleB, 0, 0, year);
-    book->settings.append_reports = 'Y';
+    book->settings.append_reports = true;
     const std::string text = print(Report::kScheduleD, 0, 0, year);
-    book->settings.append_reports = 'N';
+    book->settings.append_reports = false;
     return text;
   }
   void ira(const char* symbol) {

@@ -27,7 +27,7 @@ class TransactionProcedures : public test::BookFixture {
 };
 
 TEST_F(TransactionProcedures, LoggingOffWritesDirectlyAndKeepsNoLog) {
-  book->settings.log_tx = 'N';
+  book->settings.log_tx = false;
   TX_LOG(*book);
   EXPECT_FALSE(marker());
   add_security("A");
@@ -39,7 +39,7 @@ TEST_F(TransactionProcedures, LoggingOffWritesDirectlyAndKeepsNoLog) {
 }
 
 TEST_F(TransactionProcedures, LoggingOnUndoesARejectedFormAndKeepsACommittedOne) {
-  book->settings.log_tx = 'Y';
+  book->settings.log_tx = true;
   TX_LOG(*book);
   EXPECT_TRUE(marker());
   add_security("A");
@@ -67,7 +67,7 @@ TEST_F(TransactionProcedures, StaleLogAtStartIsRemovedWhateverTheSetting) {
   for (char setting : {'N', 'Y'}) {
     test::write_file(dir / kTxLogFile, "stale");
     start();
-    book->settings.log_tx = setting;
+    book->settings.log_tx = setting == 'Y';
     ROLLBACK_TX(*book);
     EXPECT_FALSE(marker()) << setting;
     EXPECT_EQ(securities(), 1) << setting;

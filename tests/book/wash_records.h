@@ -16,8 +16,8 @@ class WashRecords : public ReportRecords {
     BLD_DIS_TYPE(*book);
     book->settings.hold_days = 365;
     book->settings.lines_per_page = 60;
-    book->settings.line_draw = 'N';
-    book->settings.append_reports = 'N';
+    book->settings.line_draw = false;
+    book->settings.append_reports = false;
     security("ACME", "Acme Tools", "", true, "S");
     security("BND", "Bond Trust", "", true, "B");
     security("FUND", "Pooled Fund", "", true, "F");

@@ -41,7 +41,7 @@ class ImportFault : public CliFixture, public ::testing::WithParamInterface<Mode
  protected:
   void SetUp() override {
     Settings s;
-    s.log_tx = GetParam().log_tx;
+    s.log_tx = GetParam().log_tx == 'Y';
     ASSERT_EQ(save_settings(dir.path(), s), "");
     ASSERT_EQ(import_text(with_header(kBrokerAndStock)).code, 0);
   }

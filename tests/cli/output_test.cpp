@@ -38,7 +38,7 @@ class Output : public CliFixture {
   }
   void set_append(char append) {
     LoadedSettings s = load_settings(dir.path());
-    s.settings.append_reports = append;
+    s.settings.append_reports = append == 'Y';
     ASSERT_EQ(save_settings(dir.path(), s.settings), "");
   }
   // The two commands that write --output.

@@ -225,7 +225,7 @@ TEST_F(SettingsFile, SaveReplacesTheWholeRecord) {
   Settings s = load_settings(dir_).settings;
   s.hold_days = 0;
   s.lines_per_page = -300;
-  s.log_tx = 'Y';
+  s.log_tx = true;
   s.backup_cmd = std::string(60, 'b');
   set_colour(s, kColourFore, kColOther, kRowOther, 14);
   ASSERT_EQ(save_settings(dir_, s), "");
@@ -292,6 +292,29 @@ TEST(SettingsRecord, EncodeDecodeRoundTrip) {
     }
   }
   EXPECT_EQ(encode_settings(default_settings()), encode_settings(Settings{}));
+}
+
+// The flags as their bytes tell them: "Y" sets each, "N" none, any other byte sets only "Reinvest Distr". A
+// flag then set otherwise is written as "Y" or "N"; the others keep their bytes.
+TEST(SettingsRecord, FlagsAreReadFromTheirCodesAndWrittenAsYOrN) {
+  const size_t offsets[] = {14, 15, 16, 17, 18, 19, 84};
+  for (const uint8_t code : {uint8_t{'Y'}, uint8_t{'N'}, uint8_t{' '}, uint8_t{'y'}}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    SettingsBytes b = encode_settings(default_settings());
+    for (size_t off : offsets) b[off] = code;
+    Settings s = decode_settings(b.data(), b.size());
+    const bool flags[] = {s.confirm_add, s.confirm_update, s.confirm_delete, s.reinvest,
+                          s.log_tx,      s.append_reports, s.line_draw};
+    for (size_t i = 0; i < std::size(flags); ++i)
+      EXPECT_EQ(flags[i], code == 'Y' || (i == 3 && code != 'N')) << i;
+    s.log_tx = !s.log_tx;
+    s.reinvest = !s.reinvest;
+    const SettingsBytes written = encode_settings(s);
+    for (size_t off : offsets) {
+      const uint8_t want = off == 18 ? (s.log_tx ? 'Y' : 'N') : off == 17 ? (s.reinvest ? 'Y' : 'N') : code;
+      EXPECT_EQ(written[off], want) << off;
+    }
+  }
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST_F(AllocationView, F2PrintsAndTheScreenContinues) {
   app->SEC = SecRec{};
   app->SEC.SYMBOL = "KEEP";
   const int64_t position = app->data().sec.position();
-  app->settings.append_reports = 'N';
-  app->settings.line_draw = 'N';
+  app->settings.append_reports = false;
+  app->settings.line_draw = false;
   app->reports.dialog_device = "FILE";
   keys({Key::function(2), KeyCode::kEnter, "ALLOC.TXT", KeyCode::kEnter, KeyCode::kCtrlEsc});
   SHOW_ALLOC(*app);

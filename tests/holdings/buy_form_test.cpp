@@ -275,7 +275,7 @@ TEST_F(BuyForm, PurchasesOneAfterAnother) {
 // With logging on: a security added from the lookup is its own transaction, and the purchase that follows is
 // written in one of its own; cancelling the purchase afterwards keeps the new security.
 TEST_F(BuyForm, ASecurityAddedFromTheLookupAndThePurchaseEachKeepTheirWrites) {
-  app->settings.log_tx = 'Y';
+  app->settings.log_tx = true;
   keys({"NEW", kEnter, kIns});  // the lookup, then the security form
   keys(add_form("NEW", "New Holding"));
   keys({kEnter});  // the new security picked in the lookup

@@ -39,7 +39,7 @@ class EntryTransaction : public test::SecurityData, public ::testing::WithParamI
  protected:
   void SetUp() override {
     SecurityData::SetUp();
-    app->settings.log_tx = 'Y';
+    app->settings.log_tx = true;
     // F1 tells whether a transaction is open where it is pressed.
     const auto help = dir.path() / "QUORIX.HLP";
     std::fclose(std::fopen(help.c_str(), "w"));

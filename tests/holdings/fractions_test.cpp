@@ -48,7 +48,7 @@ class Fractions : public test::SecurityData {
     add_security("IBM", "Intl Business Machines", "100", "1000.00");
     add_lot("IBM", make_date(2026, 1, 5));
     add_price("IBM", make_date(2026, 12, 18), "40.0000");
-    app->settings.reinvest = 'Y';
+    app->settings.reinvest = true;
   }
 };
 

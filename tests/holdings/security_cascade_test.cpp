@@ -260,7 +260,7 @@ TEST_F(Cascade, AFailedCascadeUndoesEveryWriteOfTheForm) {
   keyed(app->PRC, "NEWER", make_date(2026, 1, 5));
   ASSERT_EQ(app->data().prc.add(), Rc::kOk);
   for (const char log_tx : {'N', 'Y'}) {
-    app->settings.log_tx = log_tx;
+    app->settings.log_tx = log_tx == 'Y';
     stops.clear();
     ASSERT_TRUE(security_exists("OLD"));
     term.type("NEWER");

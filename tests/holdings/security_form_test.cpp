@@ -440,7 +440,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
                                    std::string("1.00"), today};
 
   // Logging on: rejecting the form undoes the migration with the rest.
-  app->settings.log_tx = 'Y';
+  app->settings.log_tx = true;
   const SecRec before = store_fund();
   keys({kEnter, "Renamed", kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kEnter, kCtrlEsc});
   EXPECT_EQ(run_form(kChange), 2);
@@ -448,7 +448,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
   EXPECT_FALSE(tx_log_exists(dir.path()));
 
   // Logging off: the migration stands on its own, and it wrote nothing else that was typed.
-  app->settings.log_tx = 'N';
+  app->settings.log_tx = false;
   store_fund();
   keys({kEnter, "Renamed", kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kEnter, kCtrlEsc});
   EXPECT_EQ(run_form(kChange), 2);
@@ -457,7 +457,7 @@ TEST_F(SecurityForm, SwitchingToDcatFillsTheShortTermCategoryAtOnce) {
   EXPECT_FALSE(app->dcat_in_use);
 
   // Accepted: the categories and the name are saved, and DCAT is in use.
-  app->settings.log_tx = 'Y';
+  app->settings.log_tx = true;
   store_fund();
   keys({kEnter, "Renamed", kEnter, kEnter, kEnter, kEnter, kEnter, "dcat", kCtrlEnter});
   EXPECT_EQ(run_form(kChange), 0);
@@ -491,20 +491,34 @@ TEST_F(SecurityForm, ConfirmationsFollowTheSettings) {
   const struct {
     const char* what;
     FormAction action;
-    char Settings::*setting;
-    char value;
+    bool Settings::*setting;
+    bool value;
     const std::vector<Input>& script;
     std::vector<Input> answer;  // none: no question is asked
     const char* question;
     bool written;
   } cases[] = {
-      {"add asked, yes", kAdd, &Settings::confirm_add, 'Y', add, {"Y"}, "Confirm Add", true},
-      {"add asked, no", kAdd, &Settings::confirm_add, 'Y', add, {"N"}, "Confirm Add", false},
-      {"add not asked", kAdd, &Settings::confirm_add, 'N', add, {}, nullptr, true},
-      {"change asked, no", kChange, &Settings::confirm_update, 'Y', change, {"N"}, "Confirm Update", false},
-      {"change asked, ESC", kChange, &Settings::confirm_update, 'Y', change, {kEsc}, "Confirm Update", false},
-      {"change not asked", kChange, &Settings::confirm_update, 'N', change, {}, nullptr, true},
-      {"delete always asked", kDelete, &Settings::confirm_delete, 'N', erase, {"N"}, kDeleteQuestion, false},
+      {"add asked, yes", kAdd, &Settings::confirm_add, true, add, {"Y"}, "Confirm Add", true},
+      {"add asked, no", kAdd, &Settings::confirm_add, true, add, {"N"}, "Confirm Add", false},
+      {"add not asked", kAdd, &Settings::confirm_add, false, add, {}, nullptr, true},
+      {"change asked, no", kChange, &Settings::confirm_update, true, change, {"N"}, "Confirm Update", false},
+      {"change asked, ESC",
+       kChange,
+       &Settings::confirm_update,
+       true,
+       change,
+       {kEsc},
+       "Confirm Update",
+       false},
+      {"change not asked", kChange, &Settings::confirm_update, false, change, {}, nullptr, true},
+      {"delete always asked",
+       kDelete,
+       &Settings::confirm_delete,
+       false,
+       erase,
+       {"N"},
+       kDeleteQuestion,
+       false},
   };
   for (const char log_tx : {'N', 'Y'}) {
     for (const auto& c : cases) {
@@ -514,7 +528,7 @@ TEST_F(SecurityForm, ConfirmationsFollowTheSettings) {
       while (app->data().sec.next() == Rc::kOk) app->data().sec.erase();
       const SecRec old = store("OLD", "S", "FIFO");
       app->settings = Settings{};
-      app->settings.log_tx = log_tx;
+      app->settings.log_tx = log_tx == 'Y';
       app->settings.*c.setting = c.value;
 
       const size_t first = term.shots.size();

@@ -27,8 +27,8 @@ class SecuritySummary : public test::SecurityData {
   void SetUp() override {
     SecurityData::SetUp();
     app->settings.hold_days = 365;
-    app->settings.line_draw = 'Y';
-    app->settings.append_reports = 'N';
+    app->settings.line_draw = true;
+    app->settings.append_reports = false;
     add_security("AAA", "Alpha Money Fund", "130", "1600.00", "16.00", 12);
     change_type("AAA", "TMMF");  // "Tax Free Money Market Fund": one character too many for the screen
     add_security("BBB", "Bravo");

@@ -627,7 +627,7 @@ TEST_F(SellForm, ADoubleCategorySaleDatedBeforeItsCategoriesSaysSo) {
 // categories are worked out for the sale and reach the file only with it.
 TEST_F(SellForm, ADeclinedCategorySaleLeavesTheMethodAsItWas) {
   refile("MMF", "FIFO");
-  app->settings.log_tx = 'N';
+  app->settings.log_tx = false;
   keys({kEnter, "DCAT", kEnter, kEnter});  // the method; the warning's key
   keys({kEnter, "ST", kEnter, "15", kEnter, kEnter, kEnter, kEnter});
   keys({kEnter, "N"});  // the display, the confirmation declined

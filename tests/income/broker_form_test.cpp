@@ -157,7 +157,7 @@ class BrokerFormLogging : public BrokerForm, public ::testing::WithParamInterfac
  protected:
   void SetUp() override {
     BrokerForm::SetUp();
-    app->settings.log_tx = GetParam();
+    app->settings.log_tx = GetParam() == 'Y';
     // F1 in the form shows what the transaction is while the form is open.
     const auto help = dir.path() / "QUORIX.HLP";
     std::FILE* f = std::fopen(help.c_str(), "w");

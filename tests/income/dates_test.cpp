@@ -63,7 +63,7 @@ TEST_F(Dates, CancelsGiveTheCancelValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app->dates_choice = 0;
+    app->dates_choice = DatesChoice::kAll;
     script(c.keys);
     EXPECT_EQ(FOR_DATES(*app, 7), c.result);
     EXPECT_EQ(term.keys_left(), 0u);

@@ -251,7 +251,7 @@ TEST_F(DistrForm, OnlyADividendGivesASecurityItsFirstDividendPerYear) {
     SecRec s = security("IBM");
     s.DIV_PER_YEAR = c.before;
     ASSERT_EQ(app->data().sec.put(app->data().sec.find(s).pos, s), Rc::kOk);
-    app->settings.reinvest = 'N';
+    app->settings.reinvest = false;
     EXPECT_EQ(run_form(kAdd, {"12/15/26", kEnter, c.type, kEnter, "10", kEnter, kCtrlEnter}), 0);
     EXPECT_EQ(security("IBM").DIV_PER_YEAR, c.after);
   }
@@ -262,8 +262,8 @@ TEST_F(DistrForm, OnlyADividendGivesASecurityItsFirstDividendPerYear) {
 TEST_F(DistrForm, ADeclinedAddStillAsksAboutReinvestingWhenTheSettingIsOn) {
   for (const char reinvest : {'Y', 'N'}) {
     SCOPED_TRACE(reinvest);
-    app->settings.confirm_add = 'Y';
-    app->settings.reinvest = reinvest;
+    app->settings.confirm_add = true;
+    app->settings.reinvest = reinvest == 'Y';
     const size_t from = term.shots.size();
     Script script = {"12/15/26", kEnter, kEnter, "100", kEnter, kCtrlEnter, kEsc};  // declined
     if (reinvest == 'Y') script.push_back(kEsc);
@@ -366,7 +366,7 @@ TEST_F(ReinvestForm, AnswersByKeys) {
 }
 
 TEST_F(ReinvestForm, WithTheSettingOffNothingIsAsked) {
-  app->settings.reinvest = 'N';
+  app->settings.reinvest = false;
   Price price = Price::parse("5").value();
   EXPECT_FALSE(REINVEST_FOR(*app, price));
   EXPECT_TRUE(term.shots.empty());

@@ -26,7 +26,7 @@ class DistrLog : public test::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     BLD_DIS_TYPE(*app);
-    app->settings.reinvest = 'N';
+    app->settings.reinvest = false;
     app->SEC = SecRec{};
     app->SEC.SYMBOL = "IBM";
     app->SEC.NAME = "Intl Business Machines";

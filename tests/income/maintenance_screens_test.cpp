@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/state/tags.h"
+#include "book/trades/maintenance.h"
 #include "book/trades/splits.h"
 #include "screens/income/maintenance.h"
 #include "screens/income/splits.h"
@@ -156,6 +157,41 @@ TEST_F(MaintenanceScreens, FixupF2RecomputesTheTotals) {
   EXPECT_EQ(after.OPN_COMM, Money::whole(10));
   EXPECT_EQ(after.ST_OPN_SHARE, Shares::whole(10));
   EXPECT_EQ(app->SEC.OPN_SHARES, Shares::whole(110));
+  EXPECT_TRUE(stops.empty());
+}
+
+// A range delete or a fix-up the book refuses shows the book's message: the range is not asked about, the
+// fix-up is left unsaved, and nothing changes.
+TEST_F(MaintenanceScreens, ARefusedRangeDeleteOrFixupShowsTheBooksMessage) {
+  add_security("IBM", "International Business");
+  add_lot("IBM", 100, 100, 50);
+  const auto shown = [&](const std::string& text) {
+    return std::count_if(term.shots.begin(), term.shots.end(),
+                         [&](const VirtualTerminal& t) { return t.dump().find(text) != std::string::npos; });
+  };
+
+  const RangeDelete range{RangeKind::kOpen, "ZZZ", 0, 0};
+  const Verdict range_refused = check_range_delete(*app, range);
+  ASSERT_TRUE(range_refused);
+  script({kEnter});  // the message's key
+  EXPECT_EQ(DEL_RANGE(*app, range), RangeAnswer::kDeclined);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_GT(shown(range_refused->message), 0);
+  EXPECT_EQ(shown("Confirm Delete Range"), 0);
+
+  SecRec gone = filed("IBM");
+  gone.SYMBOL = "ZZZ";
+  app->SEC = gone;
+  const Verdict fix_refused = check_security_fix(*app, gone);
+  ASSERT_TRUE(fix_refused);
+  script({kCtrlEnter, kEnter});
+  int mode = 1;
+  EXPECT_EQ(SEC_FIX(*app, "ZZZ", mode), 1);
+  EXPECT_EQ(term.keys_left(), 0u);
+  EXPECT_GT(shown(fix_refused->message), 0);
+
+  EXPECT_EQ(first_lot().SHARES, Shares::whole(100));
+  EXPECT_EQ(filed("IBM").OPN_SHARES, Shares::whole(999));
   EXPECT_TRUE(stops.empty());
 }
 

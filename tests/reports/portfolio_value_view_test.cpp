@@ -54,7 +54,7 @@ class PortfolioValueView : public AppFixture {
 // Item 9 of the Reports menu: the securities and the dates chosen, then the screen of the months with the
 // cursor on the last one; Left steps back a month; F2 prints the months on show, and the screen continues.
 TEST_F(PortfolioValueView, FromTheReportsMenuWithF2ToPrint) {
-  app->settings.append_reports = 'N';
+  app->settings.append_reports = false;
   app->reports.dialog_device = "FILE";
   const size_t shown = push_script(term, {"9", kEnter, kEnter});
   const size_t back = push_script(term, {KeyCode::kLeft});

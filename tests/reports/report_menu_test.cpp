@@ -112,7 +112,7 @@ TEST_F(ReportMenuTest, ReportToAFolderOrAMissingFolderStops) {
   } cases[] = {{"SUBDIR", "Is a directory"}, {"NODIR\\OUT.TXT", "No such file or directory"}};
   for (const auto& c : cases) {
     for (char append : {'Y', 'N'}) {
-      app->settings.append_reports = append;
+      app->settings.append_reports = append == 'Y';
       app->reports.last_file = Str<30>();
       stops.clear();
       script({"2", "F", c.name, kEnter, kEsc});
@@ -145,10 +145,10 @@ TEST_F(ReportMenuTest, SummaryWithARangeTypedBackwards) {
 // Detail reports of every log go into one output, each after the one before, replacing what the file held;
 // "Append Reports" is back as it was afterwards.
 TEST_F(ReportMenuTest, DetailReportsRestoreAppendSetting) {
-  app->settings.append_reports = 'N';
+  app->settings.append_reports = false;
   std::ofstream(dir.path() / "OUT.TXT", std::ios::binary) << "older text\r\n";
   DETAIL_FOR(*app, 4, Str<5>("FILE"), Str<30>("OUT.TXT"));
-  EXPECT_EQ(app->settings.append_reports, 'N');
+  EXPECT_FALSE(app->settings.append_reports);
   std::ifstream in(dir.path() / "OUT.TXT", std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(text.find("older text"), std::string::npos);

@@ -100,7 +100,7 @@ TEST(GetConfirm, KeysOfTheQuestion) {
     Ui ui(t);
     for (Key k : c.keys) t.push(k);
     Key last;
-    EXPECT_EQ(get_confirm(ui, c.action, "", 'Y', 'Y', 'Y', &last), c.answer) << c.what;
+    EXPECT_EQ(get_confirm(ui, c.action, "", true, true, true, &last), c.answer) << c.what;
     EXPECT_EQ(t.keys_left(), 0u) << c.what;
     EXPECT_EQ(last, c.keys.back()) << c.what;
   }
@@ -130,7 +130,8 @@ TEST(GetConfirm, SettingsAndActions) {
       ShotTerminal t;
       Ui ui(t);
       t.push(Key::character('n'));
-      const bool answer = get_confirm(ui, actions[i], "", c.settings[0], c.settings[1], c.settings[2]);
+      const bool answer =
+          get_confirm(ui, actions[i], "", c.settings[0] == 'Y', c.settings[1] == 'Y', c.settings[2] == 'Y');
       const std::string asked = c.asked[i];
       if (asked.empty()) {
         EXPECT_TRUE(answer) << what;
@@ -147,7 +148,7 @@ TEST(GetConfirm, SettingsAndActions) {
     ShotTerminal t;
     Ui ui(t);
     t.push(Key::of(KeyCode::kEnter));
-    EXPECT_TRUE(get_confirm(ui, action, "Execute Backup Command?", 'N', 'N', 'N')) << action;
+    EXPECT_TRUE(get_confirm(ui, action, "Execute Backup Command?", false, false, false)) << action;
     ASSERT_EQ(t.shots.size(), 1u) << action;
     // The window's own "?" ends the question: it is not shown twice.
     EXPECT_EQ(text_at(t.shots[0], 24, 23, 24), "Execute Backup Command ?") << action;
@@ -160,8 +161,8 @@ TEST(GetConfirm, Window) {
   const std::string before = paint(ui, t);
   t.push({Key::of(KeyCode::kRight), Key::of(KeyCode::kEnter), Key::of(KeyCode::kEnter)});
   // Trailing blanks go to the front; a text over 40 characters is cut.
-  EXPECT_FALSE(get_confirm(ui, -1, "Subtotal by Broker/Inv Co?   ", 'N', 'N', 'N'));
-  EXPECT_TRUE(get_confirm(ui, -1, std::string(38, '-') + "ABCDE", 'N', 'N', 'N'));
+  EXPECT_FALSE(get_confirm(ui, -1, "Subtotal by Broker/Inv Co?   ", false, false, false));
+  EXPECT_TRUE(get_confirm(ui, -1, std::string(38, '-') + "ABCDE", false, false, false));
 
   ASSERT_EQ(t.shots.size(), 3u);
   const Colour marked{6, 7};
@@ -197,7 +198,7 @@ TEST(Messages, NameTheirHelpTopics) {
   t.push({Key::function(1), Key::character('q')});
   show_error(ui, "Invalid File Name");
   t.push({Key::function(1, KeyMod::kShift), Key::of(KeyCode::kEnter)});
-  get_confirm(ui, 3, "", 'Y', 'Y', 'Y');
+  get_confirm(ui, 3, "", true, true, true);
   EXPECT_EQ(shown, (std::vector<std::string>{"MENU", "SETTINGS"}));
   EXPECT_EQ(ui.help_topic(), "SECURITY");
 }

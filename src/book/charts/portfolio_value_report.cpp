@@ -25,7 +25,7 @@ bool PORT_VALUE_REP(ReportRun& run) {
   });
   run.printer.new_page();
 
-  const bool blocks = book.settings.line_draw == 'Y';
+  const bool blocks = book.settings.line_draw;
   const Chart chart =
       draw_chart(portfolio_chart_input(*months),
                  ChartStyle{.width = kReportWidth, .height = 15, .blocks = blocks, .fit = 78});

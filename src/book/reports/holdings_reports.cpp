@@ -180,7 +180,7 @@ class Sides {
 };
 
 std::string separators(const Book& book) {
-  const std::string one = book.settings.line_draw == 'Y' ? "\u2500" : "-";
+  const std::string one = book.settings.line_draw ? "\u2500" : "-";
   std::string s;
   for (int i = 0; i < 34; ++i) s += one;
   return Sides().both(3, s, s).str();

@@ -83,7 +83,7 @@ ReportOutcome run_report(Book& book, const ReportJob& job, ReportState& state, A
   if (!e) return no_report(job.code);
   try {
     const std::string device = job.device.str();
-    const char append = book.settings.append_reports;
+    const bool append = book.settings.append_reports;
     PRT_FILE_BEG(book, device, job.file, append);
     ReportPrinter printer(book, std::move(abort));
     ReportRun run{book, printer, job, state, progress};

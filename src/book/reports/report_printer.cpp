@@ -83,7 +83,7 @@ std::string PrintLine::str() const {
 }
 
 std::string SET_LINE(const Book& book, int kind) {
-  const bool draw = book.settings.line_draw == 'Y';
+  const bool draw = book.settings.line_draw;
   if (kind == 1) return to_utf8(std::u32string(kReportWidth, draw ? kDoubleLine : U'='));
   if (kind == 2) return to_utf8(std::u32string(kReportWidth, draw ? kSingleLine : U'-'));
   std::string line = "  ";
@@ -290,13 +290,13 @@ std::string send_report(Book& book, const std::string& device, const std::string
   return "";
 }
 
-void PRT_FILE_BEG(Book& book, std::string_view device, const Str<30>& /*file*/, char /*append*/) {
+void PRT_FILE_BEG(Book& book, std::string_view device, const Str<30>& /*file*/, bool /*append*/) {
   if (device != kFileDevice) return;
   std::error_code ec;
   std::filesystem::remove(report_file_path(book, kReportTempFile), ec);
 }
 
-bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char append) {
+bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, bool append) {
   if (device != kFileDevice) return true;
   const std::filesystem::path temp = report_file_path(book, kReportTempFile);
   const std::filesystem::path path = report_file_path(book, file.str());
@@ -315,8 +315,7 @@ bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char
   std::string error = output_unusable(target);
   std::string old;
   struct stat st {};
-  if (error.empty() && append == 'Y' && ::stat(target.c_str(), &st) == 0)
-    error = read_whole_file(target, old);
+  if (error.empty() && append && ::stat(target.c_str(), &st) == 0) error = read_whole_file(target, old);
   if (error.empty()) error = replace_file(target, old, stream_to_text(printed));
   if (!error.empty()) {
     PROGRAM_STOP(book, prefix, error);

@@ -106,15 +106,15 @@ std::filesystem::path report_file_path(const Book& book, std::string name);
 
 // PRT_FILE_BEG: for "FILE", deletes a QUORIX.TMP left behind. The user's file is left alone until the new
 // text is complete, so that a failed report never costs what it held.
-void PRT_FILE_BEG(Book& book, std::string_view device, const Str<30>& file, char append);
+void PRT_FILE_BEG(Book& book, std::string_view device, const Str<30>& file, bool append);
 // PRT_FILE_END: for "FILE", moves QUORIX.TMP into the user's file (relative names are in the data folder):
-// its lines without trailing blanks, each ended by CR LF, after the file's old text when `append` is 'Y'. The
+// its lines without trailing blanks, each ended by CR LF, after the file's old text when `append` is set. The
 // new file is written beside the old one and renamed over it (a link is followed to the file it leads to), so
 // the old text stays whole until then. A file that cannot be written (a folder, a FIFO or a device, a
 // missing or read-only folder) stops with the file name (30 characters), " : " and the system's reason; one
 // of the data folder's own files stops with check_output_file's message. QUORIX.TMP is then kept. False
 // after such a stop.
-bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, char append);
+bool PRT_FILE_END(Book& book, std::string_view device, const Str<30>& file, bool append);
 
 // The printer stream as the lines of a text file: read up to each LF, a CR returns to the line's start (what
 // follows overwrites), trailing blanks removed, each line ended by CR LF. A last piece without a LF that

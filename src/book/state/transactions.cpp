@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kPrefix = "Transaction : ";
 
 bool logging(const Book& book) {
-  return book.settings.log_tx == 'Y';
+  return book.settings.log_tx;
 }
 
 void stop_on_failure(Book& book, const TxResult& r) {

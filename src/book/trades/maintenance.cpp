@@ -1,6 +1,7 @@
 #include "book/trades/maintenance.h"
 
 #include <type_traits>
+#include <utility>
 
 #include "book/prices/prices.h"
 #include "book/state/checks.h"
@@ -68,24 +69,31 @@ bool erase_all(Book& book, RecordFile<R>& file, const char* prefix, const std::v
   return true;
 }
 
+// The security filed under `symbol`, read into `filed`: nothing, or the refusal of field "symbol", or after
+// a failed read, which stopped, its stop text (field empty).
+Verdict filed_security(Book& book, const Str<5>& symbol, Found<SecRec>& filed) {
+  SecRec key;
+  key.SYMBOL = symbol;
+  const Written read = written_by(book, [&] {
+    filed = book.data().sec.find(key);
+    if (filed.rc != Rc::kError) return true;
+    PROGRAM_STOP(book, kMaintenanceSecurityStop, book.data().sec.error());
+    return false;
+  });
+  if (!read) return read.refused;
+  if (!filed) return refuse_entry("symbol", no_security_text(symbol));
+  return {};
+}
+
+// The range's records of one log deleted as one group; an open lot's leave the totals of `sec`, which is
+// rewritten. False after a failure, which stopped.
 template <class R>
-std::optional<int> delete_records(Book& book, RecordFile<R>& file, const char* prefix, const Str<5>& symbol,
-                                  Date from, Date to, const std::function<void(int)>& deleted) {
-  const auto positions = range_of(book, file, prefix, symbol, from, to);
-  if (!positions) return std::nullopt;
-  Found<SecRec> sec;
-  if constexpr (std::is_same_v<R, OpnRec>) {
-    SecRec key;
-    key.SYMBOL = symbol;
-    sec = book.data().sec.find(key);
-    if (!sec) {
-      PROGRAM_STOP(book, kMaintenanceSecurityStop,
-                   sec.rc == Rc::kError ? book.data().sec.error() : no_security_text(symbol));
-      return std::nullopt;
-    }
-  }
-  int count = 0;
-  const bool ok = write_group(book, prefix, [&] {
+bool delete_records(Book& book, RecordFile<R>& file, const char* prefix, const RangeDelete& range,
+                    Found<SecRec>& sec, int& count, const std::function<void(int)>& deleted) {
+  const auto positions = range_of(book, file, prefix, range.symbol, range.from, range.to);
+  if (!positions) return false;
+  return write_group(book, prefix, [&] {
+    count = 0;
     if (!erase_all(book, file, prefix, *positions, &sec.record, count, deleted)) return false;
     if constexpr (std::is_same_v<R, OpnRec>) {
       if (book.data().sec.put(sec.pos, sec.record) != Rc::kOk) {
@@ -95,14 +103,13 @@ std::optional<int> delete_records(Book& book, RecordFile<R>& file, const char* p
     }
     return true;
   });
-  if (!ok) return std::nullopt;
-  if constexpr (std::is_same_v<R, OpnRec>) book.SEC = sec.record;
-  return count;
 }
 
 }  // namespace
 
-bool fix_totals(Book& book, SecRec& sec) {
+namespace {
+
+bool sum_totals(Book& book, SecRec& sec) {
   // The amounts of pools that had sales cannot be told from the lots: they are kept, under "DCAT" with the
   // categories brought up to today, as the migration would.
   const bool from_lots = lots_tell_open_amount(sec);
@@ -167,48 +174,78 @@ bool fix_totals(Book& book, SecRec& sec) {
   return true;
 }
 
-bool save_security_fix(Book& book, const SecRec& sec, const MigrationStarted& started) {
+}  // namespace
+
+Written fix_totals(Book& book, SecRec& sec) {
+  return written_by(book, [&] { return sum_totals(book, sec); });
+}
+
+Verdict check_security_fix(Book& book, const SecRec& sec) {
+  Found<SecRec> filed;
+  return filed_security(book, sec.SYMBOL, filed);
+}
+
+Written save_security_fix(Book& book, const SecRec& sec, const MigrationStarted& started) {
+  Found<SecRec> filed;
+  if (Verdict refused = filed_security(book, sec.SYMBOL, filed)) return Written{std::move(refused)};
   RecordFile<SecRec>& file = book.data().sec;
-  Found<SecRec> filed = file.find(sec);
-  if (!filed) {
-    PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
-    return false;
-  }
   filed.record = sec;
-  const bool ok = write_group(book, kMaintenanceSecurityStop, [&] {
-    if (book.dcat_in_use && is_dcat(sec) && !migrate_security(book, filed, book.today(), started))
+  const Written written = written_by(book, [&] {
+    return write_group(book, kMaintenanceSecurityStop, [&] {
+      if (book.dcat_in_use && is_dcat(sec) && !migrate_security(book, filed, book.today(), started))
+        return false;
+      if (file.put(filed.pos, filed.record) == Rc::kOk) return true;
+      PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
       return false;
-    if (file.put(filed.pos, filed.record) == Rc::kOk) return true;
-    PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
-    return false;
+    });
   });
-  if (ok) book.SEC = filed.record;
-  return ok;
+  if (written) book.SEC = filed.record;
+  return written;
 }
 
-std::optional<int> delete_range(Book& book, int mode, const Str<5>& symbol, Date from, Date to,
-                                const std::function<void(int)>& deleted) {
-  DataFiles& f = book.data();
-  switch (mode) {
-    case kRangeOpen:
-      return delete_records(book, f.opn, kOpenStop, symbol, from, to, deleted);
-    case kRangeClosed:
-      return delete_records(book, f.cls, "Close : ", symbol, from, to, deleted);
-    case kRangeDistr:
-      return delete_records(book, f.dis, "Distr : ", symbol, from, to, deleted);
-    default:
-      return delete_records(book, f.prc, kPricePrefix, symbol, from, to, deleted);
+Verdict check_range_delete(Book& book, const RangeDelete& range) {
+  if (range.kind != RangeKind::kOpen) return {};
+  Found<SecRec> sec;
+  return filed_security(book, range.symbol, sec);
+}
+
+RangeDeleted delete_range(Book& book, const RangeDelete& range, const std::function<void(int)>& deleted) {
+  Found<SecRec> sec;
+  if (range.kind == RangeKind::kOpen) {
+    if (Verdict refused = filed_security(book, range.symbol, sec)) return {0, std::move(refused)};
   }
+  DataFiles& f = book.data();
+  RangeDeleted out;
+  const Written written = written_by(book, [&] {
+    switch (range.kind) {
+      case RangeKind::kOpen:
+        return delete_records(book, f.opn, kOpenStop, range, sec, out.count, deleted);
+      case RangeKind::kClosed:
+        return delete_records(book, f.cls, "Close : ", range, sec, out.count, deleted);
+      case RangeKind::kDistr:
+        return delete_records(book, f.dis, "Distr : ", range, sec, out.count, deleted);
+      case RangeKind::kPrices:
+        break;
+    }
+    return delete_records(book, f.prc, kPricePrefix, range, sec, out.count, deleted);
+  });
+  if (!written) return {0, written.refused};
+  if (range.kind == RangeKind::kOpen) book.SEC = sec.record;
+  return out;
 }
 
-std::vector<HeldAccount> broker_accounts(Book& book, const Str<30>& broker) {
-  std::vector<HeldAccount> out;
+HeldAccounts broker_accounts(Book& book, const Str<30>& broker) {
+  HeldAccounts out;
   RecordFile<SecRec>& file = book.data().sec;
-  const Rc read = file.scan([&](const SecRec& s, int64_t pos) {
-    if (s.BROKER == broker) out.push_back(HeldAccount{pos, s.SYMBOL});
-    return true;
-  });
-  if (read != Rc::kOk) PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
+  out.failed = written_by(book, [&] {
+                 const Rc read = file.scan([&](const SecRec& s, int64_t pos) {
+                   if (s.BROKER == broker) out.accounts.push_back(HeldAccount{pos, s.SYMBOL});
+                   return true;
+                 });
+                 if (read == Rc::kOk) return true;
+                 PROGRAM_STOP(book, kMaintenanceSecurityStop, file.error());
+                 return false;
+               }).refused;
   return out;
 }
 

@@ -36,7 +36,7 @@ class ClosedLog {
     log_.run(LogKeys{
         .form = [this](FormAction action) { return SELL_FOR(app_, log_.symbol(), action, app_.work_date); },
         .refresh = [this] { draw_totals(); },
-        .range = kRangeClosed,
+        .range = RangeKind::kClosed,
         .report = Report::kClosedDetail,
         .add_reads_again = true});  // one sale may close several lots
   }

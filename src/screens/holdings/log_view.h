@@ -49,7 +49,7 @@ struct LogLayout {
 struct LogKeys {
   std::function<int(FormAction)> form;  // 0 when it wrote
   std::function<void()> refresh;        // what the log shows beside its lines (the totals), drawn afresh
-  RangeKind range = kRangeOpen;
+  RangeKind range = RangeKind::kOpen;
   int report = 0;
   bool add_reads_again = false;  // one add may write several records: the table is read again after it
   bool range_leaves = false;     // a range deleted, the log has done its work and is left
@@ -161,7 +161,7 @@ class LogView {
         keys.refresh();
         show(at, true);
       } else if (k.is_fn(2)) {
-        if (DEL_RANGE(app_, keys.range, symbol_, from_, to_) != 1) {
+        if (DEL_RANGE(app_, RangeDelete{keys.range, symbol_, from_, to_}) != RangeAnswer::kConfirmed) {
           list_.redraw();
         } else if (keys.range_leaves) {
           return false;

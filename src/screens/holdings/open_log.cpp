@@ -38,7 +38,7 @@ class OpenLog {
                            return BUY_FOR(app_, log_.symbol(), action, Price{}, app_.work_date);
                          },
                      .refresh = [this] { refresh(); },
-                     .range = kRangeOpen,
+                     .range = RangeKind::kOpen,
                      .report = Report::kOpenDetail});
   }
 

@@ -15,7 +15,7 @@ void SHOW_ACCTS(App& app) {
   {
     ProgressWindow building(app.ui, app.ui.colours(WinKind::kOther, Subject::kBroker));
     building.put(29, "Building Account Table");
-    accounts = broker_accounts(app, app.BRK.NAME);
+    accounts = broker_accounts(app, app.BRK.NAME).accounts;  // a failed read has shown its stop
   }
   HelpTopic help(app.ui, "BROKER");
   Window w(app.ui.screen(), WindowShape{.rows = 23, .cols = 57},

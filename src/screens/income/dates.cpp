@@ -16,12 +16,12 @@ Colour dialog_colour(App& app) {
 int FOR_DATES(App& app, int cancel) {
   Window w(app.ui.screen(), WindowShape{.rows = 3, .cols = 32}, dialog_colour(app));
   w.put_text(2, 3, "For Dates :");
-  int choice = app.dates_choice;
+  int choice = app.dates_choice == DatesChoice::kRange ? 1 : 0;  // the item shown
   Form form(app.ui, w, "MENU");
   form.add(start_field());
   form.add(choice_field(2, {{"ALL", 22}, {"RANGE", 26}}, choice).with_check([&](Form&) {
-    app.dates_choice = choice == 1 ? 1 : 0;
-    if (app.dates_choice == 0) {
+    app.dates_choice = choice == 1 ? DatesChoice::kRange : DatesChoice::kAll;
+    if (app.dates_choice == DatesChoice::kAll) {
       app.report_from = 0;
       app.report_to = 0;
       return Next::accept();

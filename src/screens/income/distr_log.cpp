@@ -51,7 +51,7 @@ class DistrLog {
                            return DISTR_FOR(app_, log_.symbol(), action, app_.work_date);
                          },
                      .refresh = [this] { draw_totals(); },
-                     .range = kRangeDistr,
+                     .range = RangeKind::kDistr,
                      .report = Report::kDistrDetail,
                      .range_leaves = true});
   }

@@ -4,16 +4,21 @@
 // compute is the book's (maintenance.h, tags.h).
 #pragma once
 
+#include "book/trades/maintenance.h"
 #include "data/date.h"
 #include "data/fixed_string.h"
 #include "shell/app.h"
 
 namespace quorix {
 
-// Deletes the records of kind `mode` (kRangeOpen, kRangeClosed, kRangeDistr, kRangePrices) of `symbol` from
-// `from` to `to` (from 0: all of them) after "Confirm Delete Range", counting them in a window, in one logged
-// transaction. 1 when the user confirmed, 0 when declined.
-int DEL_RANGE(App& app, int mode, const Str<5>& symbol, Date from, Date to);
+// What DEL_RANGE's user answered: the deletion ran (a failure in it has shown its stop), or nothing was
+// deleted.
+enum class RangeAnswer { kDeclined, kConfirmed };
+
+// Deletes the range's records after "Confirm Delete Range", counting them in a window, in one logged
+// transaction. A range check_range_delete refuses shows its message (a failed read its stop) and is not
+// asked about.
+RangeAnswer DEL_RANGE(App& app, const RangeDelete& range);
 
 // The fix-up form of the security `symbol` in SEC; F2 recomputes its totals from the open lots. 0 after
 // saving (SEC then holds the record written), the mode when the user left without saving.

@@ -18,7 +18,6 @@
 namespace quorix {
 namespace {
 
-constexpr int kRangeDeleted = 1;  // DEL_RANGE's answer when the user confirmed
 constexpr int kPriceHistoryReport = 4;
 
 constexpr const char* kKeyLines[2] = {
@@ -128,7 +127,8 @@ void PRICE_TAB(App& app, int& changed, const Str<5>& symbol) {
       key_line = 1 - key_line;
       list.set_key_line(kKeyLines[key_line]);
     } else if (k.is_fn(2)) {
-      if (DEL_RANGE(app, kRangePrices, symbol, app.report_from, app.report_to) == kRangeDeleted) {
+      if (DEL_RANGE(app, RangeDelete{RangeKind::kPrices, symbol, app.report_from, app.report_to}) ==
+          RangeAnswer::kConfirmed) {
         changed = 1;
         break;
       }

@@ -8,8 +8,12 @@
 
 namespace quorix {
 
-int DEL_RANGE(App& app, int mode, const Str<5>& symbol, Date from, Date to) {
-  if (!GET_CONFIRM(app, -1, "Confirm Delete Range")) return 0;
+RangeAnswer DEL_RANGE(App& app, const RangeDelete& range) {
+  if (const Verdict refused = check_range_delete(app, range)) {
+    if (!refused->field.empty()) SHOW_ERROR(app, refused->message);
+    return RangeAnswer::kDeclined;
+  }
+  if (!GET_CONFIRM(app, -1, "Confirm Delete Range")) return RangeAnswer::kDeclined;
   Window w(app.ui.screen(), WindowShape{.rows = 3, .cols = 80},
            app.ui.colours(WinKind::kOther, Subject::kActivityAll));
   w.put_text(2, 29, "Records Deleted :");
@@ -20,8 +24,8 @@ int DEL_RANGE(App& app, int mode, const Str<5>& symbol, Date from, Date to) {
   show(0);
   TX_LOG(app);
   // A failure has stopped with its message and kept nothing; the user confirmed all the same.
-  delete_range(app, mode, symbol, from, to, show) ? COMMIT_TX(app) : ROLLBACK_TX(app);
-  return 1;
+  delete_range(app, range, show) ? COMMIT_TX(app) : ROLLBACK_TX(app);
+  return RangeAnswer::kConfirmed;
 }
 
 }  // namespace quorix

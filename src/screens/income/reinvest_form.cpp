@@ -16,7 +16,7 @@ enum FieldNo { kStart, kAnswer, kPrice, kEnd };
 }  // namespace
 
 bool REINVEST_FOR(App& app, Price& price) {
-  if (app.settings.reinvest == 'N') return false;
+  if (!app.settings.reinvest) return false;
   constexpr WindowShape kShape{.rows = 4, .cols = 35};
   const FractionsWindow fractions(app.ui, kShape);
   Window window(app.ui.screen(), kShape, app.ui.colours(WinKind::kForms, Subject::kDistr));

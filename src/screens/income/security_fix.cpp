@@ -3,6 +3,7 @@
 #include "book/trades/maintenance.h"
 #include "screens/holdings/security.h"
 #include "screens/income/maintenance.h"
+#include "shell/prompts.h"
 #include "ui/form.h"
 #include "ui/messages.h"
 #include "ui/window.h"
@@ -41,16 +42,24 @@ int SEC_FIX(App& app, const Str<5>& symbol, int& mode) {
   form.add(number_field(15, 35, rec.ST_OPN_COMM, 11, true));
   form.add(date_field(17, 35, rec.MIG_DATE, to_ymd(app.today()).year));
   form.add(choice_field(18, {{"NONE", 24}, {"ST  ", 29}, {"LT  ", 34}, {"BOTH", 39}}, sold));
-  form.add(end_field());
+  bool refused = false;
+  form.add(end_field().with_check([&](Form&) {
+    const Verdict v = check_security_fix(app, rec);
+    if (!v) return Next::accept();
+    // Nothing the form holds can mend it: the security is not filed, or could not be read (the stop shown).
+    if (!v->field.empty()) SHOW_ERROR(app, v->message);
+    refused = true;
+    return Next::cancel();
+  }));
   form.alert({Key::function(2)}, [&](Form&, const Key&) {
     fix_totals(app, rec);
     return Next::stay();
   });
-  if (form.run(0) != Outcome::kAccepted) return mode;
+  if (form.run(0) != Outcome::kAccepted || refused) return mode;
 
   rec.DCAT_SEL_FLG = sold < 0 ? 0 : sold;
   std::optional<ProgressWindow> migrating;
-  const bool saved = save_security_fix(app, rec, [&] {
+  const Written saved = save_security_fix(app, rec, [&] {
     migrating.emplace(app.ui, app.ui.colours(WinKind::kForms, Subject::kSecurity));
     migrating->put(29, "Double Category Migration");
   });

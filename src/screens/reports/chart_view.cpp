@@ -35,7 +35,7 @@ uint8_t ink_colour(ChartInk ink, Colour window) {
 }  // namespace
 
 bool chart_blocks(App& app) {
-  return app.settings.line_draw == 'Y' && app.ui.terminal().shows_block_eighths();
+  return app.settings.line_draw && app.ui.terminal().shows_block_eighths();
 }
 
 void put_chart(Window& w, const Chart& chart, int row, int col, int cursor) {

@@ -31,11 +31,11 @@ AbortCheck escape_poll(App& app) {
   };
 }
 
-// Runs `print` with "Append Reports" as 'Y' after the first report, restored afterwards.
+// Runs `print` with "Append Reports" on after the first report, restored afterwards.
 template <class Each>
 void one_output(App& app, Each&& print) {
-  const char saved = app.settings.append_reports;
-  print([&app] { app.settings.append_reports = 'Y'; });
+  const bool saved = app.settings.append_reports;
+  print([&app] { app.settings.append_reports = true; });
   app.settings.append_reports = saved;
 }
 
