@@ -415,6 +415,9 @@ TEST_F(DeleteRange, RefusalsOfTheRangeDeleteAndTheFixup) {
 
 // A file that cannot be read: each step gives back the stop it made, as the entry as a whole.
 TEST_F(DeleteRange, AnUnreadableFileGivesBackTheStop) {
+  // The security file keeps the records it read and wrote while no row changes by another route, and a
+  // table renamed changes none: an undone group drops them, so that every step reads the file.
+  { const Bulk undone(book->data().db()); }
   sql("ALTER TABLE main.security RENAME TO security_gone");
   SecRec fix;
   fix.SYMBOL = "AAA";
