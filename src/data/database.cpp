@@ -162,6 +162,9 @@ bool Database::open_beside(const Database& main, const std::vector<std::string>&
       rc = sqlite3_step(s.get());
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
+    // A small cache: such a reader streams through its pages, and each page it keeps is memory the
+    // thread must first be given.
+    if (rc == SQLITE_OK) rc = exec_sql(db_, "PRAGMA " + quote_ident(schemas[i]) + ".cache_size=-1024");
     if (rc != SQLITE_OK) error = describe_sqlite_error(db_, rc, path);
   }
   if (rc != SQLITE_OK) {

@@ -1,5 +1,7 @@
 #include "book/charts/portfolio_value.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -90,9 +92,11 @@ struct Share {
   size_t lo = 0, hi = 0;
   std::vector<std::vector<LotChange>> changes;
   std::vector<WorkedOut> worked;
-  Date first = 0;  // the earliest change
-  std::vector<MonthValue> months;
-  const char* stop = nullptr;  // after a failed read: the file's prefix, with `error`
+  Date first = 0;                  // the earliest change
+  std::vector<MonthValue> months;  // the cost from the share's securities, the value from the reader's prices
+  std::vector<HeldMonth> held;     // in position order
+  int64_t from_pos = 0, to_pos = 0;  // the reader's prices: the positions from_pos <= pos < to_pos
+  const char* stop = nullptr;        // after a failed read: the file's prefix, with `error`
   std::string error;
 
   void fail(const char* prefix, const std::string& text) {
@@ -158,13 +162,12 @@ void read_changes(ReaderFiles f, const std::vector<SecRec>& secs, const std::vec
   }
 }
 
-// The share's part of each month: the cost of the open shares, and their value at the price on or before
-// the month's end. The position of each held month's price is found in the price key alone, security by
-// security; then the prices are read in position order, so that the history's pages are each met once: the
-// months' ends of all securities lie close together, as the prices were added day by day.
-void value_months(ReaderFiles f, const std::vector<SecRec>& secs, const std::vector<Date>& ends, Share& sh) {
+// The share's part of each month's cost, and the months in which each of its securities was held, with the
+// position of the price on or before the month's end: found in the price key alone, security by security.
+void find_held_months(ReaderFiles f, const std::vector<SecRec>& secs, const std::vector<Date>& ends,
+                      Share& sh) {
   sh.months.assign(ends.size(), MonthValue{});
-  std::vector<HeldMonth> held, own;
+  std::vector<HeldMonth> own;
   std::vector<int64_t> lasts, found;
   PrcRec key;
   for (size_t i = 0; i < sh.changes.size(); ++i) {
@@ -189,9 +192,24 @@ void value_months(ReaderFiles f, const std::vector<SecRec>& secs, const std::vec
     for (auto m = own.rbegin(); m != own.rend(); ++m) lasts.push_back(ends[m->month]);
     if (f.prc.last_positions(key, lasts, found) == Rc::kError) return sh.fail(kPricePrefix, f.prc.error());
     for (size_t m = 0; m < found.size() && found[m] != 0; ++m) {
-      held.push_back(own[own.size() - 1 - m]);
-      held.back().pos = found[m];
+      sh.held.push_back(own[own.size() - 1 - m]);
+      sh.held.back().pos = found[m];
     }
+  }
+  std::sort(sh.held.begin(), sh.held.end(),
+            [](const HeldMonth& a, const HeldMonth& b) { return a.pos < b.pos; });
+}
+
+// The value of the held months of every share whose price lies in the reader's run of positions, read in
+// position order: the months' ends of all securities lie close together, as the prices were added day by
+// day, so that each reader meets pages of the price history no other reader needs.
+void value_held_months(ReaderFiles f, const std::vector<Share>& shares, Share& reader) {
+  std::vector<HeldMonth> held;
+  auto by_pos = [](const HeldMonth& h, int64_t pos) { return h.pos < pos; };
+  for (const Share& sh : shares) {
+    const auto first = std::lower_bound(sh.held.begin(), sh.held.end(), reader.from_pos, by_pos);
+    const auto last = std::lower_bound(first, sh.held.end(), reader.to_pos, by_pos);
+    held.insert(held.end(), first, last);
   }
   std::sort(held.begin(), held.end(), [](const HeldMonth& a, const HeldMonth& b) { return a.pos < b.pos; });
   std::vector<int64_t> positions;
@@ -201,18 +219,22 @@ void value_months(ReaderFiles f, const std::vector<SecRec>& secs, const std::vec
   size_t h = 0;
   const Rc rc = f.prc.fields_at(positions, {"PRICE"}, [&](const PrcRec& r, int64_t pos) {
     for (; h < held.size() && held[h].pos == pos; ++h)
-      sh.months[held[h].month].value += alloc_value(r.PRICE, held[h].shares);
+      reader.months[held[h].month].value += alloc_value(r.PRICE, held[h].shares);
     return true;
   });
   // kNotFound cannot come: the positions were found in this same read.
-  if (rc == Rc::kError) sh.fail(kPricePrefix, f.prc.error());
+  if (rc == Rc::kError) reader.fail(kPricePrefix, f.prc.error());
 }
 
 // The readers for `secs`: one per CPU up to a few, when there are enough securities to share out.
 size_t readers_for(size_t securities) {
   constexpr size_t kMostReaders = 8;
   constexpr size_t kSecuritiesEach = 64;
-  const size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+  // The CPUs this process may run on, which a container or taskset may make fewer than the machine's.
+  cpu_set_t set;
+  const size_t cpus = sched_getaffinity(0, sizeof(set), &set) == 0
+                          ? static_cast<size_t>(CPU_COUNT(&set))
+                          : std::max(1u, std::thread::hardware_concurrency());
   return std::max<size_t>(1, std::min({cpus, kMostReaders, securities / kSecuritiesEach}));
 }
 
@@ -274,9 +296,15 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
     shares[t].hi = secs.size() * (t + 1) / n;
   }
   const ReaderFiles own{files.opn, files.cls, files.prc};
-  auto each_share = [&](auto&& work) {
+  // Each step of the work done by every reader at once; after the last, each closes its own connection.
+  auto each_share = [&](auto&& work, bool last) {
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < n; ++t) threads.emplace_back([&, t] { work(side[t - 1]->files(), shares[t]); });
+    for (size_t t = 1; t < n; ++t) {
+      threads.emplace_back([&, t, last] {
+        work(side[t - 1]->files(), shares[t]);
+        if (last) side[t - 1].reset();
+      });
+    }
     work(own, shares[0]);
     for (std::thread& t : threads) t.join();
     for (const Share& sh : shares) {
@@ -288,7 +316,7 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
     return true;
   };
 
-  if (!each_share([&](ReaderFiles f, Share& sh) { read_changes(f, secs, worked_out, splits, sh); }))
+  if (!each_share([&](ReaderFiles f, Share& sh) { read_changes(f, secs, worked_out, splits, sh); }, false))
     return std::nullopt;
   std::vector<MonthValue> months;
   Date first = from;
@@ -300,7 +328,21 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
   if (first == 0) return months;
   const Date last = std::max(first, to != 0 ? to : book.today());
   const std::vector<Date> ends = month_ends(first, last);
-  if (!each_share([&](ReaderFiles f, Share& sh) { value_months(f, secs, ends, sh); })) return std::nullopt;
+  if (!each_share([&](ReaderFiles f, Share& sh) { find_held_months(f, secs, ends, sh); }, false))
+    return std::nullopt;
+  // The prices shared out again, by position.
+  int64_t low = 0, high = 0;
+  for (const Share& sh : shares) {
+    if (sh.held.empty()) continue;
+    low = low == 0 ? sh.held.front().pos : std::min(low, sh.held.front().pos);
+    high = std::max(high, sh.held.back().pos + 1);
+  }
+  for (size_t t = 0; t < n; ++t) {
+    shares[t].from_pos = low + (high - low) * static_cast<int64_t>(t) / static_cast<int64_t>(n);
+    shares[t].to_pos = low + (high - low) * static_cast<int64_t>(t + 1) / static_cast<int64_t>(n);
+  }
+  if (!each_share([&](ReaderFiles f, Share& sh) { value_held_months(f, shares, sh); }, true))
+    return std::nullopt;
   months.resize(ends.size());
   for (size_t k = 0; k < ends.size(); ++k) {
     months[k].date = ends[k];
