@@ -169,20 +169,24 @@ void find_held_months(ReaderFiles f, const std::vector<SecRec>& secs, const std:
   sh.months.assign(ends.size(), MonthValue{});
   std::vector<HeldMonth> own;
   std::vector<int64_t> lasts, found;
+  // Each change counts from the first month whose end is on or after its day: summed by that month, then
+  // carried on, with no need of the changes in date order.
+  std::vector<LotChange> by_month(ends.size());
   PrcRec key;
   for (size_t i = 0; i < sh.changes.size(); ++i) {
-    std::vector<LotChange>& ch = sh.changes[i];
-    std::stable_sort(ch.begin(), ch.end(),
-                     [](const LotChange& a, const LotChange& b) { return a.date < b.date; });
+    std::fill(by_month.begin(), by_month.end(), LotChange{});
+    for (const LotChange& c : sh.changes[i]) {
+      const auto k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), c.date) - ends.begin());
+      if (k == ends.size()) continue;  // after the last month
+      by_month[k].shares += c.shares;
+      by_month[k].cost += c.cost;
+    }
     Shares open;
     Money cost;
-    size_t c = 0;
     own.clear();
     for (size_t k = 0; k < ends.size(); ++k) {
-      for (; c < ch.size() && ch[c].date <= ends[k]; ++c) {
-        open += ch[c].shares;
-        cost += ch[c].cost;
-      }
+      open += by_month[k].shares;
+      cost += by_month[k].cost;
       sh.months[k].cost += cost;
       if (open > Shares{}) own.push_back(HeldMonth{0, k, open});
     }
