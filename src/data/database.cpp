@@ -131,6 +131,10 @@ bool Database::open_beside(const Database& main, const std::vector<std::string>&
   close();
   read_only_ = true;
   error.clear();
+  if (!sqlite3_threadsafe()) {
+    error = "SQLite was built for one thread";
+    return false;
+  }
   int rc = sqlite3_open_v2(
       ":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
       nullptr);

@@ -352,7 +352,13 @@ TEST_F(RecordFileTest, NamedFieldsOfASymbolRangeAndOfManyPositions) {
 
 // A connection beside the program's reads what it committed, though the program holds every file's lock;
 // a write still open is the program's alone.
+// (The folder's name holds what a file's URI would take for its own.)
 TEST_F(RecordFileTest, AConnectionBesideReadsWhatIsCommitted) {
+  const std::filesystem::path odd = dir.path() / "a%41 b?c#d";
+  std::filesystem::create_directory(odd);
+  files.reset();
+  files = std::make_unique<DataFiles>(odd, buf.refs());
+  ASSERT_EQ(open_or_create_all(*files).result, OpenResult::kOpened);
   add_lot("A", 1, "kept");
   ASSERT_FALSE(files->db().writing());
   {
