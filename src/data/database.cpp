@@ -127,6 +127,58 @@ int Database::attach(const std::string& path, const std::string& schema_name, st
   return rc;
 }
 
+bool Database::open_beside(const Database& main, const std::vector<std::string>& schemas,
+                           std::string& error) {
+  close();
+  read_only_ = true;
+  error.clear();
+  if (!sqlite3_threadsafe()) {
+    error = "SQLite was built for one thread";
+    return false;
+  }
+  int rc = sqlite3_open_v2(
+      ":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+      nullptr);
+  for (size_t i = 0; rc == SQLITE_OK && i < schemas.size(); ++i) {
+    const char* path = main.db_ ? sqlite3_db_filename(main.db_, schemas[i].c_str()) : nullptr;
+    if (!path || !*path) {
+      error = schemas[i] + " is not a file on disk";
+      close();
+      return false;
+    }
+    // immutable: read with no lock (the in-process locks would refuse one beside main's exclusive ones)
+    // and no look for a journal.
+    std::string uri = "file:";
+    for (const char c : std::string(path)) {
+      if (c == '%' || c == '?' || c == '#') {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        uri += '%';
+        uri += kHex[static_cast<unsigned char>(c) >> 4];
+        uri += kHex[static_cast<unsigned char>(c) & 15];
+      } else {
+        uri += c;
+      }
+    }
+    uri += "?mode=ro&immutable=1";
+    Stmt s(db_, "ATTACH DATABASE ?1 AS " + quote_ident(schemas[i]));
+    rc = s.prepare_rc();
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(s.get(), 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(s.get());
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    // A small cache: such a reader streams through its pages, and each page it keeps is memory the
+    // thread must first be given.
+    if (rc == SQLITE_OK) rc = exec_sql(db_, "PRAGMA " + quote_ident(schemas[i]) + ".cache_size=-1024");
+    if (rc != SQLITE_OK) error = describe_sqlite_error(db_, rc, path);
+  }
+  if (rc != SQLITE_OK) {
+    if (error.empty()) error = describe_sqlite_error(db_, rc, "");
+    close();
+  }
+  return rc == SQLITE_OK;
+}
+
 int Database::lock_all(const std::string& file, const std::string& schema_name, std::string& error) {
   // Another start's probe may hold a shared lock for a moment; a copy that really runs holds them for good.
   sqlite3_busy_timeout(db_, 500);

@@ -34,6 +34,11 @@ class Database {
   // let other readers in.
   int open(const std::string& path, std::string& error, bool read_only = false);
   int attach(const std::string& path, const std::string& schema_name, std::string& error);
+  // A connection of its own, for another thread, that reads the files `main` holds as `schemas` (under the
+  // same names) as they stand on disk: with no lock and no journal, since `main`'s locks keep every other
+  // writer out. It sees what `main` sees only while `main` has no write open (writing()), and only for as
+  // long as `main` writes nothing.
+  bool open_beside(const Database& main, const std::vector<std::string>& schemas, std::string& error);
   // Takes the exclusive locks on every file now, so a second copy of the program is refused at once; writes
   // nothing. `file` is named in the error: the one just attached (as `schema_name`), the only one whose lock
   // is new. Read-only, the lock on that file is a shared one, held until the connection closes.
@@ -47,6 +52,8 @@ class Database {
 
   // A transaction across every file; begin fails when one is open already.
   bool in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+  // A transaction with a write in it is open: its changes are not in the files yet.
+  bool writing() const { return db_ && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
   int begin();
   int commit();
   int rollback();

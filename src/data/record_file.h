@@ -86,6 +86,10 @@ class RecordFileBase {
   // The position of the last record in key order whose first key field is rec's and whose key is <= rec's
   // (kNotFound: none), found in the key's index alone; the buffer and the cursor are left alone.
   Rc last_position(const void* rec, int64_t& pos);
+  // The same for many values of the last key field at once, on a file whose key is two fields: out[i] is
+  // the position for lasts[i] (0: none), each found in the key's index alone. `lasts` in descending order:
+  // once one has no record, none after it has one either, and they are not looked for.
+  Rc last_positions(const void* rec, const std::vector<int64_t>& lasts, std::vector<int64_t>& out);
 
   // find() keeps every record it read, by its key, and each write through this file updates what it keeps,
   // for as long as no row changed by any other route and nothing was written or undone otherwise
@@ -142,6 +146,10 @@ class RecordFileBase {
                       const std::function<bool(int64_t pos)>& each);
   Rc fields_at_into(void* rec, const std::vector<std::string>& fields, const std::vector<int64_t>& positions,
                     const std::function<bool(int64_t pos)>& each);
+  // The same of the records whose first key field lies between first's and last's (both included), in key
+  // order.
+  Rc range_fields_into(void* rec, const void* first, const void* last, const std::vector<std::string>& fields,
+                       const std::function<bool(int64_t pos)>& each);
 
  private:
   enum class Anchor { kStart, kEnd, kKey, kRecord };
@@ -197,7 +205,7 @@ class RecordFileBase {
   Stmt get_key_, get_pos_, insert_, update_, update_rest_, delete_, count_, scan_, walk_fwd_, walk_bwd_,
       around_;
   std::vector<Stmt> prefix_;
-  Stmt last_pos_stmt_;
+  Stmt last_pos_stmt_, last_pos_batch_;
   std::vector<std::pair<std::string, Stmt>> narrow_;  // by their SQL
 };
 
@@ -281,7 +289,19 @@ class RecordFile : public RecordFileBase {
     return fields_at_into(&rec, fields, positions,
                           [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
   }
+  // The named fields of the records whose first key field lies between `first`'s and `last`'s (both
+  // included), in key order, until each(record, pos) returns false: one reader's share of a file divided by
+  // its key, read from a covering key index alone.
+  template <class Each>
+  Rc range_fields(const R& first, const R& last, const std::vector<std::string>& fields, Each&& each) {
+    R rec{};
+    return range_fields_into(&rec, &first, &last, fields,
+                             [&](int64_t pos) { return each(static_cast<const R&>(rec), pos); });
+  }
   Rc last_position(const R& key, int64_t& pos) { return RecordFileBase::last_position(&key, pos); }
+  Rc last_positions(const R& key, const std::vector<int64_t>& lasts, std::vector<int64_t>& out) {
+    return RecordFileBase::last_positions(&key, lasts, out);
+  }
   // Rewrites the record at `pos` from a value; the buffer is left alone.
   Rc put(int64_t pos, const R& rec) { return put_from(pos, &rec); }
   // The bulk rewrite of the records at `positions` (as positions() collects them): each is read, changed by

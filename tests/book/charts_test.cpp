@@ -6,8 +6,11 @@
 #include "book/charts/chart.h"
 #include "book/charts/portfolio_value.h"
 #include "book/charts/price_chart.h"
+#include "book/figures/allocation.h"
 #include "book/report_records.h"
+#include "book/trades/purchases.h"
 #include "book/trades/splits.h"
+#include "data/database.h"
 #include "support/golden_text.h"
 
 namespace quorix::test {
@@ -215,6 +218,154 @@ TEST_F(PortfolioValueTest, PriceChartDataHoldsLotsAndAverageCost) {
   EXPECT_TRUE(data->lots[2].sale);
   EXPECT_EQ(data->avg_cost, pr("5"));
   EXPECT_EQ(lots_between(*data, d(2026, 3, 1), d(2026, 3, 31)).size(), 1u);
+}
+
+// The months worked out the plain way: every lot read whole, the splits of each sale read for it, and each
+// month's price looked up on its own.
+std::vector<MonthValue> plain_values(Book& book, Date from, Date to) {
+  DataFiles& files = book.data();
+  std::vector<SecRec> secs;
+  files.sec.scan([&](const SecRec& s, int64_t) {
+    secs.push_back(s);
+    return true;
+  });
+  struct Change {
+    size_t sec;
+    Date date;
+    Shares shares;
+    Money cost;
+  };
+  std::vector<Change> changes;
+  auto index_of = [&](const Str<5>& symbol) {
+    size_t i = 0;
+    while (i < secs.size() && secs[i].SYMBOL != symbol) ++i;
+    return i;
+  };
+  files.opn.scan([&](const OpnRec& r, int64_t) {
+    if (const size_t i = index_of(r.SYMBOL); i < secs.size())
+      changes.push_back({i, r.DATE, r.SHARES, GETOPN_AMT(book, secs[i], r)});
+    return true;
+  });
+  files.cls.scan([&](const ClsRec& r, int64_t) {
+    const size_t i = index_of(r.SYMBOL);
+    if (i == secs.size()) return true;
+    Shares shares = r.SHARES;
+    const std::vector<SplRec> splits = split_history(book, r.SYMBOL).value();
+    for (const SplRec& s : splits) {
+      if (s.DATE > r.DATE && !s.unrecorded_before()) shares = SPLIT_SHARE(shares, s.OLD_SHARES, s.NEW_SHARES);
+    }
+    changes.push_back({i, r.OPN_DATE, shares, r.OPN_AMT});
+    changes.push_back({i, r.DATE, -shares, -r.OPN_AMT});
+    return true;
+  });
+  std::vector<MonthValue> months;
+  Date first = from;
+  for (const Change& c : changes) {
+    if (from == 0) first = first == 0 ? c.date : std::min(first, c.date);
+  }
+  if (first == 0) return months;
+  const Date last = to;
+  for (Date end = first;; end = end + 1) {
+    const Ymd ymd = to_ymd(end);
+    if (end != last && ymd.day != days_in_month(ymd.year, ymd.month)) continue;
+    MonthValue month{end, {}, {}};
+    for (size_t i = 0; i < secs.size(); ++i) {
+      Shares open;
+      for (const Change& c : changes) {
+        if (c.sec != i || c.date > end) continue;
+        open += c.shares;
+        month.cost += c.cost;
+      }
+      if (open <= Shares{}) continue;
+      Price price;
+      bool priced = false;
+      files.prc.walk(PrcRec{secs[i].SYMBOL, end, {}}, false, [&](const PrcRec& r, int64_t) {
+        priced = r.SYMBOL == secs[i].SYMBOL;
+        price = r.PRICE;
+        return false;
+      });
+      if (priced) month.value += alloc_value(price, open);
+    }
+    months.push_back(month);
+    if (end == last) break;
+  }
+  return months;
+}
+
+void expect_same_months(const std::optional<std::vector<MonthValue>>& got,
+                        const std::vector<MonthValue>& want, const std::string& what) {
+  ASSERT_TRUE(got) << what;
+  ASSERT_EQ(got->size(), want.size()) << what;
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ((*got)[k].date, want[k].date) << what << " month " << k;
+    EXPECT_EQ((*got)[k].value, want[k].value) << what << " month " << k;
+    EXPECT_EQ((*got)[k].cost, want[k].cost) << what << " month " << k;
+  }
+}
+
+// Securities of every kind of cost over four years, their prices from the second on with months missing:
+// the work shared out between any number of readers comes to the same months, to the cent, as the plain
+// reckoning; and so it does with a write open, which only the program's own connection sees.
+TEST_F(PortfolioValueTest, ReadersSharingTheWorkAgreeWithThePlainWay) {
+  book->settings.hold_days = 365;
+  auto fund = [&](const char* symbol, const char* method, int sold_flag) {
+    book->SEC = SecRec{};
+    book->SEC.SYMBOL = symbol;
+    book->SEC.NAME = symbol;
+    book->SEC.TYPE = "LCS";
+    book->SEC.SELL_METHOD = method;
+    book->SEC.OPN_SHARES = sh("120");
+    book->SEC.OPN_AMT = m("1337.77");
+    book->SEC.ST_OPN_SHARE = sh("30");
+    book->SEC.ST_OPN_AMT = m("401.13");
+    book->SEC.DCAT_SEL_FLG = sold_flag;
+    ASSERT_EQ(book->data().sec.add(), Rc::kOk);
+  };
+  fund("DCB", "DCAT", 3);
+  fund("DCS", "DCAT", 1);
+  fund("SCT", "SCAT", 0);
+  security("FIF", "Fifo Lots", "", true);
+  security("NOP", "Never Priced", "", true);
+  for (const char* symbol : {"AAA", "DCB", "DCS", "FIF", "NOP", "SCT", "ZZZ"}) {
+    const int seed = symbol[0] + symbol[2];
+    for (int month = 0; month < 48; month += 1 + seed % 3) {
+      const Date bought = d(2023 + month / 12, 1 + month % 12, 1 + (seed + month) % 28);
+      const std::string shares = std::to_string(1 + (seed + month) % 9) + ".125";
+      lot(symbol, bought, shares.c_str(), "3.3333", std::to_string(10 + month).c_str(), "0.00", "");
+      if (month % 4 == 1) {
+        closed(symbol, bought + 200, bought, "Y", "2.5", "4", "10.00", "0.00", "3",
+               (std::to_string(month) + ".37").c_str(), "0.00");
+      }
+    }
+    // Prices from 2024 on, each month a few days before its end, with the summer of 2025 left out.
+    for (int month = 12; month < 48; ++month) {
+      if (month == 18 || month == 19 || std::string(symbol) == "NOP") continue;
+      const std::string p = std::to_string(5 + (seed + month) % 11) + "." + std::to_string(month % 10) + "7";
+      price(symbol, d(2023 + month / 12, 1 + month % 12, 20 + (seed + month) % 8), p.c_str());
+    }
+  }
+  for (const char* symbol : {"FIF", "DCB"}) {
+    book->data().SPL = SplRec{symbol, d(2025, 2, 14), SplitRatio::whole(2), SplitRatio::whole(3)};
+    ASSERT_EQ(book->data().spl.add(), Rc::kOk);
+  }
+  const Date to = d(2026, 11, 30);
+  const std::vector<MonthValue> want = plain_values(*book, 0, to);
+  ASSERT_EQ(want.size(), 47u);
+  for (const size_t readers : {1, 2, 3, 6, 9}) {
+    expect_same_months(portfolio_values(*book, 0, to, {}, readers), want,
+                       std::to_string(readers) + " readers");
+  }
+  expect_same_months(portfolio_values(*book, d(2025, 3, 5), to, {}, 4),
+                     plain_values(*book, d(2025, 3, 5), to), "from March 2025");
+  {
+    const Bulk writes(book->data().db());
+    price("FIF", d(2026, 11, 29), "99");
+    ASSERT_TRUE(book->data().db().writing());
+    const std::vector<MonthValue> with_write = plain_values(*book, 0, to);
+    ASSERT_NE(with_write.back().value, want.back().value);
+    expect_same_months(portfolio_values(*book, 0, to, {}, 3), with_write, "with a write open");
+  }
+  EXPECT_TRUE(stops.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "data/database.h"
 #include "support/data_fixture.h"
 
 namespace quorix {
@@ -271,6 +272,113 @@ TEST_F(RecordFileTest, LastPositionOnOrBeforeAKey) {
     EXPECT_EQ(files->prc.last_position(PrcRec{c.symbol, c.date, {}}, pos), c.rc) << c.symbol << c.date;
     EXPECT_EQ(pos, c.pos) << c.symbol << " " << c.date;
   }
+}
+
+// Many look-ups at once, more than one statement takes: each the same as its own last_position, and none
+// looked for past the first value with no record.
+TEST_F(RecordFileTest, LastPositionsOfManyValuesAtOnce) {
+  for (const char* symbol : {"A", "B", "C"}) {
+    for (Date date = 10; date <= 400; date += 10) {
+      buf.PRC = PrcRec{symbol, date, Price::parse("1").value()};
+      ASSERT_EQ(files->prc.add(), Rc::kOk);
+    }
+  }
+  std::vector<int64_t> lasts;
+  for (int64_t date = 420; date > 0; date -= 7) lasts.push_back(date);
+  std::vector<int64_t> found;
+  ASSERT_EQ(files->prc.last_positions(PrcRec{"B", 0, {}}, lasts, found), Rc::kOk) << files->prc.error();
+  ASSERT_EQ(found.size(), lasts.size());
+  for (size_t i = 0; i < lasts.size(); ++i) {
+    int64_t pos = 0;
+    const Rc rc = files->prc.last_position(PrcRec{"B", static_cast<Date>(lasts[i]), {}}, pos);
+    EXPECT_EQ(found[i], rc == Rc::kOk ? pos : 0) << lasts[i];
+  }
+  EXPECT_EQ(found.back(), 0);
+  ASSERT_EQ(files->prc.last_positions(PrcRec{"BB", 0, {}}, lasts, found), Rc::kOk);
+  EXPECT_EQ(found, std::vector<int64_t>(lasts.size(), 0));
+}
+
+// One symbol range of a file in key order, of the named fields alone; and the records at many positions,
+// some given twice, in more than one statement's share.
+TEST_F(RecordFileTest, NamedFieldsOfASymbolRangeAndOfManyPositions) {
+  std::vector<int64_t> positions;
+  for (int i = 0; i < 50; ++i) {
+    add_lot(i % 2 ? "B" : (i % 3 ? "A" : "C"), 100 - i, std::to_string(i).c_str());
+    positions.push_back(files->opn.position());
+  }
+  add_lot("BA", 1, "ba");
+  std::vector<std::string> seen;
+  OpnRec from, to;
+  from.SYMBOL = "B";
+  to.SYMBOL = "C";
+  ASSERT_EQ(files->opn.range_fields(from, to, {"SYMBOL", "DATE"},
+                                    [&](const OpnRec& r, int64_t) {
+                                      EXPECT_TRUE(r.NOTES.empty());
+                                      seen.push_back(r.SYMBOL.str() + std::to_string(r.DATE));
+                                      return seen.size() < 27;
+                                    }),
+            Rc::kOk);
+  ASSERT_EQ(seen.size(), 27u);
+  EXPECT_EQ(seen[0], "B51");
+  EXPECT_EQ(seen[24], "B99");
+  EXPECT_EQ(seen[25], "BA1");
+  EXPECT_EQ(seen[26], "C52");
+
+  std::vector<int64_t> wanted = positions;
+  wanted.insert(wanted.end(), positions.begin() + 30, positions.begin() + 40);
+  seen.clear();
+  ASSERT_EQ(files->opn.fields_at(wanted, {"NOTES"},
+                                 [&](const OpnRec& r, int64_t) {
+                                   seen.push_back(r.NOTES.str());
+                                   return true;
+                                 }),
+            Rc::kOk);
+  ASSERT_EQ(seen.size(), 60u);
+  EXPECT_EQ(seen[30], "30");
+  EXPECT_EQ(seen[31], "30");
+  EXPECT_EQ(seen.back(), "49");
+  // A position with no record in a later share: the records before it are read, then it is not found.
+  wanted = positions;
+  wanted[45] = positions.back() + 100;
+  size_t read = 0;
+  EXPECT_EQ(files->opn.fields_at(wanted, {"NOTES"},
+                                 [&](const OpnRec&, int64_t) {
+                                   ++read;
+                                   return true;
+                                 }),
+            Rc::kNotFound);
+  EXPECT_EQ(read, 49u);
+}
+
+// A connection beside the program's reads what it committed, though the program holds every file's lock;
+// a write still open is the program's alone.
+// (The folder's name holds what a file's URI would take for its own.)
+TEST_F(RecordFileTest, AConnectionBesideReadsWhatIsCommitted) {
+  const std::filesystem::path odd = dir.path() / "a%41 b?c#d";
+  std::filesystem::create_directory(odd);
+  files.reset();
+  files = std::make_unique<DataFiles>(odd, buf.refs());
+  ASSERT_EQ(open_or_create_all(*files).result, OpenResult::kOpened);
+  add_lot("A", 1, "kept");
+  ASSERT_FALSE(files->db().writing());
+  {
+    OpnRec side_buf;
+    RecordFile<OpnRec> opn(side_buf);
+    Database beside;  // closed first, which detaches the file
+    std::string error;
+    ASSERT_TRUE(beside.open_beside(files->db(), {"opn"}, error)) << error;
+    opn.attach(&beside, "opn");
+    int64_t n = 0;
+    ASSERT_EQ(opn.count(n), Rc::kOk) << opn.error();
+    EXPECT_EQ(n, 1);
+  }
+  const Bulk group(files->db());
+  add_lot("B", 2, "open");
+  EXPECT_TRUE(files->db().writing());
+  Database beside;
+  std::string error;
+  EXPECT_FALSE(beside.open_beside(files->db(), {"opn", "nope"}, error));
+  EXPECT_FALSE(error.empty());
 }
 
 // A rewrite that keeps the key and one that changes it, and one at a position whose record is gone: the

@@ -8,6 +8,7 @@
 // one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,9 +29,11 @@ struct MonthValue {
 
 // The months from `from`'s (0: the first lot's) to `to`'s (0: today's), of the securities `chosen` takes by
 // their record position (empty: all). Empty without any lot. nullopt after a failed read, which stopped
-// with its file's prefix.
+// with its file's prefix. The securities are shared out between `readers` threads (0: as the CPUs and
+// their number suit), each reading on a connection of its own; with a write open, this thread alone reads.
 std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, Date to,
-                                                        const std::function<bool(int64_t)>& chosen = {});
+                                                        const std::function<bool(int64_t)>& chosen = {},
+                                                        size_t readers = 0);
 
 // What draw_chart takes: the value as the line, the cost as the second line, in cents.
 ChartInput portfolio_chart_input(const std::vector<MonthValue>& months);
