@@ -6,6 +6,7 @@
 
 #include "book/charts/portfolio_value.h"
 #include "book/charts/price_chart.h"
+#include "book/trades/securities.h"
 #include "cli/values.h"
 #include "data/display_format.h"
 #include "data/utf8.h"
@@ -117,7 +118,7 @@ void price_chart(Book& book, const std::string& symbol, Date from, Date to, cons
     sec = book.data().sec.find(key);
   }
   if (sec.rc == Rc::kError) throw Refused(kExitBadData, book.data().sec.error());
-  if (!sec) throw Refused(kExitBadData, "no security " + quoted_input(symbol));
+  if (!sec) throw Refused(kExitBadData, no_security_text(std::string_view(quoted_input(symbol))));
   const std::optional<PriceChartData> data = price_chart_data(book, sec.record, from, to);
   if (!data) throw Refused(kExitBadData, book.last_stop);
   out << visible_text(sec.record.SYMBOL.str()) << "  " << visible_text(sec.record.NAME.str()) << "  "

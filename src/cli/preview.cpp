@@ -17,7 +17,7 @@ std::string print_preview(Book& book, Sale sale, std::ostream& out) {
   const Found<SecRec> filed = book.data().sec.find(key);
   if (!filed) {
     return filed.rc == Rc::kError ? kSecurityStop + book.data().sec.error()
-                                  : "no security " + quoted_input(sale.symbol.str());
+                                  : no_security_text(std::string_view(quoted_input(sale.symbol.str())));
   }
   if (sale.method.empty()) sale.method = filed.record.SELL_METHOD;
   book.last_stop.clear();

@@ -8,6 +8,7 @@
 #include "book/state/sell_methods.h"
 #include "book/state/tags.h"
 #include "book/trades/sales.h"
+#include "book/trades/securities.h"
 #include "cli/output.h"
 #include "cli/values.h"
 #include "data/visible_text.h"
@@ -144,9 +145,7 @@ SaleInProgress matched_sale(Book& book, Sale sale) {
   key.SYMBOL = sale.symbol;
   const Found<SecRec> filed = book.data().sec.find(key);
   if (!filed || filed.record.SYMBOL != sale.symbol) {
-    std::string m = "no security ";
-    m += quoted_input(sale.symbol.str());
-    throw Refused(kExitBadData, m);
+    throw Refused(kExitBadData, no_security_text(std::string_view(quoted_input(sale.symbol.str()))));
   }
   sale.method = filed.record.SELL_METHOD;
   if (is_method(sale.method, SellMethodKind::kId)) {

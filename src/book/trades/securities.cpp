@@ -229,7 +229,13 @@ Written write_security(Book& book, const SecurityEdit& edit, const CascadeProgre
 }
 
 std::string no_security_text(const Str<5>& symbol) {
-  return "no security " + symbol.str();
+  return no_security_text(std::string_view(symbol.str()));
+}
+
+std::string no_security_text(std::string_view shown) {
+  std::string text = "no security ";
+  text += shown;
+  return text;
 }
 
 std::string price_left_out_text(int interval) {

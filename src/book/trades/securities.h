@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "book/state/actions.h"
 #include "book/state/book.h"
@@ -30,6 +31,8 @@ inline constexpr const char* kSecurityStop = "Security : ";
 
 // What an entry is told when no security is filed under its symbol.
 std::string no_security_text(const Str<5>& symbol);
+// The same of a symbol as the command line shows what was typed (quoted).
+std::string no_security_text(std::string_view shown);
 
 // The symbol of a security entered: given (else refused without a message: the form beeps) and no other
 // security's than the one filed at `pos` (field "symbol"). A failed read stops and lets the symbol pass.
