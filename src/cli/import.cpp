@@ -449,7 +449,7 @@ class Outer {
     Database& db = book_.data().db();
     if (!db.in_transaction()) {
       ROLLBACK_TX(book_);
-      return db.fault().empty() ? "the transaction was rolled back" : db.fault();
+      return db.rolled_back_text();
     }
     return commit_logged_tx(book_.data()).error;
   }
@@ -604,8 +604,8 @@ ImportSummary run_events(Book& book, const std::map<std::string, size_t>& column
     // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
     // import ends here, whatever --skip-bad says, and keeps nothing.
     if (!db.fault().empty() || !db.in_transaction()) {
-      summary.failure = (db.fault().empty() ? std::string("the transaction was rolled back") : db.fault()) +
-                        " (at " + (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
+      summary.failure = db.rolled_back_text() + " (at " +
+                        (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
       return nothing_written(summary);
     }
     if (refused) {

@@ -80,6 +80,8 @@ class Database {
   // page, a group that could not be opened or kept), as its text. Unlike a refused entry it is never the
   // input's fault, and SQLite may have rolled back the whole transaction with it, so a batch ends there.
   const std::string& fault() const { return fault_; }
+  // Why a transaction ended without its commit: the fault, or SQLite's rolling it back by itself.
+  std::string rolled_back_text() const { return fault_.empty() ? "the transaction was rolled back" : fault_; }
   void note_fault(const std::string& text) {
     ++undo_mark_;
     if (fault_.empty()) fault_ = text;

@@ -95,7 +95,7 @@ TxResult begin_tx(DataFiles& files) {
 TxResult commit_tx(DataFiles& files) {
   Database& db = files.db();
   if (!db.in_transaction()) {
-    return TxResult{false, db.fault().empty() ? "the transaction was rolled back" : db.fault()};
+    return TxResult{false, db.rolled_back_text()};
   }
   const int rc = db.commit();
   if (rc == SQLITE_OK) return {};
