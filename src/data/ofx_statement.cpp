@@ -1,19 +1,15 @@
 #include "data/ofx_statement.h"
 
+#include "data/ofx_parallel.h"
 #include "data/ofx_pieces.h"
 
 #include <fcntl.h>
 #include <libofx/libofx.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include <charconv>
@@ -21,7 +17,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -345,13 +340,8 @@ std::string first_error(const std::string& printed) {
   return line;
 }
 
-// One file through the parser: its values, or the parser's complaint.
-struct Parsed {
-  std::optional<OfxStatement> statement;
-  std::string error;
-};
-
-Parsed parse_file(const std::filesystem::path& file) {
+// One file through the parser.
+OfxParsed parse_file(const std::filesystem::path& file) {
   ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
       ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = false;
   ofx_ERROR_msg = true;
@@ -371,7 +361,7 @@ Parsed parse_file(const std::filesystem::path& file) {
     libofx_free_context(ctx);
     printed = captured.text();
   }
-  Parsed p;
+  OfxParsed p;
   p.error = first_error(printed);
   if (rc == 0 && p.error.empty()) p.statement = std::move(r.st);
   return p;
@@ -406,162 +396,6 @@ std::optional<std::string> read_whole(const std::filesystem::path& p) {
   }
   ::close(fd);
   return s;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// The bytes a child left in its file of values.
-std::string values_in(std::FILE* file) {
-  std::string s;
-  struct stat st {};
-  const int fd = ::fileno(file);
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return s;
-  s.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < s.size()) {
-    const ssize_t n = ::pread(fd, s.data() + got, s.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  s.resize(got);
-  return s;
-}
-
-// The pieces parsed side by side by `workers` processes: this one and its children, each taking the next
-// piece until none is left, so that a process slowed by the machine's other work parses fewer. A piece goes
-// to the parser as a file of a private temporary folder, written and removed by the process that parses it;
-// a child leaves its values in an unnamed temporary file of the piece's. A piece a child took and did not
-// finish is parsed here after all. This process runs `meanwhile` before it takes its first piece. The
-// statement is the first piece's with every piece's transactions in order.
-Parsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds, size_t workers,
-                    const std::function<void()>& meanwhile) {
-  const size_t count = bounds.size() - 1;
-  std::error_code ec;
-  std::string dir_template = (std::filesystem::temp_directory_path(ec) / "quorix-ofx-XXXXXX").string();
-  const char* made = ec ? nullptr : ::mkdtemp(dir_template.data());
-  if (!made) {
-    meanwhile();
-    return Parsed{std::nullopt, "no temporary folder for the parser"};
-  }
-  const std::filesystem::path dir = made;
-  std::vector<std::FILE*> values(count, nullptr);
-  for (std::FILE*& f : values) f = std::tmpfile();
-  // What the processes share: the next piece to take, then for each piece 1 once its values are in its
-  // file.
-  const size_t queue_size = sizeof(std::atomic<size_t>) + count * sizeof(std::atomic<int>);
-  void* shared = ::mmap(nullptr, queue_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  std::atomic<size_t>* next = nullptr;
-  std::atomic<int>* done = nullptr;
-  if (shared != MAP_FAILED) {
-    next = new (shared) std::atomic<size_t>(0);
-    done = static_cast<std::atomic<int>*>(static_cast<void*>(next + 1));
-    for (size_t i = 0; i < count; ++i) new (done + i) std::atomic<int>(0);
-  }
-  // Whatever the outcome, nothing is left behind.
-  struct Cleanup {
-    ~Cleanup() {
-      for (std::FILE* f : values) {
-        if (f) std::fclose(f);
-      }
-      if (shared != MAP_FAILED) ::munmap(shared, size);
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-    const std::vector<std::FILE*>& values;
-    void* shared;
-    size_t size;
-    const std::filesystem::path& dir;
-  } cleanup{values, shared, queue_size, dir};
-  // Nothing when the piece cannot be written.
-  auto parse_piece = [&](size_t i) -> std::optional<Parsed> {
-    const std::filesystem::path file = dir / ("piece-" + std::to_string(i) + ".ofx");
-    // Written anew: a child stopped halfway may have left it.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return std::nullopt;
-    const bool written = write_all(fd, text.substr(0, bounds.front())) &&
-                         write_all(fd, text.substr(bounds[i], bounds[i + 1] - bounds[i])) &&
-                         write_all(fd, text.substr(bounds.back()));
-    const bool closed = ::close(fd) == 0;
-    std::optional<Parsed> p;
-    if (written && closed) p = parse_file(file);
-    ::unlink(file.c_str());
-    return p;
-  };
-  auto parse_here = [&](size_t i) {
-    std::optional<Parsed> p = parse_piece(i);
-    return p ? std::move(*p) : Parsed{std::nullopt, "no temporary folder for the parser"};
-  };
-  std::vector<pid_t> children;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  for (size_t w = 1; next && w < workers; ++w) {
-    const pid_t pid = ::fork();
-    if (pid < 0) break;
-    if (pid == 0) {
-      for (size_t i; (i = next->fetch_add(1)) < count;) {
-        if (!values[i]) ::_exit(1);
-        const std::optional<Parsed> p = parse_piece(i);
-        if (!p) ::_exit(1);
-        const std::string bytes = p->statement ? 'V' + to_bytes(*p->statement) : 'E' + p->error;
-        if (!write_all(::fileno(values[i]), bytes)) ::_exit(1);
-        done[i].store(1);
-      }
-      ::_exit(0);
-    }
-    children.push_back(pid);
-  }
-  meanwhile();
-  // This process's own pieces, kept as they are.
-  std::vector<std::optional<Parsed>> here(count);
-  for (size_t i; next && (i = next->fetch_add(1)) < count;) here[i] = parse_here(i);
-  for (const pid_t pid : children) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  // The pieces in order, up to the first that cannot be read, whose complaint is the statement's.
-  Parsed whole;
-  auto fail = [&whole](std::string error) {
-    whole.statement.reset();
-    whole.error = error.empty() ? "the statement reader stopped" : std::move(error);
-    return whole;
-  };
-  for (size_t i = 0; i < count; ++i) {
-    if (!here[i] && !(done && done[i].load() == 1)) here[i] = parse_here(i);
-    if (here[i]) {
-      Parsed& p = *here[i];
-      if (!p.statement) return fail(std::move(p.error));
-      if (i == 0) {
-        whole.statement = std::move(p.statement);
-        whole.statement->transactions.reserve(whole.statement->transactions.size() * count);
-      } else {
-        std::vector<OfxTransaction>& all = whole.statement->transactions;
-        all.insert(all.end(), std::make_move_iterator(p.statement->transactions.begin()),
-                   std::make_move_iterator(p.statement->transactions.end()));
-      }
-      continue;
-    }
-    const std::string bytes = values_in(values[i]);
-    if (bytes.empty() || bytes[0] != 'V') return fail(bytes.empty() ? std::string() : bytes.substr(1));
-    if (i == 0) {
-      whole.statement = from_bytes(std::string_view(bytes).substr(1));
-      if (!whole.statement) return fail({});
-      // Room for every piece's transactions, about as many as the first's.
-      whole.statement->transactions.reserve(whole.statement->transactions.size() * count);
-    } else if (!append_transactions(std::string_view(bytes).substr(1), whole.statement->transactions)) {
-      return fail({});
-    }
-  }
-  return whole;
 }
 
 }  // namespace
@@ -642,12 +476,12 @@ OfxRead read_ofx(const std::filesystem::path& file) {
     kinds = listed_kinds(text);
     dates = trade_dates(text);
   };
-  Parsed parsed;
+  OfxParsed parsed;
   if (bounds.empty()) {
     parsed = parse_file(file);
     if (parsed.statement) from_text();
   } else {
-    parsed = parse_pieces(text, bounds, workers, from_text);
+    parsed = parse_pieces(text, bounds, workers, parse_file, from_text);
   }
   if (!parsed.statement) {
     read.error = file.filename().string() + " cannot be read as an OFX statement" +
