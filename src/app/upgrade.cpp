@@ -56,10 +56,7 @@ void upgrade_step(App& app, const std::string& previous_version) {
   const bool rebuild = ask_yes_no(app.ui, kRebuildQuestion, 75,
                                   app.ui.colours(WinKind::kOther, Subject::kSecurity), "SETTINGS");
   std::optional<ProgressWindow> progress;
-  if (rebuild) {
-    progress.emplace(app.ui, app.ui.colours(WinKind::kOther, Subject::kSecurity));
-    progress->put(28, "Rebuilding Price History");
-  }
+  if (rebuild) open_rebuild_progress(app, progress);
   apply_upgrade(app, interval, rebuild);
 }
 

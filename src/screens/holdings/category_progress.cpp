@@ -13,10 +13,7 @@ class MigrationWindow {
  public:
   explicit MigrationWindow(App& app) : app_(app) {}
   MigrationStarted opener() {
-    return [this] {
-      window_.emplace(app_.ui, app_.ui.colours(WinKind::kForms, Subject::kSecurity));
-      window_->put(29, "Double Category Migration");
-    };
+    return [this] { open_migration_progress(app_, window_); };
   }
 
  private:
@@ -25,6 +22,11 @@ class MigrationWindow {
 };
 
 }  // namespace
+
+void open_migration_progress(App& app, std::optional<ProgressWindow>& window) {
+  window.emplace(app.ui, app.ui.colours(WinKind::kForms, Subject::kSecurity));
+  window->put(29, "Double Category Migration");
+}
 
 void DCAT_MIG(App& app, int all, Date date) {
   MigrationWindow window(app);

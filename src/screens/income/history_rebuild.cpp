@@ -5,6 +5,11 @@
 
 namespace quorix {
 
+void open_rebuild_progress(App& app, std::optional<ProgressWindow>& window) {
+  window.emplace(app.ui, app.ui.colours(WinKind::kOther, Subject::kSecurity));
+  window->put(28, "Rebuilding Price History");
+}
+
 void REBUILD_HIST(App& app, int old_interval, int new_interval) {
   if (old_interval == new_interval) return;
   const bool shorter = old_interval > new_interval;
@@ -12,8 +17,8 @@ void REBUILD_HIST(App& app, int old_interval, int new_interval) {
                              app.ui.colours(WinKind::kOther, Subject::kSecurity), "SETTINGS")) {
     return;
   }
-  ProgressWindow progress(app.ui, app.ui.colours(WinKind::kOther, Subject::kSecurity));
-  progress.put(28, "Rebuilding Price History");
+  std::optional<ProgressWindow> progress;
+  open_rebuild_progress(app, progress);
   rebuild_history(app, old_interval, new_interval);
 }
 

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "book/trades/maintenance.h"
+#include "screens/holdings/category_progress.h"
 #include "screens/holdings/security.h"
 #include "screens/income/maintenance.h"
 #include "shell/prompts.h"
@@ -59,10 +60,7 @@ int SEC_FIX(App& app, const Str<5>& symbol, int& mode) {
 
   rec.DCAT_SEL_FLG = sold < 0 ? 0 : sold;
   std::optional<ProgressWindow> migrating;
-  const Written saved = save_security_fix(app, rec, [&] {
-    migrating.emplace(app.ui, app.ui.colours(WinKind::kForms, Subject::kSecurity));
-    migrating->put(29, "Double Category Migration");
-  });
+  const Written saved = save_security_fix(app, rec, [&] { open_migration_progress(app, migrating); });
   return saved ? 0 : mode;
 }
 
