@@ -37,13 +37,7 @@ start_program() {
 screen_text() { tm capture-pane -p -t main; }
 
 # Waits until the screen shows the text (a fixed string), up to 10 seconds.
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen_text | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+wait_for() { expect "$1" "the screen never showed: $1"; }
 
 # The same for an extended regular expression.
 wait_for_re() {
