@@ -546,9 +546,9 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
 
 ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events,
                             const ImportOptions& options) {
-  std::map<std::string, size_t> columns;
-  for (size_t i = 0; i < kColumns.size(); ++i) columns.emplace(kColumns[i], i);
-  return run_events(book, columns, events, options);
+  EventRun run(book, options);
+  run.take(events, 0);
+  return run.finish();
 }
 
 ImportEvent make_event(std::string where, const std::vector<std::pair<std::string, std::string>>& cells) {
@@ -567,73 +567,115 @@ namespace {
 
 ImportSummary run_events(Book& book, const std::map<std::string, size_t>& columns,
                          const std::vector<ImportEvent>& events, const ImportOptions& options) {
-  ImportSummary summary;
-  // One transaction around every line (the logged one when logging is on): a bad line or a failure of the
-  // files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
-  // journal a disk error left, at their next open).
-  Database& db = book.data().db();
-  db.clear_fault();
-  Outer all(book);
-  if (!all.ok()) {
-    summary.failure = "the files cannot be written: " + all.error();
-    return summary;
+  EventRun run(book, columns, options);
+  run.take(events, 0);
+  return run.finish();
+}
+
+std::map<std::string, size_t> event_columns() {
+  std::map<std::string, size_t> columns;
+  for (size_t i = 0; i < kColumns.size(); ++i) columns.emplace(kColumns[i], i);
+  return columns;
+}
+
+}  // namespace
+
+class EventRun::Transaction : public Outer {
+ public:
+  using Outer::Outer;
+};
+
+EventRun::EventRun(Book& book, const ImportOptions& options) : EventRun(book, event_columns(), options) {}
+
+// One transaction around every event (the logged one when logging is on): a bad event or a failure of the
+// files rolls it back, and the files are left byte for byte as they were (once SQLite has played back the
+// journal a disk error left, at their next open).
+EventRun::EventRun(Book& book, const std::map<std::string, size_t>& columns, const ImportOptions& options)
+    : book_(book), columns_(columns), options_(options), at_(fields_of(columns)) {
+  book.data().db().clear_fault();
+  all_ = std::make_unique<Transaction>(book);
+  if (!all_->ok()) {
+    summary_.failure = "the files cannot be written: " + all_->error();
+    stop();
   }
+}
+
+EventRun::~EventRun() = default;
+
+void EventRun::stop() {
+  nothing_written(summary_);
+  all_.reset();
+  stopped_ = true;
+}
+
+bool EventRun::take(const std::vector<ImportEvent>& events, size_t first) {
+  Database& db = book_.data().db();
   const size_t total = events.size();
-  const std::vector<size_t> at = fields_of(columns);
-  for (size_t r = 0; r < events.size(); ++r) {
+  for (size_t r = first; !stopped_ && r < events.size(); ++r) {
     const ImportEvent& rec = events[r];
-    ++summary.read;
-    book.last_stop.clear();
+    ++summary_.read;
+    book_.last_stop.clear();
     std::optional<Refused> refused;
     try {
       if (!rec.refused.empty()) refuse(rec.refused_column, rec.refused);
-      const Line line(book, rec.fields, columns, at);
+      const Line line(book_, rec.fields, columns_, at_);
       // Each line is a group of its own, so that a line refused halfway leaves nothing behind.
       Bulk one(db);
       if (!one.ok()) refuse("", one.commit());
-      import_line(book, line, summary, rec.line);
-      if (options.with_each) {
-        if (std::string why = options.with_each(r); !why.empty()) refuse("", why);
+      import_line(book_, line, summary_, rec.line);
+      if (options_.with_each) {
+        if (std::string why = options_.with_each(r); !why.empty()) refuse("", why);
       }
       if (std::string error = one.commit(); !error.empty()) refuse("", error);
-      ++summary.written;
-      ++summary.written_by_kind[line.cell("kind")];
+      ++summary_.written;
+      ++summary_.written_by_kind[line.cell("kind")];
     } catch (const Refused& r2) {
       refused = r2;
     }
     // A failure of the files is never a bad line: SQLite may have rolled everything back already, so the
     // import ends here, whatever --skip-bad says, and keeps nothing.
     if (!db.fault().empty() || !db.in_transaction()) {
-      summary.failure = db.rolled_back_text() + " (at " +
-                        (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
-      return nothing_written(summary);
+      summary_.failure = db.rolled_back_text() + " (at " +
+                         (rec.where.empty() ? "line " + std::to_string(rec.line) : rec.where) + ")";
+      stop();
+      break;
     }
     if (refused) {
-      summary.bad.push_back({rec.line, refused->column, refused->reason, rec.where});
-      if (!options.skip_bad) return nothing_written(summary);
+      summary_.bad.push_back({rec.line, refused->column, refused->reason, rec.where});
+      if (!options_.skip_bad) {
+        stop();
+        break;
+      }
     }
-    if (options.progress) options.progress(r + 1, total);
+    if (options_.progress) options_.progress(r + 1, total);
   }
-  // The entries took the categories up to their own dates; from here on they are as of today.
-  book.last_stop.clear();
-  if (!migrate_for_writing(book)) {
-    summary.failure = book.last_stop;
-    return nothing_written(summary);
-  }
-  if (options.at_end) options.at_end();
-  // A dry run leaves the files as they were: the transaction is rolled back as it ends.
-  if (options.dry_run) {
-    summary.ok = true;
-    return summary;
-  }
-  if (std::string error = all.commit(); !error.empty()) {
-    summary.failure = error;
-    return nothing_written(summary);
-  }
-  summary.ok = true;
-  return summary;
+  return !stopped_;
 }
 
-}  // namespace
+ImportSummary EventRun::finish() {
+  if (stopped_) return summary_;
+  // The entries took the categories up to their own dates; from here on they are as of today.
+  book_.last_stop.clear();
+  if (!migrate_for_writing(book_)) {
+    summary_.failure = book_.last_stop;
+    stop();
+    return summary_;
+  }
+  if (options_.at_end) options_.at_end();
+  // A dry run leaves the files as they were: the transaction is rolled back as it ends.
+  if (options_.dry_run) {
+    summary_.ok = true;
+    all_.reset();
+    return summary_;
+  }
+  if (std::string error = all_->commit(); !error.empty()) {
+    summary_.failure = error;
+    stop();
+    return summary_;
+  }
+  all_.reset();
+  summary_.ok = true;
+  return summary_;
+}
 
 }  // namespace quorix::cli

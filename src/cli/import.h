@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,34 @@ ImportSummary import_csv(Book& book, std::string_view text, const ImportOptions&
 // The events, their fields in the order of import_columns(), as import_csv takes its lines.
 ImportSummary import_events(Book& book, const std::vector<ImportEvent>& events,
                             const ImportOptions& options = {});
+
+// import_events for events that come in parts: each part taken as soon as it is there, all of them in the
+// one transaction, committed (or rolled back, for a dry run) by finish() and rolled back when the run ends
+// unfinished.
+class EventRun {
+ public:
+  EventRun(Book& book, const ImportOptions& options);  // fields in the order of import_columns()
+  EventRun(Book& book, const std::map<std::string, size_t>& columns, const ImportOptions& options);
+  ~EventRun();
+  EventRun(const EventRun&) = delete;
+  EventRun& operator=(const EventRun&) = delete;
+
+  // The events from `first` on; false once the import has stopped (a bad event without skip_bad, a failure
+  // of the files), when the rest are not taken.
+  bool take(const std::vector<ImportEvent>& events, size_t first);
+  ImportSummary finish();
+
+ private:
+  class Transaction;
+  void stop();
+  Book& book_;
+  std::map<std::string, size_t> columns_;
+  ImportOptions options_;
+  std::vector<size_t> at_;
+  ImportSummary summary_;
+  std::unique_ptr<Transaction> all_;
+  bool stopped_ = false;
+};
 
 // An event of the given cells (column, text); the other columns blank.
 ImportEvent make_event(std::string where, const std::vector<std::pair<std::string, std::string>>& cells);

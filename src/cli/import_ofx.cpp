@@ -148,37 +148,30 @@ struct Resolved {
 
 class Mapper {
  public:
-  Mapper(Book& book, const OfxStatement& st, const OfxImportOptions& options, OfxImportReport& report)
-      : book_(book), st_(st), options_(options), report_(report) {}
+  Mapper(Book& book, const OfxImportOptions& options, OfxImportReport& report)
+      : book_(book), options_(options), report_(report) {}
 
-  void map() {
+  // The transactions booked before, read once before the first are mapped.
+  void begin(const OfxStatement& st) {
+    st_ = &st;
     load_booked();
-    if (!error.empty()) return;
-    // The transactions with an id met so far, told apart by their account and id.
-    struct IdHash {
-      size_t operator()(const OfxTransaction* t) const {
-        const std::hash<std::string> h;
-        return h(t->account) * 31 + h(t->fitid);
-      }
-    };
-    struct SameId {
-      bool operator()(const OfxTransaction* a, const OfxTransaction* b) const {
-        return a->account == b->account && a->fitid == b->fitid;
-      }
-    };
-    std::unordered_set<const OfxTransaction*, IdHash, SameId> seen;
-    seen.reserve(st_.transactions.size());
-    events.reserve(st_.transactions.size());
-    transaction_of.reserve(st_.transactions.size());
-    for (size_t i = 0; i < st_.transactions.size(); ++i) {
-      const OfxTransaction& t = st_.transactions[i];
+  }
+
+  // The transactions of the statement from `first` on: the statement so far, which grows as it is read.
+  void map_from(const OfxStatement& st, size_t first) {
+    st_ = &st;
+    seen_.reserve(st.transactions.size());
+    events.reserve(st.transactions.size());
+    transaction_of.reserve(st.transactions.size());
+    for (size_t i = first; i < st.transactions.size(); ++i) {
+      const OfxTransaction& t = st.transactions[i];
       std::string where = "transaction ";
       where += std::to_string(i + 1);
       where += " (FITID ";
       where += visible_text(t.fitid);
       where += ')';
       if (!t.fitid.empty()) {
-        if (!seen.insert(&t).second) {
+        if (!seen_.insert(i).second) {
           report_.skipped.push_back(where + ": listed twice in the statement; booked once");
           continue;
         }
@@ -197,6 +190,10 @@ class Mapper {
       }
       add_transaction(i, t, std::move(where));
     }
+  }
+
+  // Once every transaction is mapped.
+  void end() {
     for (const auto& [symbol, accounts] : accounts_of_) {
       if (accounts.size() > 1) {
         report_.notes.push_back(symbol + " is held in " + std::to_string(accounts.size()) +
@@ -212,7 +209,7 @@ class Mapper {
  private:
   // The transactions of the statement's accounts booked before, read in one walk along each account.
   void load_booked() {
-    for (const OfxAccount& a : st_.accounts) {
+    for (const OfxAccount& a : st_->accounts) {
       FitRec from;
       from.ACCOUNT = a.id;
       const Rc rc = book_.data().fit.walk(from, true, [&](const FitRec& r, int64_t) {
@@ -240,7 +237,7 @@ class Mapper {
   }
 
   std::string broker_of(const OfxTransaction& t) {
-    const OfxAccount* a = st_.account(t.account);
+    const OfxAccount* a = st_->account(t.account);
     std::string name = a && !a->broker_id.empty() ? a->broker_id : t.account;
     if (Str<30>(name).length() > 30) {
       const std::string whole = name;
@@ -268,11 +265,11 @@ class Mapper {
       return r;
     }
     Resolved& r = resolved_[t.security];
-    const OfxSecurity* listed = st_.security(t.security);
+    const OfxSecurity* listed = st_->security(t.security);
     const std::string id = visible_text(t.security);
     const std::string named = listed ? visible_text(listed->name) + " (id " + id + ")" : "id " + id;
     const std::string map_it = ": name its symbol with --symbol " + id + "=SYM";
-    r.symbol = symbol_for(st_, t.security, options_.symbols);
+    r.symbol = symbol_for(*st_, t.security, options_.symbols);
     if (t.security.empty()) {
       r.refused = "the transaction names no security";
       return r;
@@ -293,7 +290,11 @@ class Mapper {
     }
     SecRec key;
     key.SYMBOL = r.symbol;
-    if (const Found<SecRec> filed = book_.data().sec.find(key)) {
+    // A security this import adds is not on file yet, however far the booking has gone, so that the
+    // statement maps the same whether its parts are booked as they are read or after it is read whole.
+    Found<SecRec> filed;
+    if (!adding_.contains(r.symbol)) filed = book_.data().sec.find(key);
+    if (filed) {
       r.method = filed.record.SELL_METHOD.str();
     } else if (!listed) {
       r.refused = "the security " + id + " is not in the statement's list of securities, and no security " +
@@ -309,13 +310,14 @@ class Mapper {
                                 " is cut to the name field (25): " + visible_text(cut(name, 25)));
         name = cut(name, 25);
       }
-      const OfxAccount* a = st_.account(t.account);
+      const OfxAccount* a = st_->account(t.account);
       std::string number = a ? a->number : "";
       if (Str<20>(number).length() > 20) {
         report_.notes.push_back(r.symbol + ": the account number " + visible_text(number) +
                                 " is cut to the account field (20)");
         number = cut(number, 20);
       }
+      adding_.insert(r.symbol);
       push(make_event("security " + id + " (for " + where + ")", {{"kind", "security"},
                                                                   {"symbol", r.symbol},
                                                                   {"name", name},
@@ -399,11 +401,31 @@ class Mapper {
     push(std::move(e), static_cast<int>(i));
   }
 
+  // The transactions with an id met so far, by their index, told apart by their account and id.
+  struct IdHash {
+    const OfxStatement* const* st;
+    size_t operator()(size_t i) const {
+      const OfxTransaction& t = (*st)->transactions[i];
+      const std::hash<std::string> h;
+      return h(t.account) * 31 + h(t.fitid);
+    }
+  };
+  struct SameId {
+    const OfxStatement* const* st;
+    bool operator()(size_t a, size_t b) const {
+      const OfxTransaction& x = (*st)->transactions[a];
+      const OfxTransaction& y = (*st)->transactions[b];
+      return x.account == y.account && x.fitid == y.fitid;
+    }
+  };
+
   Book& book_;
-  const OfxStatement& st_;
+  const OfxStatement* st_ = nullptr;
   const OfxImportOptions& options_;
   OfxImportReport& report_;
+  std::unordered_set<size_t, IdHash, SameId> seen_{0, IdHash{&st_}, SameId{&st_}};
   std::unordered_set<std::string> booked_;  // id_key of each
+  std::set<std::string> adding_;            // the symbols of the securities this import adds
   std::map<std::string, Resolved> resolved_;
   std::set<std::string> brokers_;
   std::map<std::string, std::set<std::string>> accounts_of_;
@@ -509,48 +531,90 @@ std::string parse_symbol_option(const std::string& value, std::map<std::string, 
   return {};
 }
 
-OfxImportReport import_ofx(Book& book, const OfxStatement& st, const OfxImportOptions& options) {
+struct OfxImportRun::State {
+  State(Book& b, const OfxImportOptions& o) : book(b), options(o), mapper(b, options, report) {}
+  Book& book;
+  const OfxImportOptions options;
   OfxImportReport report;
-  Mapper mapper(book, st, options, report);
-  mapper.map();
-  if (!mapper.error.empty()) {
-    report.summary.failure = mapper.error;
-    return report;
+  Mapper mapper;
+  std::unique_ptr<EventRun> run;
+  const OfxStatement* st = nullptr;  // the statement so far
+  bool failed = false;               // the files could not be read: nothing is imported
+  bool stopped = false;              // the booking stopped: the rest is not mapped
+};
+
+OfxImportRun::OfxImportRun(Book& book, const OfxImportOptions& options)
+    : state_(std::make_unique<State>(book, options)) {}
+
+OfxImportRun::~OfxImportRun() = default;
+
+void OfxImportRun::take(const OfxStatement& so_far, size_t first) {
+  State& s = *state_;
+  s.st = &so_far;
+  if (!s.run && !s.failed) {
+    s.mapper.begin(so_far);
+    if (!s.mapper.error.empty()) {
+      s.report.summary.failure = s.mapper.error;
+      s.failed = true;
+      return;
+    }
+    Book& book = s.book;
+    ImportOptions io;
+    io.skip_bad = s.options.skip_bad;
+    io.dry_run = s.options.dry_run;
+    io.progress = s.options.progress;
+    const Date today = book.today();
+    io.with_each = [&s, &book, today](size_t index) -> std::string {
+      const int tx = s.mapper.transaction_of[index];
+      if (tx < 0) return {};
+      const OfxTransaction& t = s.st->transactions[static_cast<size_t>(tx)];
+      FitRec& rec = book.data().FIT;
+      rec = FitRec{};
+      rec.ACCOUNT = t.account;
+      rec.FITID = t.fitid;
+      rec.DATE = today;
+      switch (book.data().fit.add()) {
+        case Rc::kOk:
+          return {};
+        case Rc::kDuplicate:
+          return "booked already";
+        case Rc::kTooLarge:
+          return "the FITID or the account's id is too long to keep";
+        default:
+          return "Booked : " + book.data().fit.error();
+      }
+    };
+    io.at_end = [&s] { s.report.reconciled = reconcile(s.book, *s.st, s.options.symbols); };
+    s.run = std::make_unique<EventRun>(book, io);
   }
-  if (options.dry_run) {
-    for (const ImportEvent& e : mapper.events) {
-      report.planned.push_back(e.where + ": " + event_text(e));
-      for (const std::string& like : like_on_file(book, e)) report.planned.push_back("    on file: " + like);
+  if (s.failed || s.stopped) return;
+  const size_t had = s.mapper.events.size();
+  s.mapper.map_from(so_far, first);
+  if (s.options.dry_run) {
+    for (size_t i = had; i < s.mapper.events.size(); ++i) {
+      const ImportEvent& e = s.mapper.events[i];
+      s.report.planned.push_back(e.where + ": " + event_text(e));
+      for (const std::string& like : like_on_file(s.book, e)) s.report.planned.push_back("    on file: " + like);
     }
   }
-  ImportOptions io;
-  io.skip_bad = options.skip_bad;
-  io.dry_run = options.dry_run;
-  io.progress = options.progress;
-  const Date today = book.today();
-  io.with_each = [&](size_t index) -> std::string {
-    const int tx = mapper.transaction_of[index];
-    if (tx < 0) return {};
-    const OfxTransaction& t = st.transactions[static_cast<size_t>(tx)];
-    FitRec& rec = book.data().FIT;
-    rec = FitRec{};
-    rec.ACCOUNT = t.account;
-    rec.FITID = t.fitid;
-    rec.DATE = today;
-    switch (book.data().fit.add()) {
-      case Rc::kOk:
-        return {};
-      case Rc::kDuplicate:
-        return "booked already";
-      case Rc::kTooLarge:
-        return "the FITID or the account's id is too long to keep";
-      default:
-        return "Booked : " + book.data().fit.error();
-    }
-  };
-  io.at_end = [&] { report.reconciled = reconcile(book, st, options.symbols); };
-  report.summary = import_events(book, mapper.events, io);
-  return report;
+  s.stopped = !s.run->take(s.mapper.events, had);
+}
+
+OfxImportReport OfxImportRun::finish(const OfxStatement& st) {
+  State& s = *state_;
+  if (!s.st) take(st, 0);
+  s.st = &st;
+  if (!s.failed) {
+    s.mapper.end();
+    s.report.summary = s.run->finish();
+  }
+  return std::move(s.report);
+}
+
+OfxImportReport import_ofx(Book& book, const OfxStatement& st, const OfxImportOptions& options) {
+  OfxImportRun run(book, options);
+  run.take(st, 0);
+  return run.finish(st);
 }
 
 }  // namespace quorix::cli

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,26 @@ struct OfxImportReport {
 };
 
 OfxImportReport import_ofx(Book& book, const OfxStatement& st, const OfxImportOptions& options);
+
+// import_ofx fed as the statement is read: the transactions of each part mapped and booked as soon as the
+// part is in, all in the one transaction that finish() commits; rolled back when the run ends unfinished.
+// A dry run's records like each event are looked up as its part is taken, so a dry run takes the statement
+// whole.
+class OfxImportRun {
+ public:
+  OfxImportRun(Book& book, const OfxImportOptions& options);
+  ~OfxImportRun();
+  OfxImportRun(const OfxImportRun&) = delete;
+  OfxImportRun& operator=(const OfxImportRun&) = delete;
+
+  // The statement so far; its transactions from `first` on are new.
+  void take(const OfxStatement& so_far, size_t first);
+  OfxImportReport finish(const OfxStatement& st);  // the whole statement
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // "ACME=AC" into the map; an error text when it is not ID=SYM.
 std::string parse_symbol_option(const std::string& value, std::map<std::string, std::string>& symbols);

@@ -1,31 +1,99 @@
 #include "cli/statement_commands.h"
 
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
 #include "cli/import_ofx.h"
 #include "cli/reconcile.h"
 #include "cli/values.h"
+#include "book/state/open_files.h"
+#include "data/data_files.h"
+#include "data/folder_files.h"
 #include "data/ofx_statement.h"
+#include "data/settings.h"
 
 namespace quorix::cli {
 
 namespace {
 
-// The statement read before the folder is opened; nothing when it cannot be, with the reason told.
+// The statement read before the folder is opened, or with `meanwhile` and `take` as read_ofx runs them;
+// nothing when it cannot be read, with the reason told.
 std::optional<OfxStatement> read_statement(const std::string& who, const std::string& path,
-                                           std::ostream& err) {
+                                           std::ostream& err, const std::function<void()>& meanwhile = {},
+                                           const OfxPartTaker& take = {}) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     const InputFile input = read_input(path);  // its message for a folder, a device, a missing file
     err << who << (input.error.empty() ? path + " is not a regular file" : input.error) << "\n";
     return std::nullopt;
   }
-  OfxRead read = read_ofx(path);
+  OfxRead read = read_ofx(path, meanwhile, take);
   if (!read.statement) {
     err << who << read.error << "\n";
     return std::nullopt;
   }
   return std::move(read.statement);
+}
+
+// The files of the folder that are not there yet: those an open would create.
+std::vector<std::filesystem::path> missing_files(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> missing;
+  std::vector<std::string> names{kSettingsFile, kFolderLockFile};
+  for (const DataFileInfo& f : kDataFileTable) names.emplace_back(file_name(f.id));
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir / name, ec) && !ec) missing.push_back(dir / name);
+  }
+  return missing;
+}
+
+// The statement read and booked as it is read: the folder is opened while the parser works and each part's
+// transactions booked as soon as it is in, all in one transaction. What the reading and the opening say is
+// told as if the statement had been read first: a statement that cannot be read rolls back what was booked
+// and takes away the files the open created, and a folder that cannot be opened is told only once the
+// statement is known good.
+struct StreamedImport {
+  std::optional<OfxStatement> st;
+  OfxImportReport report;
+  bool opened = false;
+};
+StreamedImport read_and_import(const CommandLine& cl, const std::string& who, const OfxImportOptions& options,
+                               std::ostream& err, const Clock& clock) {
+  StreamedImport done;
+  std::error_code ec;
+  const std::filesystem::path dir =
+      cl.has("--data") ? std::filesystem::path(cl.options.at("--data")) : std::filesystem::current_path(ec);
+  std::vector<std::filesystem::path> created;
+  std::ostringstream held;
+  std::optional<OpenedBook> book;
+  std::optional<OfxImportRun> run;
+  auto open = [&] {
+    created = missing_files(dir);
+    book.emplace(cl, true, held, clock);
+    if (book->book()) run.emplace(*book->book(), options);
+  };
+  auto take = [&](const OfxStatement& so_far, size_t first) {
+    if (run) run->take(so_far, first);
+  };
+  done.st = read_statement(who, cl.positional.at(0), err, open, take);
+  if (!done.st) {
+    const bool had_book = book && book->book();
+    run.reset();
+    book.reset();
+    for (const std::filesystem::path& p : had_book ? created : std::vector<std::filesystem::path>{}) {
+      std::filesystem::remove(p, ec);
+    }
+    return done;
+  }
+  if (!book) open();  // the statement named no account: nothing was taken
+  if (!book->book()) {
+    err << held.str();
+    return done;
+  }
+  done.opened = true;
+  done.report = run->finish(*done.st);
+  return done;
 }
 
 bool symbol_options(const CommandLine& cl, std::map<std::string, std::string>& symbols,
@@ -75,12 +143,23 @@ int import_statement_command(const CommandLine& cl, std::ostream& out, std::ostr
     }
     options.from = from.date;
   }
-  const std::optional<OfxStatement> st = read_statement(who, cl.positional.at(0), err);
-  if (!st) return kExitBadData;
-  OpenedBook opened(cl, true, err, clock);
-  if (!opened.book()) return kExitBadData;
-  options.progress = progress;
-  const OfxImportReport r = import_ofx(*opened.book(), *st, options);
+  // A dry run looks up the records like each event before anything is booked, and a progress bar needs
+  // the count of events: both take the statement whole.
+  std::optional<OfxStatement> st;
+  OfxImportReport r;
+  if (options.dry_run || progress) {
+    st = read_statement(who, cl.positional.at(0), err);
+    if (!st) return kExitBadData;
+    OpenedBook opened(cl, true, err, clock);
+    if (!opened.book()) return kExitBadData;
+    options.progress = progress;
+    r = import_ofx(*opened.book(), *st, options);
+  } else {
+    StreamedImport streamed = read_and_import(cl, who, options, err, clock);
+    if (!streamed.st || !streamed.opened) return kExitBadData;
+    st = std::move(streamed.st);
+    r = std::move(streamed.report);
+  }
   const ImportSummary& s = r.summary;
   for (const BadLine& bad : s.bad) err << who << describe(bad) << "\n";
   if (!s.failure.empty()) err << who << s.failure << "\n";

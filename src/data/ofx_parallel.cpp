@@ -51,7 +51,8 @@ std::string values_in(std::FILE* file) {
 }  // namespace
 
 OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds, size_t workers,
-                       OfxFileParser parse_file, const std::function<void()>& meanwhile) {
+                       OfxFileParser parse_file, const std::function<void()>& meanwhile,
+                       const OfxPieceTaker& take) {
   const size_t count = bounds.size() - 1;
   std::error_code ec;
   std::string dir_template = (std::filesystem::temp_directory_path(ec) / "quorix-ofx-XXXXXX").string();
@@ -64,15 +65,19 @@ OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds,
   std::vector<std::FILE*> values(count, nullptr);
   for (std::FILE*& f : values) f = std::tmpfile();
   // What the processes share: the next piece to take, then for each piece 1 once its values are in its
-  // file.
-  const size_t queue_size = sizeof(std::atomic<size_t>) + count * sizeof(std::atomic<int>);
+  // file, then for each piece the process that took it.
+  const size_t queue_size =
+      sizeof(std::atomic<size_t>) + count * sizeof(std::atomic<int>) + count * sizeof(std::atomic<pid_t>);
   void* shared = ::mmap(nullptr, queue_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   std::atomic<size_t>* next = nullptr;
   std::atomic<int>* done = nullptr;
+  std::atomic<pid_t>* taker = nullptr;
   if (shared != MAP_FAILED) {
     next = new (shared) std::atomic<size_t>(0);
     done = static_cast<std::atomic<int>*>(static_cast<void*>(next + 1));
     for (size_t i = 0; i < count; ++i) new (done + i) std::atomic<int>(0);
+    taker = static_cast<std::atomic<pid_t>*>(static_cast<void*>(done + count));
+    for (size_t i = 0; i < count; ++i) new (taker + i) std::atomic<pid_t>(0);
   }
   // Whatever the outcome, nothing is left behind.
   struct Cleanup {
@@ -108,6 +113,7 @@ OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds,
     std::optional<OfxParsed> p = parse_piece(i);
     return p ? std::move(*p) : OfxParsed{std::nullopt, "no temporary folder for the parser"};
   };
+  // Who took each piece (0 until its taker says), so that a piece whose child died is parsed here.
   std::vector<pid_t> children;
   std::fflush(stdout);
   std::fflush(stderr);
@@ -116,6 +122,7 @@ OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds,
     if (pid < 0) break;
     if (pid == 0) {
       for (size_t i; (i = next->fetch_add(1)) < count;) {
+        taker[i].store(::getpid());
         if (!values[i]) ::_exit(1);
         const std::optional<OfxParsed> p = parse_piece(i);
         if (!p) ::_exit(1);
@@ -127,26 +134,56 @@ OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds,
     }
     children.push_back(pid);
   }
-  meanwhile();
-  // This process's own pieces, kept as they are.
-  std::vector<std::optional<OfxParsed>> here(count);
-  for (size_t i; next && (i = next->fetch_add(1)) < count;) here[i] = parse_here(i);
-  for (const pid_t pid : children) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  std::vector<bool> ended(children.size(), false);
+  // Every child reaped before the statement is given back, whatever the outcome.
+  auto wait_all = [&] {
+    for (size_t c = 0; c < children.size(); ++c) {
+      int status = 0;
+      while (!ended[c] && ::waitpid(children[c], &status, 0) < 0 && errno == EINTR) {
+      }
+      ended[c] = true;
     }
-  }
-  // The pieces in order, up to the first that cannot be read, whose complaint is the statement's.
+  };
+  // The child that took piece i has ended (or, while it is not known which took it, every child has).
+  auto taker_ended = [&](size_t i) {
+    const pid_t pid = taker[i].load();
+    bool all = true;
+    for (size_t c = 0; c < children.size(); ++c) {
+      int status = 0;
+      if (!ended[c] && ::waitpid(children[c], &status, WNOHANG) == children[c]) ended[c] = true;
+      if (children[c] == pid) return static_cast<bool>(ended[c]);
+      all = all && ended[c];
+    }
+    return all;
+  };
+  meanwhile();
+  // The pieces in order, each as soon as it is parsed, up to the first that cannot be read, whose complaint
+  // is the statement's. A piece nobody took yet is parsed here.
   OfxParsed whole;
-  auto fail = [&whole](std::string error) {
+  auto fail = [&](std::string error) {
+    wait_all();
     whole.statement.reset();
     whole.error = error.empty() ? "the statement reader stopped" : std::move(error);
     return whole;
   };
   for (size_t i = 0; i < count; ++i) {
-    if (!here[i] && !(done && done[i].load() == 1)) here[i] = parse_here(i);
-    if (here[i]) {
-      OfxParsed& p = *here[i];
+    std::optional<OfxParsed> here;
+    for (;;) {
+      if (done && done[i].load() == 1) break;
+      size_t untaken = i;
+      if (!next || next->compare_exchange_strong(untaken, i + 1)) {
+        here = parse_here(i);
+        break;
+      }
+      if (taker_ended(i)) {
+        if (done[i].load() != 1) here = parse_here(i);
+        break;
+      }
+      ::usleep(200);
+    }
+    const size_t had = whole.statement ? whole.statement->transactions.size() : 0;
+    if (here) {
+      OfxParsed& p = *here;
       if (!p.statement) return fail(std::move(p.error));
       if (i == 0) {
         whole.statement = std::move(p.statement);
@@ -156,19 +193,21 @@ OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds,
         all.insert(all.end(), std::make_move_iterator(p.statement->transactions.begin()),
                    std::make_move_iterator(p.statement->transactions.end()));
       }
-      continue;
+    } else {
+      const std::string bytes = values_in(values[i]);
+      if (bytes.empty() || bytes[0] != 'V') return fail(bytes.empty() ? std::string() : bytes.substr(1));
+      if (i == 0) {
+        whole.statement = from_bytes(std::string_view(bytes).substr(1));
+        if (!whole.statement) return fail({});
+        // Room for every piece's transactions, about as many as the first's.
+        whole.statement->transactions.reserve(whole.statement->transactions.size() * count);
+      } else if (!append_transactions(std::string_view(bytes).substr(1), whole.statement->transactions)) {
+        return fail({});
+      }
     }
-    const std::string bytes = values_in(values[i]);
-    if (bytes.empty() || bytes[0] != 'V') return fail(bytes.empty() ? std::string() : bytes.substr(1));
-    if (i == 0) {
-      whole.statement = from_bytes(std::string_view(bytes).substr(1));
-      if (!whole.statement) return fail({});
-      // Room for every piece's transactions, about as many as the first's.
-      whole.statement->transactions.reserve(whole.statement->transactions.size() * count);
-    } else if (!append_transactions(std::string_view(bytes).substr(1), whole.statement->transactions)) {
-      return fail({});
-    }
+    if (take) take(*whole.statement, i == 0 ? 0 : had);
   }
+  wait_all();
   return whole;
 }
 

@@ -22,13 +22,20 @@ struct OfxParsed {
 
 using OfxFileParser = OfxParsed (*)(const std::filesystem::path& file);
 
+// The statement so far, once another piece is in: its transactions from `first` on are that piece's.
+using OfxPieceTaker = std::function<void(OfxStatement& so_far, size_t first)>;
+
 // The pieces parsed side by side by `workers` processes: this one and its children, each taking the next
 // piece until none is left, so that a process slowed by the machine's other work parses fewer. A piece goes
 // to `parse_file` as a file of a private temporary folder, written and removed by the process that parses it;
 // a child leaves its values in an unnamed temporary file of the piece's. A piece a child took and did not
-// finish is parsed here after all. This process runs `meanwhile` before it takes its first piece. The
-// statement is the first piece's with every piece's transactions in order.
+// finish is parsed here after all, as is a piece nobody took yet when its turn comes. This process runs
+// `meanwhile` before it takes its first piece, then merges the pieces in order, each as soon as it is
+// parsed, and hands the statement so far to `take` after each, so that its transactions can be used while
+// the later pieces are still parsed. The statement is the first piece's with every piece's transactions in
+// order; `take` is not called again once a piece cannot be read.
 OfxParsed parse_pieces(std::string_view text, const std::vector<size_t>& bounds, size_t workers,
-                       OfxFileParser parse_file, const std::function<void()>& meanwhile);
+                       OfxFileParser parse_file, const std::function<void()>& meanwhile,
+                       const OfxPieceTaker& take = {});
 
 }  // namespace quorix

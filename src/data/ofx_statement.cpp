@@ -456,6 +456,11 @@ bool looks_like_ofx(std::string_view text) {
 }
 
 OfxRead read_ofx(const std::filesystem::path& file) {
+  return read_ofx(file, {}, {});
+}
+
+OfxRead read_ofx(const std::filesystem::path& file, const std::function<void()>& meanwhile,
+                 const OfxPartTaker& take) {
   OfxRead read;
   const std::optional<std::string> whole = read_whole(file);
   if (!whole) {
@@ -475,13 +480,35 @@ OfxRead read_ofx(const std::filesystem::path& file) {
   auto from_text = [&] {
     kinds = listed_kinds(text);
     dates = trade_dates(text);
+    if (meanwhile) meanwhile();
+  };
+  // Each part as the statement gives it: the kinds of its securities and the trade days of its
+  // transactions from the text.
+  bool taking = false;
+  auto completed = [&](OfxStatement& st, size_t first) {
+    if (first == 0) {
+      for (OfxSecurity& s : st.securities) {
+        if (s.kind != OfxSecurityKind::kUnknown) continue;
+        if (const auto it = kinds.find(s.id); it != kinds.end()) s.kind = it->second;
+      }
+      taking = static_cast<bool>(take) && !st.accounts.empty();
+    }
+    for (size_t i = first; i < st.transactions.size(); ++i) {
+      OfxTransaction& t = st.transactions[i];
+      const auto it = t.kind == OfxTxKind::kBankTransaction ? dates.end() : dates.find(t.fitid);
+      if (it != dates.end() && it->second != 0) t.date = it->second;
+    }
+    if (taking) take(st, first);
   };
   OfxParsed parsed;
   if (bounds.empty()) {
     parsed = parse_file(file);
-    if (parsed.statement) from_text();
+    if (parsed.statement) {
+      from_text();
+      completed(*parsed.statement, 0);
+    }
   } else {
-    parsed = parse_pieces(text, bounds, workers, parse_file, from_text);
+    parsed = parse_pieces(text, bounds, workers, parse_file, from_text, completed);
   }
   if (!parsed.statement) {
     read.error = file.filename().string() + " cannot be read as an OFX statement" +
@@ -491,14 +518,6 @@ OfxRead read_ofx(const std::filesystem::path& file) {
   if (parsed.statement->accounts.empty()) {
     read.error = file.filename().string() + " holds no statement of an account";
     return read;
-  }
-  for (OfxSecurity& s : parsed.statement->securities) {
-    if (s.kind != OfxSecurityKind::kUnknown) continue;
-    if (const auto it = kinds.find(s.id); it != kinds.end()) s.kind = it->second;
-  }
-  for (OfxTransaction& t : parsed.statement->transactions) {
-    const auto it = t.kind == OfxTxKind::kBankTransaction ? dates.end() : dates.find(t.fitid);
-    if (it != dates.end() && it->second != 0) t.date = it->second;
   }
   read.statement = std::move(parsed.statement);
   return read;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,15 @@ struct OfxRead {
 // The whole file, or nothing and why: a file the parser stops in is refused, never taken in part. The
 // parser's own messages never reach the terminal.
 OfxRead read_ofx(const std::filesystem::path& file);
+
+// read_ofx with the statement handed out as it is read: `meanwhile` runs once the file is known to be a
+// statement, while the parser works (or once it has read the statement whole, when it is short), and `take`
+// gets the statement so far after each part of its transactions, those from `first` on new, once the
+// statement is known to name an account. What `take` was given is the whole statement only when the read
+// succeeds.
+using OfxPartTaker = std::function<void(const OfxStatement& so_far, size_t first)>;
+OfxRead read_ofx(const std::filesystem::path& file, const std::function<void()>& meanwhile,
+                 const OfxPartTaker& take);
 
 // The text begins as an OFX file does (an SGML header or an XML one naming OFX), whatever the file's name.
 bool looks_like_ofx(std::string_view text);
