@@ -160,9 +160,13 @@ class Mapper {
   // The transactions of the statement from `first` on: the statement so far, which grows as it is read.
   void map_from(const OfxStatement& st, size_t first) {
     st_ = &st;
-    seen_.reserve(st.transactions.size());
-    events.reserve(st.transactions.size());
-    transaction_of.reserve(st.transactions.size());
+    // Room for the first part; the later ones grow it as a vector grows, where a reserve for each would
+    // move every event made so far again.
+    if (first == 0) {
+      seen_.reserve(st.transactions.size());
+      events.reserve(st.transactions.size());
+      transaction_of.reserve(st.transactions.size());
+    }
     for (size_t i = first; i < st.transactions.size(); ++i) {
       const OfxTransaction& t = st.transactions[i];
       std::string where = "transaction ";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include <charconv>
@@ -372,6 +373,8 @@ OfxParsed parse_file(const std::filesystem::path& file) {
 // take over the pieces of one the machine slows down.
 constexpr size_t kFewestPerPiece = 500;
 constexpr size_t kPiecesPerWorker = 2;
+// Each parser reads a piece in about twice the time the booking takes for its transactions.
+constexpr size_t kParsersBeside = 6;
 size_t parsers() {
   return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
 }
@@ -473,14 +476,28 @@ OfxRead read_ofx(const std::filesystem::path& file, const std::function<void()>&
         file.filename().string() + " is not an OFX file (it begins with neither OFXHEADER nor <?OFX)";
     return read;
   }
-  const size_t workers = parsers();
+  // Booked as it is read, the statement needs no more parsers than keep ahead of the booking, and fewer
+  // leave the booking its processor.
+  const size_t workers = take ? std::min(parsers(), kParsersBeside) : parsers();
   const std::vector<size_t> bounds = cut_statement(text, workers * kPiecesPerWorker, kFewestPerPiece);
   std::map<std::string_view, OfxSecurityKind, std::less<>> kinds;
   std::unordered_map<std::string_view, Date> dates;
+  // The text's own kinds and days are found while `meanwhile` runs, which mostly waits on the disk.
   auto from_text = [&] {
-    kinds = listed_kinds(text);
-    dates = trade_dates(text);
+    std::thread finder;
+    auto find = [&] {
+      kinds = listed_kinds(text);
+      dates = trade_dates(text);
+    };
+    if (meanwhile) {
+      try {
+        finder = std::thread(find);
+      } catch (const std::system_error&) {
+      }
+    }
+    if (!finder.joinable()) find();
     if (meanwhile) meanwhile();
+    if (finder.joinable()) finder.join();
   };
   // Each part as the statement gives it: the kinds of its securities and the trade days of its
   // transactions from the text.
