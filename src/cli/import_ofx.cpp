@@ -598,7 +598,8 @@ void OfxImportRun::take(const OfxStatement& so_far, size_t first) {
     for (size_t i = had; i < s.mapper.events.size(); ++i) {
       const ImportEvent& e = s.mapper.events[i];
       s.report.planned.push_back(e.where + ": " + event_text(e));
-      for (const std::string& like : like_on_file(s.book, e)) s.report.planned.push_back("    on file: " + like);
+      for (const std::string& like : like_on_file(s.book, e))
+        s.report.planned.push_back("    on file: " + like);
     }
   }
   s.stopped = !s.run->take(s.mapper.events, had);

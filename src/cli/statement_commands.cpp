@@ -4,10 +4,10 @@
 #include <optional>
 #include <sstream>
 
+#include "book/state/open_files.h"
 #include "cli/import_ofx.h"
 #include "cli/reconcile.h"
 #include "cli/values.h"
-#include "book/state/open_files.h"
 #include "data/data_files.h"
 #include "data/folder_files.h"
 #include "data/ofx_statement.h"
@@ -19,8 +19,8 @@ namespace {
 
 // The statement read before the folder is opened, or with `meanwhile` and `take` as read_ofx runs them;
 // nothing when it cannot be read, with the reason told.
-std::optional<OfxStatement> read_statement(const std::string& who, const std::string& path,
-                                           std::ostream& err, const std::function<void()>& meanwhile = {},
+std::optional<OfxStatement> read_statement(const std::string& who, const std::string& path, std::ostream& err,
+                                           const std::function<void()>& meanwhile = {},
                                            const OfxPartTaker& take = {}) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {

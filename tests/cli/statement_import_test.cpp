@@ -295,3 +295,82 @@ TEST_F(StatementImport, AnIdSaleIsRefusedAndTheCheckTellsAHoldingThatDiffers) {
 
 }  // namespace
 }  // namespace quorix::test
+
+namespace quorix::test {
+namespace {
+
+// A statement long enough to be read in parts: `n` buys of one share of ACME, the last of them of the
+// security `last_id`, or left unfinished.
+std::string long_statement(int n, const std::string& last_id, bool unfinished = false) {
+  std::string text =
+      "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+      "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0"
+      "<SEVERITY>INFO</STATUS><DTSERVER>20240630<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1>"
+      "<INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</"
+      "STATUS>\n<INVSTMTRS><DTASOF>20240630<CURDEF>USD\n"
+      "<INVACCTFROM><BROKERID>example.com<ACCTID>1</INVACCTFROM>\n<INVTRANLIST><DTSTART>20240101"
+      "<DTEND>20240630\n";
+  for (int i = 1; i <= n; ++i) {
+    text += "<BUYSTOCK><INVBUY><INVTRAN><FITID>L" + std::to_string(i) +
+            "<DTTRADE>20240105</INVTRAN><SECID><UNIQUEID>" + (i == n ? last_id : "111111111") +
+            "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>1<UNITPRICE>10<TOTAL>-10<SUBACCTSEC>CASH<SUBACCTFUND>CASH" +
+            (i == n && unfinished ? "" : "</INVBUY>") + "<BUYTYPE>BUY</BUYSTOCK>\n";
+  }
+  return text +
+         "</INVTRANLIST>\n</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1><SECLIST>\n"
+         "<STOCKINFO><SECINFO><SECID><UNIQUEID>111111111<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Acme"
+         "<TICKER>ACME</SECINFO></STOCKINFO>\n"
+         "<STOCKINFO><SECINFO><SECID><UNIQUEID>222222222<UNIQUEIDTYPE>CUSIP</SECID><SECNAME>Acme again"
+         "<TICKER>ACME</SECINFO></STOCKINFO>\n</SECLIST></SECLISTMSGSRSV1>\n</OFX>\n";
+}
+
+// A long statement is booked while it is still read, and says what it would read whole: a damaged part
+// leaves a new folder as empty as it was, a folder that cannot be opened is told only for a statement that
+// can be read, and a security added in an early part is still the import's own in a later one.
+TEST_F(StatementImport, ALongStatementBookedAsItIsReadTellsWhatItWouldWhole) {
+  const std::string damaged = (files / "damaged.ofx").string();
+  const std::string good = (files / "good.ofx").string();
+  const std::string twice = (files / "twice.ofx").string();
+  write_file(damaged, long_statement(1200, "111111111", true));
+  write_file(good, long_statement(1200, "111111111"));
+  write_file(twice, long_statement(1200, "222222222"));
+  const std::string unreadable =
+      "quorix import: damaged.ofx cannot be read as an OFX statement: document type does not allow element "
+      "\"BUYTYPE\" here\n";
+
+  const Ran bad = run({"import", damaged});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, unreadable);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  auto into_file = [&](const std::string& statement) {
+    std::ostringstream out, err;
+    const int code =
+        cli::run_command({"import", statement, "--data", damaged}, out, err, false, clock, out_is_terminal);
+    return Ran{code, out.str(), err.str()};
+  };
+  EXPECT_EQ(into_file(damaged).err, unreadable);
+  const Ran no_folder = into_file(good);
+  EXPECT_EQ(no_folder.code, 1);
+  EXPECT_EQ(no_folder.err, "quorix: " + damaged + " is not a folder\n");
+
+  const Ran twin = run({"import", twice});
+  EXPECT_EQ(twin.code, 1);
+  EXPECT_EQ(twin.err,
+            "quorix import: security 222222222 (for transaction 1200 (FITID L1200)), column symbol: Creates "
+            "duplicate key\nquorix import: nothing was written\n");
+
+  const Ran booked = run({"import", good});
+  ASSERT_EQ(booked.code, 0) << booked.err;
+  EXPECT_TRUE(has(booked.out, "Transactions: 1200\nWritten:      1202 (broker 1, buy 1200, security 1)\n"))
+      << booked.out;
+  const auto after = snapshot();
+  const Ran again = run({"import", good});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_TRUE(has(again.out, "Booked before: 1200\nWritten:      0\n")) << again.out;
+  EXPECT_EQ(snapshot(), after);
+}
+
+}  // namespace
+}  // namespace quorix::test
