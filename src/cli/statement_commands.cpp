@@ -36,10 +36,11 @@ std::optional<OfxStatement> read_statement(const std::string& who, const std::st
   return std::move(read.statement);
 }
 
-// The files of the folder that are not there yet: those an open would create.
+// The files of the folder that are not there yet: those an open would create. Not the lock file, which
+// stays once made: removing it could let two copies each lock a file of that name.
 std::vector<std::filesystem::path> missing_files(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> missing;
-  std::vector<std::string> names{kSettingsFile, kFolderLockFile};
+  std::vector<std::string> names{kSettingsFile};
   for (const DataFileInfo& f : kDataFileTable) names.emplace_back(file_name(f.id));
   for (const std::string& name : names) {
     std::error_code ec;
@@ -79,11 +80,12 @@ StreamedImport read_and_import(const CommandLine& cl, const std::string& who, co
   done.st = read_statement(who, cl.positional.at(0), err, open, take);
   if (!done.st) {
     const bool had_book = book && book->book();
-    run.reset();
-    book.reset();
+    run.reset();  // rolls back what was booked
+    // While the folder is still held, so that no other copy can have opened what goes.
     for (const std::filesystem::path& p : had_book ? created : std::vector<std::filesystem::path>{}) {
       std::filesystem::remove(p, ec);
     }
+    book.reset();
     return done;
   }
   if (!book) open();  // the statement named no account: nothing was taken

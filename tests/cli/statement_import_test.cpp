@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_fixture.h"
+#include "data/folder_files.h"
 
 namespace quorix::test {
 namespace {
@@ -325,7 +326,7 @@ std::string long_statement(int n, const std::string& last_id, bool unfinished = 
 }
 
 // A long statement is booked while it is still read, and says what it would read whole: a damaged part
-// leaves a new folder as empty as it was, a folder that cannot be opened is told only for a statement that
+// leaves a new folder without data files, a folder that cannot be opened is told only for a statement that
 // can be read, and a security added in an early part is still the import's own in a later one.
 TEST_F(StatementImport, ALongStatementBookedAsItIsReadTellsWhatItWouldWhole) {
   const std::string damaged = (files / "damaged.ofx").string();
@@ -342,7 +343,10 @@ TEST_F(StatementImport, ALongStatementBookedAsItIsReadTellsWhatItWouldWhole) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, unreadable);
   EXPECT_EQ(bad.out, "");
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // Only the folder's lock file is left, as it always stays once made.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{kFolderLockFile});
 
   auto into_file = [&](const std::string& statement) {
     std::ostringstream out, err;
