@@ -3,11 +3,13 @@
 namespace quorix {
 
 namespace {
-// The program uses SQLite from one thread, so SQLite's global mutexes (the page cache's, the allocator's and
-// its memory statistics', taken at every allocation) are left out, as each connection's own are. The settings
-// take only before SQLite's first use, so they are made as the program loads.
-const bool kSingleThreaded = [] {
-  sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+// Each connection is used by one thread at a time, the program's own by the main thread, a reader's beside it
+// by that reader alone, so SQLite's per-connection mutexes are left out; its core mutexes stay, as threads
+// reading beside the main one share SQLite's global state. Its memory statistics (a lock at every
+// allocation) are off. The settings take only before SQLite's first use, so they are made as the program
+// loads.
+const bool kThreadingSet = [] {
+  sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return true;
 }();
