@@ -40,12 +40,13 @@ struct Object {
   }
 };
 
-// A mark costs one look-up in the small table when the symbol is marked already, and never conflicts, so
-// that no writer's own conflict clause can turn it into a failure.
-std::string mark(const char* row) {
-  return std::string(" INSERT INTO ") + kStaleTable + " SELECT " + row + ".SYMBOL WHERE " + row +
-         ".SYMBOL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + kStaleTable + " WHERE SYMBOL = " + row +
-         ".SYMBOL);";
+// A mark is one look-up in the small table when the symbol is marked already. The condition stands in the
+// trigger's WHEN, which costs less than a statement in its body, and the insert it guards never conflicts, so
+// that no writer's own conflict clause can turn it into a failure. The symbols are never NULL (NOT NULL
+// columns).
+std::string when_unmarked(const char* row) {
+  return std::string(" WHEN NOT EXISTS (SELECT 1 FROM ") + kStaleTable + " WHERE SYMBOL = " + row +
+         ".SYMBOL) BEGIN INSERT INTO " + kStaleTable + " VALUES (" + row + ".SYMBOL); END";
 }
 
 std::vector<Object> objects_of(FileId id) {
@@ -60,16 +61,19 @@ std::vector<Object> objects_of(FileId id) {
     if (t.file != id) continue;
     const std::string table = t.table;
     const std::string of = *t.columns ? std::string(" OF ") + t.columns : "";
+    objects.push_back({"TRIGGER", table + "_chart_add", " AFTER INSERT ON " + table + when_unmarked("NEW")});
     objects.push_back(
-        {"TRIGGER", table + "_chart_add", " AFTER INSERT ON " + table + " BEGIN" + mark("NEW") + " END"});
-    objects.push_back({"TRIGGER", table + "_chart_change",
-                       " AFTER UPDATE" + of + " ON " + table + " BEGIN" + mark("NEW") + " INSERT INTO " +
-                           kStaleTable +
-                           " SELECT OLD.SYMBOL WHERE OLD.SYMBOL IS NOT NEW.SYMBOL AND "
-                           "OLD.SYMBOL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
-                           kStaleTable + " WHERE SYMBOL = OLD.SYMBOL); END"});
+        {"TRIGGER", table + "_chart_change", " AFTER UPDATE" + of + " ON " + table + when_unmarked("NEW")});
+    // A record moved to another symbol leaves its old one changed too; only a write that sets the symbol
+    // looks at this one.
+    objects.push_back({"TRIGGER", table + "_chart_move",
+                       " AFTER UPDATE OF SYMBOL ON " + table +
+                           " WHEN OLD.SYMBOL IS NOT NEW.SYMBOL AND NOT EXISTS "
+                           "(SELECT 1 FROM " +
+                           kStaleTable + " WHERE SYMBOL = OLD.SYMBOL) BEGIN INSERT INTO " + kStaleTable +
+                           " VALUES (OLD.SYMBOL); END"});
     objects.push_back(
-        {"TRIGGER", table + "_chart_delete", " AFTER DELETE ON " + table + " BEGIN" + mark("OLD") + " END"});
+        {"TRIGGER", table + "_chart_delete", " AFTER DELETE ON " + table + when_unmarked("OLD")});
   }
   return objects;
 }
@@ -121,7 +125,7 @@ bool holds_chart_marks(FileId id) {
   return std::find(std::begin(kMarkingFiles), std::end(kMarkingFiles), id) != std::end(kMarkingFiles);
 }
 
-int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact) {
+int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact, std::string& error) {
   intact = true;
   if (!holds_chart_marks(id)) return SQLITE_OK;
   const std::string schema = schema_name(id);
@@ -129,8 +133,8 @@ int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact) {
   int rc = SQLITE_OK;
   const std::string q = quote_ident(schema);
   const long long version = query_int(db, "PRAGMA " + q + ".user_version", &rc);
-  if (rc != SQLITE_OK) return rc;
-  intact = version >= kChartSummaryVersion && intact_in(db, schema, objects, rc);
+  if (rc == SQLITE_OK) intact = version >= kChartSummaryVersion && intact_in(db, schema, objects, rc);
+  if (rc != SQLITE_OK) error = describe_sqlite_error(db, rc, file_name(id));
   if (rc != SQLITE_OK || intact || read_only) return rc;
   // Made again whole: a mark missed while a trigger was missing could be anywhere, so every row goes too.
   std::string sql = "BEGIN; ";
@@ -143,6 +147,7 @@ int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact) {
     sql += "PRAGMA " + q + ".user_version=" + std::to_string(kChartSummaryVersion) + "; ";
   rc = exec_sql(db, sql + "COMMIT");
   if (rc != SQLITE_OK) {
+    error = describe_sqlite_error(db, rc, file_name(id));  // taken first: the rollback clears the message
     exec_sql(db, "ROLLBACK");
     return rc;
   }
@@ -156,14 +161,12 @@ bool read_stale_marks(Database& db, std::vector<StaleMark>& out, std::string& er
     Stmt s(db.handle(),
            std::string("SELECT SYMBOL FROM ") + quote_ident(schema_name(id)) + "." + kStaleTable);
     int rc = s.prepare_rc();
-    const size_t before = out.size();
     while (s && (rc = sqlite3_step(s.get())) == SQLITE_ROW)
       out.push_back(StaleMark{text_of(s.get(), 0), 1u << static_cast<int>(id)});
     if (rc != SQLITE_DONE) {
       error = describe_sqlite_error(db.handle(), rc, file_name(id));
       return false;
     }
-    (void)before;
   }
   std::sort(out.begin(), out.end(),
             [](const StaleMark& a, const StaleMark& b) { return a.symbol < b.symbol; });
@@ -228,6 +231,10 @@ bool store_chart_summary(Database& db, const std::vector<ChartSummaryRow>& rows,
   if (rows.empty() && gone.empty() && cleared.empty()) return true;
   if (db.in_transaction() || db.begin() != SQLITE_OK) return false;
   sqlite3* h = db.handle();
+  // Every page the rows fill stays in the cache until the commit, rather than being spilled halfway.
+  size_t bytes = 0;
+  for (const ChartSummaryRow& r : rows) bytes += r.months.size() + r.symbol.size() + 16;
+  db.reserve_cache("main", static_cast<int64_t>(bytes / 2048 + rows.size() + gone.size()));
   bool ok = true;
   {
     Stmt put(h, std::string("INSERT OR REPLACE INTO main.") + kSummaryTable +

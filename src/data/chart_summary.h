@@ -27,8 +27,8 @@ bool holds_chart_marks(FileId id);
 // under schema_name(id), against the program's own. When one is missing or altered and the file may be
 // written, all of them are made again, the summary emptied (every security stale) and the file's version
 // raised, in one transaction. `intact` tells whether the marks may be trusted after it: never when they
-// could not be made (read-only). A failed write is given as its SQLite code.
-int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact);
+// could not be made (read-only). A failure is given as its SQLite code, with `error` its text.
+int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact, std::string& error);
 
 // One security's row: `basis` tells what else its months were worked out with (0: nothing), `first` the
 // day of its first change of shares, `months` the packed months.

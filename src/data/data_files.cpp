@@ -273,8 +273,8 @@ OpenStatus DataFiles::join(FileId id) {
   // The summary's stale marks, made at the first open of an older file or when one was lost; a file only
   // read that lacks them leaves the summary unread.
   bool intact = false;
-  if (const int marks = keep_chart_marks(db_.handle(), id, read_only_, intact); marks != SQLITE_OK) {
-    OpenStatus failed{OpenResult::kError, describe_sqlite_error(db_.handle(), marks, file_name(id))};
+  if (const int marks = keep_chart_marks(db_.handle(), id, read_only_, intact, error); marks != SQLITE_OK) {
+    OpenStatus failed{OpenResult::kError, error, (marks & 0xff) == SQLITE_BUSY};
     if (id == FileId::kSec) db_.close();
     return failed;
   }

@@ -269,13 +269,22 @@ TEST_F(PortfolioValueTest, ReadersSharingTheWorkAgreeWithThePlainWay) {
   const Date to = d(2026, 11, 30);
   const std::vector<MonthValue> want = plain_values(*book, 0, to);
   ASSERT_EQ(want.size(), 47u);
+  // Every security worked out from the records each time, as none has a stored summary.
+  auto forget_summary = [&] {
+    ASSERT_EQ(
+        sqlite3_exec(book->data().db().handle(), "DELETE FROM main.chart_summary", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+  };
   for (const size_t readers : {1, 2, 3, 6, 9}) {
+    forget_summary();
     expect_same_months(portfolio_values(*book, 0, to, {}, readers), want,
                        std::to_string(readers) + " readers");
   }
+  forget_summary();
   expect_same_months(portfolio_values(*book, d(2025, 3, 5), to, {}, 4),
                      plain_values(*book, d(2025, 3, 5), to), "from March 2025");
   {
+    forget_summary();
     const Bulk writes(book->data().db());
     price("FIF", d(2026, 11, 29), "99");
     ASSERT_TRUE(book->data().db().writing());

@@ -292,19 +292,24 @@ TEST_F(PortfolioSummaryTest, OlderAndReadOnlyFolders) {
     EXPECT_TRUE(folder_bytes(dir.path()) == before) << what;
   };
   read_only("read only");
-  const char* const drops[] = {
-      "DROP TABLE chart_stale; DROP TABLE chart_summary; DROP TRIGGER security_chart_add; DROP TRIGGER "
-      "security_chart_change; DROP TRIGGER security_chart_delete; DROP TRIGGER split_chart_add; DROP TRIGGER "
-      "split_chart_change; DROP TRIGGER split_chart_delete; PRAGMA user_version=3",
-      "DROP TABLE chart_stale; DROP TRIGGER price_chart_add; DROP TRIGGER price_chart_change; DROP TRIGGER "
-      "price_chart_delete; PRAGMA user_version=3",
-      "DROP TABLE chart_stale; DROP TRIGGER open_lot_chart_add; DROP TRIGGER open_lot_chart_change; DROP "
-      "TRIGGER open_lot_chart_delete; PRAGMA user_version=3",
-      "DROP TABLE chart_stale; DROP TRIGGER closed_lot_chart_add; DROP TRIGGER closed_lot_chart_change; DROP "
-      "TRIGGER closed_lot_chart_delete; PRAGMA user_version=3",
-  };
-  const char* const files[] = {"SECURITY.DAT", "PRC_HST.DAT", "OPEN.DAT", "CLOSE.DAT"};
-  for (size_t i = 0; i < std::size(files); ++i) other_connection(dir.path() / files[i], drops[i]);
+  for (const char* file : {"SECURITY.DAT", "PRC_HST.DAT", "OPEN.DAT", "CLOSE.DAT"}) {
+    // What the version before did not have: the summary, the marks and their triggers.
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / file).c_str(), &old), SQLITE_OK);
+    std::string drops = "PRAGMA user_version=3; ";
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(old,
+                       "SELECT type, name FROM sqlite_schema WHERE name LIKE '%chart%' AND type <> 'index'",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      drops += std::string("DROP ") + reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) + " " +
+               reinterpret_cast<const char*>(sqlite3_column_text(s, 1)) + "; ";
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(old);
+    EXPECT_NE(drops.find("trigger"), std::string::npos) << file;
+    other_connection(dir.path() / file, drops);
+  }
   read_only("read only, of the version before");
   start();
   book->settings.hold_days = 365;

@@ -28,18 +28,26 @@ struct MonthState {
 // year * 12 + month - 1: consecutive months are consecutive numbers.
 int32_t month_index(Date d);
 
-// The packed form: each month's distance from the one before, its days and flags, and the differences of
-// its shares, cost and price from the ones before, as variable-length integers.
+// The packed form: for each month a byte of flags, then what it does not keep of the month before: its
+// distance from it, its days, and the differences of its shares, cost and price from the ones before, as
+// variable-length integers.
 std::string pack_months(const std::vector<MonthState>& months);
 // False when `packed` is not what pack_months gives.
 bool unpack_months(std::string_view packed, std::vector<MonthState>& months);
 
-// Adds the security's value and cost at each of `ends` (the months' last days, the last one the range's
-// end, as portfolio_values has them) into `out`, one per end. False when the range ends inside a month in
-// which something of the security is dated after that day, which these states cannot tell: everything
-// but that last point is added then.
-bool add_months(const std::vector<MonthState>& months, const std::vector<Date>& ends,
-                std::vector<MonthValue>& out);
+// The days a chart's months end on (the months' last days, the last one the range's end, as
+// portfolio_values has them), with their months.
+struct MonthEnds {
+  explicit MonthEnds(std::vector<Date> days);
+  std::vector<Date> days;
+  std::vector<int32_t> months;  // month_index of each
+  int last_day = 0;             // the day of the month the range ends on inside it (0: at its end)
+};
+
+// Adds the security's value and cost at each of `ends` into `out`, one per end. False when the range ends
+// inside a month in which something of the security is dated after that day, which these states cannot
+// tell: everything but that last point is added then.
+bool add_months(const std::vector<MonthState>& months, const MonthEnds& ends, std::vector<MonthValue>& out);
 
 // The value and cost of one state.
 void add_state(const MonthState& state, MonthValue& out);

@@ -208,6 +208,8 @@ void find_months(ReaderFiles f, const LiveSet& live, const std::vector<Date>& en
     Date latest = 0;  // the last change's day (0: none)
   };
   std::vector<ByMonth> by_month(ends.size());
+  std::vector<int32_t> end_months;
+  for (const Date end : ends) end_months.push_back(month_index(end));
   std::vector<MonthState> all;
   std::vector<int64_t> pos, kept_pos, lasts, found;
   PrcRec key;
@@ -228,9 +230,14 @@ void find_months(ReaderFiles f, const LiveSet& live, const std::vector<Date>& en
       state.shares += by_month[k].shares;
       state.cost += by_month[k].cost;
       const bool held = state.shares > Shares{};
-      if (by_month[k].latest == 0 && !held) continue;
-      state.month = month_index(ends[k]);
-      state.change_day = by_month[k].latest == 0 ? 0 : static_cast<uint8_t>(to_ymd(by_month[k].latest).day);
+      const Date latest = by_month[k].latest;
+      if (latest == 0 && !held) continue;
+      state.month = end_months[k];
+      // Past the first month the months are whole, so that a day's place in its month is its distance
+      // from the month before's end.
+      state.change_day = static_cast<uint8_t>(latest == 0 ? 0
+                                              : k > 0     ? latest - ends[k - 1]
+                                                          : to_ymd(latest).day);
       all.push_back(state);
       if (held) lasts.push_back(ends[k]);
     }
@@ -504,24 +511,26 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
     for (const SecurityMonths& s : all) {
       if (from == 0 && s.first != 0) first = first == 0 ? s.first : std::min(first, s.first);
     }
-    if (first == 0) return months;
-    const Date last = std::max(first, to != 0 ? to : book.today());
-    const std::vector<Date> ends = month_ends(first, last);
-    months.resize(ends.size());
-    for (size_t k = 0; k < ends.size(); ++k) months[k].date = ends[k];
-    // A range that ends inside a month takes a security's state on that day from the records when
-    // something of it is dated later in that month.
-    LiveSet at_end;
-    for (size_t i = 0; i < secs.size(); ++i) {
-      if (add_months(all[i].months, ends, months)) continue;
-      at_end.secs.push_back(secs[i]);
-      at_end.splits.push_back(splits[i]);
-      at_end.worked_out.push_back(worked_out[i]);
-    }
-    std::vector<SecurityMonths> end_states;
-    if (!live_months(book, at_end, last, readers, end_states)) return std::nullopt;
-    for (const SecurityMonths& s : end_states) {
-      if (!s.months.empty()) add_state(s.months.front(), months.back());
+    // Empty without any lot.
+    if (first != 0) {
+      const Date last = std::max(first, to != 0 ? to : book.today());
+      const MonthEnds ends(month_ends(first, last));
+      months.resize(ends.days.size());
+      for (size_t k = 0; k < ends.days.size(); ++k) months[k].date = ends.days[k];
+      // A range that ends inside a month takes a security's state on that day from the records when
+      // something of it is dated later in that month.
+      LiveSet at_end;
+      for (size_t i = 0; i < secs.size(); ++i) {
+        if (add_months(all[i].months, ends, months)) continue;
+        at_end.secs.push_back(secs[i]);
+        at_end.splits.push_back(splits[i]);
+        at_end.worked_out.push_back(worked_out[i]);
+      }
+      std::vector<SecurityMonths> end_states;
+      if (!live_months(book, at_end, last, readers, end_states)) return std::nullopt;
+      for (const SecurityMonths& s : end_states) {
+        if (!s.months.empty()) add_state(s.months.front(), months.back());
+      }
     }
   }
   if (may_store && (!stale.secs.empty() || !gone.empty())) {
