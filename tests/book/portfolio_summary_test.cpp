@@ -159,8 +159,13 @@ TEST_F(PortfolioSummaryTest, AgreesWithTheRecordsAfterEachKindOfWrite) {
          ASSERT_TRUE(list);
          ASSERT_TRUE(write_sale(*book, sale, *list));
        }},
-      {"the open totals an average divides",
-       [&] { change_security("AVG", [](SecRec& s) { s.OPN_AMT = m("800.01"); }); }},
+      {"the open totals an average divides, by raw SQL",
+       [&] {
+         ASSERT_EQ(
+             sqlite3_exec(db(), "UPDATE main.security SET OPN_AMT = OPN_AMT + 8679 WHERE SYMBOL = 'AVG'",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+       }},
       {"a split",
        [&] {
          ASSERT_TRUE(split_security(
