@@ -1,5 +1,7 @@
 #include "bench/chart_bench.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -74,6 +76,37 @@ void bench_charts(const std::filesystem::path& data, int runs) {
   }
   std::printf("  (%zu months)\n", months);
   report("21. portfolio value by month, every security", ms, 100);
+
+  // 21. The same read on 2 readers, as a machine with 2 cores would.
+  ms.clear();
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = Clock::now();
+    const auto values = portfolio_values(app, 0, 0, {}, 2);
+    const Chart chart =
+        draw_chart(portfolio_chart_input(*values), ChartStyle{.width = 78, .height = 15, .fit = 78});
+    ms.push_back(ms_since(t0));
+  }
+  report("21. portfolio value by month, 2 readers", ms, 100);
+
+  // 21. The first open after every security changed: every one worked out from its records, and the
+  // summary stored again. Each run first marks every security stale, as a write to each would.
+  for (const size_t readers : {size_t{0}, size_t{2}}) {
+    ms.clear();
+    for (int i = 0; i < runs; ++i) {
+      sqlite3_exec(app.data().db().handle(),
+                   "INSERT INTO main.chart_stale SELECT SYMBOL FROM main.security "
+                   "WHERE SYMBOL NOT IN (SELECT SYMBOL FROM main.chart_stale)",
+                   nullptr, nullptr, nullptr);
+      const auto t0 = Clock::now();
+      const auto values = portfolio_values(app, 0, 0, {}, readers);
+      const Chart chart =
+          draw_chart(portfolio_chart_input(*values), ChartStyle{.width = 78, .height = 15, .fit = 78});
+      ms.push_back(ms_since(t0));
+    }
+    report(readers == 0 ? "21. portfolio value, every security stale, and stored"
+                        : "21. portfolio value, every security stale, 2 readers",
+           ms, 1000);
+  }
 
   // 21. The same through its screen, every security tagged, left with ESC.
   TAG_ALL(app);

@@ -65,8 +65,10 @@ bool read_file(const fs::path& path, const std::string& schema, std::vector<Tabl
     }
     sqlite3_finalize(ix);
     sqlite3_stmt* rows = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, ("SELECT * FROM " + name + " ORDER BY rowid").c_str(), -1, &rows,
-                                  nullptr) == SQLITE_OK;
+    // A table without a rowid (the stale marks) is in its key's order.
+    const bool rowid = t.create.find("WITHOUT ROWID") == std::string::npos;
+    ok = ok && sqlite3_prepare_v2(db, ("SELECT * FROM " + name + (rowid ? " ORDER BY rowid" : "")).c_str(),
+                                  -1, &rows, nullptr) == SQLITE_OK;
     const int n = ok ? sqlite3_column_count(rows) : 0;
     while (ok && sqlite3_step(rows) == SQLITE_ROW) {
       std::vector<sqlite3_value*> row;

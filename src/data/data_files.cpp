@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/chart_summary.h"
 #include "data/file_probe.h"
 #include "data/folder_files.h"
 #include "data/sqlite_util.h"
@@ -207,8 +208,10 @@ OpenStatus DataFiles::open(FileId id) {
   if (file(id).is_open()) return {};
   // Opening anything would let SQLite take the moved journals for finished ones and tear the files apart.
   if (!moved_.empty()) return OpenStatus{OpenResult::kError, moved_};
-  // A file of an earlier version first gains the fields added since.
-  if (OpenStatus up = upgrade_file(path(id), file(id).schema()); up.result != OpenResult::kOpened) return up;
+  // A file of an earlier version first gains the fields added since; one only read is left as it is.
+  if (OpenStatus up = read_only_ ? OpenStatus{} : upgrade_file(path(id), file(id).schema());
+      up.result != OpenResult::kOpened)
+    return up;
   OpenStatus st = probe_file(path(id), file(id).schema(), full_check_, read_only_, tables_beside(id));
   if (st.result != OpenResult::kOpened) return st;
   return join(id);
@@ -262,10 +265,20 @@ OpenStatus DataFiles::join(FileId id) {
       return st;
     }
     spl.attach(&db_, schema_name(id));
+    chart_marks_ = 0;
     fit.attach(&db_, schema_name(id));
     // Every entry reads its security, often several times, and a batch comes back to the same few.
     sec.keep_records(kKeptSecurities);
   }
+  // The summary's stale marks, made at the first open of an older file or when one was lost; a file only
+  // read that lacks them leaves the summary unread.
+  bool intact = false;
+  if (const int marks = keep_chart_marks(db_.handle(), id, read_only_, intact, error); marks != SQLITE_OK) {
+    OpenStatus failed{OpenResult::kError, error, (marks & 0xff) == SQLITE_BUSY};
+    if (id == FileId::kSec) db_.close();
+    return failed;
+  }
+  if (intact) chart_marks_ |= 1u << static_cast<int>(id);
   file(id).attach(&db_, schema_name(id));
 
   bool all = true;
@@ -370,6 +383,14 @@ void DataFiles::remove_orphan_journals() {
   }
 }
 
+bool DataFiles::chart_summary_kept() const {
+  unsigned want = 0;
+  for (FileId f : kOpenOrder) {
+    if (holds_chart_marks(f)) want |= 1u << static_cast<int>(f);
+  }
+  return db_.is_open() && (chart_marks_ & want) == want;
+}
+
 OpenStatus open_or_create_all(DataFiles& files) {
   for (FileId id : kOpenOrder) {
     OpenStatus st = files.open(id);
@@ -411,6 +432,7 @@ void DataFiles::close() {
   }
   db_.close();
   checked_start_ = false;
+  chart_marks_ = 0;
   // The lock file stays: removing it could let a starting copy lock a name that is already gone.
   if (lock_fd_ >= 0) ::close(lock_fd_);
   lock_fd_ = -1;

@@ -35,7 +35,9 @@ struct OpenStatus {
 inline constexpr int kApplicationId = 0x51524958;  // "QRIX" in the SQLite header
 // 2: the price history keeps what stored each price (PrcRec::STORED_BY); SECURITY.DAT holds the splits.
 // 3: SECURITY.DAT holds the ids of the statement transactions the import booked.
-inline constexpr int kSchemaVersion = 3;
+// 4: the portfolio value's monthly summary in SECURITY.DAT, the stale marks beside the records it is worked
+//    out from (chart_summary.h).
+inline constexpr int kSchemaVersion = 4;
 // The version from which SECURITY.DAT holds the splits beside the securities.
 inline constexpr int kSplitsVersion = 2;
 // The version from which SECURITY.DAT holds the booked statement transactions.
@@ -84,6 +86,9 @@ class DataFiles {
   std::filesystem::path path(FileId id) { return dir_ / file(id).schema().file; }
   // This start reads every page: the previous run did not end cleanly or met a damaged page.
   bool full_check() const { return full_check_; }
+  // Every file the portfolio value's summary is worked out from is open with its stale marks intact, so
+  // that the summary may be read (chart_summary.h).
+  bool chart_summary_kept() const;
 
   RecordFile<SecRec> sec;
   RecordFile<PrcRec> prc;
@@ -115,8 +120,9 @@ class DataFiles {
   Database db_;
   int lock_fd_ = -1;  // the folder lock, held while any file is open
   bool checked_start_ = false;
-  bool full_check_ = false;  // the previous run did not end cleanly: check every page once
-  std::string moved_;        // the folder was moved after an interrupted commit: nothing may be opened
+  unsigned chart_marks_ = 0;  // the files (bits of 1 << FileId) joined with their stale marks intact
+  bool full_check_ = false;   // the previous run did not end cleanly: check every page once
+  std::string moved_;         // the folder was moved after an interrupted commit: nothing may be opened
 };
 
 // Opens every file in order, creating the missing ones and rebuilding damaged indexes; stops at the first

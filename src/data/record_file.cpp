@@ -335,6 +335,7 @@ Rc RecordFileBase::before_write(const void* rec) {
   }
   db_->reset_readers();
   if (keep_limit_ > 0) check_kept();
+  changes_before_ = sqlite3_total_changes64(db_->handle());
   return Rc::kOk;
 }
 
@@ -442,6 +443,7 @@ Rc RecordFileBase::erase(int64_t pos) {
   if (!db_) return not_open();
   db_->reset_readers();
   if (keep_limit_ > 0) check_kept();
+  changes_before_ = sqlite3_total_changes64(db_->handle());
   sqlite3_stmt* s = stmt(delete_, [&] { return "DELETE FROM " + table() + " WHERE pos = ?1"; });
   if (!s) return Rc::kError;
   sqlite3_bind_int64(s, 1, pos);

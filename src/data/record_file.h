@@ -198,6 +198,9 @@ class RecordFileBase {
   Database::Mark found_mark_;
   std::vector<KeyValue> found_key_, probe_key_;
   bool kept_fresh_ = false;
+  // The rows changed on the connection as this file's write began: its own rows and those its triggers
+  // wrote (the summary's stale marks) are the file's own changes, which leave kept records standing.
+  int64_t changes_before_ = 0;
   Database::Mark kept_mark_;
   std::string kept_key_;
 

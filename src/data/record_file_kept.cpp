@@ -49,9 +49,10 @@ void RecordFileBase::check_kept() {
   kept_mark_ = now;
 }
 
-// The rows the write changed are counted, so that only other routes move the files' others_mark.
+// The rows the write changed, with those of the triggers it fired, are counted, so that only other routes
+// move the files' others_mark.
 void RecordFileBase::after_write(int64_t pos, const void* rec, bool added) {
-  db_->count_file_changes(sqlite3_changes64(db_->handle()));
+  db_->count_file_changes(sqlite3_total_changes64(db_->handle()) - changes_before_);
   if (keep_limit_ > 0) kept_written(pos, rec, added);
 }
 

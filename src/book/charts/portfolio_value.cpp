@@ -7,11 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "book/figures/allocation.h"
+#include "book/charts/portfolio_months.h"
 #include "book/prices/prices.h"
 #include "book/state/sell_methods.h"
 #include "book/trades/purchases.h"
 #include "book/trades/splits.h"
+#include "data/chart_summary.h"
 #include "data/display_format.h"
 
 namespace quorix {
@@ -78,23 +79,30 @@ struct WorkedOut {
   OpnRec lot;
 };
 
-// A month in which a security was held, waiting for its price: the price on or before the month's end is
-// the price history's record at `pos`.
+// A held month waiting for its price: the price on or before the month's end is the price history's
+// record at `pos`.
 struct HeldMonth {
   int64_t pos = 0;
-  size_t month = 0;
-  Shares shares;
+  MonthState* state = nullptr;
+};
+
+// The securities whose months are read from the records, with what their changes need.
+struct LiveSet {
+  std::vector<SecRec> secs;  // in symbol order
+  std::vector<std::vector<SplRec>> splits;
+  std::vector<bool> worked_out;
 };
 
 // One reader's share of the work: the securities secs[lo, hi), a run in symbol order, their changes of the
-// open shares, and their part of each month's value and cost.
+// open shares, and their months.
 struct Share {
   size_t lo = 0, hi = 0;
   std::vector<std::vector<LotChange>> changes;
   std::vector<WorkedOut> worked;
-  Date first = 0;                  // the earliest change
-  std::vector<MonthValue> months;  // the cost from the share's securities, the value from the reader's prices
-  std::vector<HeldMonth> held;     // in position order
+  std::vector<Date> firsts;  // each security's earliest change (0: none)
+  std::vector<Date> lasts;   // its last day with a change or a price
+  std::vector<std::vector<MonthState>> months;
+  std::vector<HeldMonth> held;       // in position order
   int64_t from_pos = 0, to_pos = 0;  // the reader's prices: the positions from_pos <= pos < to_pos
   const char* stop = nullptr;        // after a failed read: the file's prefix, with `error`
   std::string error;
@@ -107,9 +115,12 @@ struct Share {
 
 // The changes of the share's securities: one pass in key order over its run of the lots and one over its
 // run of the closed lots, each of only the fields needed, so that a security's records come together.
-void read_changes(ReaderFiles f, const std::vector<SecRec>& secs, const std::vector<bool>& worked_out,
-                  const std::vector<std::vector<SplRec>>& splits, Share& sh) {
+// `to_last_price`: each security's last day also counts its last price.
+void read_changes(ReaderFiles f, const LiveSet& live, bool to_last_price, Share& sh) {
+  const std::vector<SecRec>& secs = live.secs;
   sh.changes.assign(sh.hi - sh.lo, {});
+  sh.firsts.assign(sh.hi - sh.lo, 0);
+  sh.lasts.assign(sh.hi - sh.lo, 0);
   if (sh.lo == sh.hi) return;
   OpnRec first_lot, last_lot;
   first_lot.SYMBOL = secs[sh.lo].SYMBOL;
@@ -134,7 +145,7 @@ void read_changes(ReaderFiles f, const std::vector<SecRec>& secs, const std::vec
   const Rc open = f.opn.range_fields(first_lot, last_lot, kOpenFields, [&](const OpnRec& r, int64_t) {
     if (same_run(r.SYMBOL) == none) return true;
     std::vector<LotChange>& ch = sh.changes[i];
-    if (worked_out[sh.lo + i]) sh.worked.push_back(WorkedOut{i, ch.size(), r});
+    if (live.worked_out[sh.lo + i]) sh.worked.push_back(WorkedOut{i, ch.size(), r});
     ch.push_back(LotChange{r.DATE, r.SHARES, r.AMT});
     return true;
   });
@@ -148,7 +159,7 @@ void read_changes(ReaderFiles f, const std::vector<SecRec>& secs, const std::vec
       f.cls.range_fields(first_closed, last_closed, kClosedFields, [&](const ClsRec& r, int64_t) {
         if (same_run(r.SYMBOL) == none) return true;
         Shares shares = r.SHARES;
-        for (const SplRec& s : splits[sh.lo + i]) {
+        for (const SplRec& s : live.splits[sh.lo + i]) {
           if (s.DATE > r.DATE && !s.unrecorded_before())
             shares = SPLIT_SHARE(shares, s.OLD_SHARES, s.NEW_SHARES);
         }
@@ -157,57 +168,110 @@ void read_changes(ReaderFiles f, const std::vector<SecRec>& secs, const std::vec
         return true;
       });
   if (closed == Rc::kError) return sh.fail("Close : ", f.cls.error());
-  for (const std::vector<LotChange>& ch : sh.changes) {
-    for (const LotChange& c : ch) sh.first = sh.first == 0 ? c.date : std::min(sh.first, c.date);
+  std::vector<int64_t> last_prices;
+  std::vector<std::pair<int64_t, size_t>> last_of;  // a last price's position, its security
+  PrcRec key;
+  for (size_t s = 0; s < sh.changes.size(); ++s) {
+    for (const LotChange& c : sh.changes[s]) {
+      sh.firsts[s] = sh.firsts[s] == 0 ? c.date : std::min(sh.firsts[s], c.date);
+      sh.lasts[s] = std::max(sh.lasts[s], c.date);
+    }
+    if (!to_last_price || sh.changes[s].empty()) continue;
+    key.SYMBOL = secs[sh.lo + s].SYMBOL;
+    if (f.prc.last_positions(key, {kMaxDate}, last_prices) == Rc::kError)
+      return sh.fail(kPricePrefix, f.prc.error());
+    if (!last_prices.empty() && last_prices[0] != 0) last_of.emplace_back(last_prices[0], s);
   }
+  if (last_of.empty()) return;
+  std::sort(last_of.begin(), last_of.end());
+  std::vector<int64_t> positions;
+  for (const auto& [pos, s] : last_of) positions.push_back(pos);
+  size_t next = 0;
+  const Rc prices = f.prc.fields_at(positions, {"PRICE_DATE"}, [&](const PrcRec& r, int64_t pos) {
+    for (; next < last_of.size() && last_of[next].first == pos; ++next)
+      sh.lasts[last_of[next].second] = std::max(sh.lasts[last_of[next].second], r.PRICE_DATE);
+    return true;
+  });
+  if (prices == Rc::kError) sh.fail(kPricePrefix, f.prc.error());
 }
 
-// The share's part of each month's cost, and the months in which each of its securities was held, with the
-// position of the price on or before the month's end: found in the price key alone, security by security.
-void find_held_months(ReaderFiles f, const std::vector<SecRec>& secs, const std::vector<Date>& ends,
-                      Share& sh) {
-  sh.months.assign(ends.size(), MonthValue{});
-  std::vector<HeldMonth> own;
-  std::vector<int64_t> lasts, found;
+// The months of each of the share's securities in which its shares or cost changed or it was held, with
+// the position of the price on or before each held month's end: found in the price key alone, security by
+// security. A held month that changed nothing, its price the month before's, is left out.
+void find_months(ReaderFiles f, const LiveSet& live, const std::vector<Date>& ends, Share& sh) {
+  sh.months.assign(sh.hi - sh.lo, {});
   // Each change counts from the first month whose end is on or after its day: summed by that month, then
   // carried on, with no need of the changes in date order.
-  std::vector<LotChange> by_month(ends.size());
+  struct ByMonth {
+    Shares shares;
+    Money cost;
+    Date latest = 0;  // the last change's day (0: none)
+  };
+  std::vector<ByMonth> by_month(ends.size());
+  std::vector<int32_t> end_months;
+  for (const Date end : ends) end_months.push_back(month_index(end));
+  std::vector<MonthState> all;
+  std::vector<int64_t> pos, kept_pos, lasts, found;
   PrcRec key;
   for (size_t i = 0; i < sh.changes.size(); ++i) {
-    std::fill(by_month.begin(), by_month.end(), LotChange{});
+    if (sh.changes[i].empty()) continue;
+    std::fill(by_month.begin(), by_month.end(), ByMonth{});
     for (const LotChange& c : sh.changes[i]) {
       const auto k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), c.date) - ends.begin());
       if (k == ends.size()) continue;  // after the last month
       by_month[k].shares += c.shares;
       by_month[k].cost += c.cost;
+      by_month[k].latest = std::max(by_month[k].latest, c.date);
     }
-    Shares open;
-    Money cost;
-    own.clear();
+    all.clear();
+    lasts.clear();
+    MonthState state;
     for (size_t k = 0; k < ends.size(); ++k) {
-      open += by_month[k].shares;
-      cost += by_month[k].cost;
-      sh.months[k].cost += cost;
-      if (open > Shares{}) own.push_back(HeldMonth{0, k, open});
+      state.shares += by_month[k].shares;
+      state.cost += by_month[k].cost;
+      const bool held = state.shares > Shares{};
+      const Date latest = by_month[k].latest;
+      if (latest == 0 && !held) continue;
+      state.month = end_months[k];
+      // Past the first month the months are whole, so that a day's place in its month is its distance
+      // from the month before's end.
+      state.change_day = static_cast<uint8_t>(latest == 0 ? 0
+                                              : k > 0     ? latest - ends[k - 1]
+                                                          : to_ymd(latest).day);
+      all.push_back(state);
+      if (held) lasts.push_back(ends[k]);
     }
     // From the last month back: a month with no price on or before its end has none before it either.
-    key.SYMBOL = secs[sh.lo + i].SYMBOL;
-    lasts.clear();
-    for (auto m = own.rbegin(); m != own.rend(); ++m) lasts.push_back(ends[m->month]);
+    std::reverse(lasts.begin(), lasts.end());
+    key.SYMBOL = live.secs[sh.lo + i].SYMBOL;
     if (f.prc.last_positions(key, lasts, found) == Rc::kError) return sh.fail(kPricePrefix, f.prc.error());
-    for (size_t m = 0; m < found.size() && found[m] != 0; ++m) {
-      sh.held.push_back(own[own.size() - 1 - m]);
-      sh.held.back().pos = found[m];
+    pos.assign(all.size(), 0);
+    for (size_t j = all.size(), m = 0; j-- > 0;) {
+      if (all[j].shares <= Shares{}) continue;
+      if (m < found.size()) pos[j] = found[m];
+      ++m;
+    }
+    std::vector<MonthState>& kept = sh.months[i];
+    kept_pos.clear();
+    for (size_t j = 0; j < all.size(); ++j) {
+      if (all[j].change_day == 0 && j > 0 && all[j - 1].month + 1 == all[j].month && pos[j - 1] == pos[j])
+        continue;
+      kept.push_back(all[j]);
+      kept_pos.push_back(pos[j]);
+    }
+    // Taken once the security's months are all kept, which moves them no more.
+    for (size_t j = 0; j < kept.size(); ++j) {
+      if (kept_pos[j] != 0) sh.held.push_back(HeldMonth{kept_pos[j], &kept[j]});
     }
   }
   std::sort(sh.held.begin(), sh.held.end(),
             [](const HeldMonth& a, const HeldMonth& b) { return a.pos < b.pos; });
 }
 
-// The value of the held months of every share whose price lies in the reader's run of positions, read in
+// The price of every held month of every share whose price lies in the reader's run of positions, read in
 // position order: the months' ends of all securities lie close together, as the prices were added day by
 // day, so that each reader meets pages of the price history no other reader needs.
-void value_held_months(ReaderFiles f, const std::vector<Share>& shares, Share& reader) {
+void price_held_months(ReaderFiles f, const std::vector<Share>& shares, Share& reader) {
   std::vector<HeldMonth> held;
   auto by_pos = [](const HeldMonth& h, int64_t pos) { return h.pos < pos; };
   for (const Share& sh : shares) {
@@ -221,9 +285,15 @@ void value_held_months(ReaderFiles f, const std::vector<Share>& shares, Share& r
     if (positions.empty() || positions.back() != h.pos) positions.push_back(h.pos);
   }
   size_t h = 0;
-  const Rc rc = f.prc.fields_at(positions, {"PRICE"}, [&](const PrcRec& r, int64_t pos) {
-    for (; h < held.size() && held[h].pos == pos; ++h)
-      reader.months[held[h].month].value += alloc_value(r.PRICE, held[h].shares);
+  const Rc rc = f.prc.fields_at(positions, {"PRICE", "PRICE_DATE"}, [&](const PrcRec& r, int64_t pos) {
+    const int32_t month = month_index(r.PRICE_DATE);
+    const auto day = static_cast<uint8_t>(to_ymd(r.PRICE_DATE).day);
+    for (; h < held.size() && held[h].pos == pos; ++h) {
+      MonthState& state = *held[h].state;
+      state.priced = true;
+      state.price = r.PRICE;
+      state.price_day = month == state.month ? day : 0;
+    }
     return true;
   });
   // kNotFound cannot come: the positions were found in this same read.
@@ -242,42 +312,20 @@ size_t readers_for(size_t securities) {
   return std::max<size_t>(1, std::min({cpus, kMostReaders, securities / kSecuritiesEach}));
 }
 
-}  // namespace
+// A security's months and its first change (0: none).
+struct SecurityMonths {
+  Date first = 0;
+  std::vector<MonthState> months;
+};
 
-std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, Date to,
-                                                        const std::function<bool(int64_t)>& chosen,
-                                                        size_t readers) {
+// The months of the live set's securities read from the records, into `out` (one per security): every
+// month from each one's first change to its last day with a change or a price (`at` 0), or only its state
+// on the day `at`, as one month. False after a failed read, which stopped with its file's prefix.
+bool live_months(Book& book, const LiveSet& live, Date at, size_t readers, std::vector<SecurityMonths>& out) {
   DataFiles& files = book.data();
-  // One read transaction over every pass and look-up, rather than one for each statement.
-  const Bulk reads(files.db());
-  std::vector<SecRec> secs;
-  const Rc read = files.sec.scan([&](const SecRec& s, int64_t pos) {
-    if (!chosen || chosen(pos)) secs.push_back(s);
-    return true;
-  });
-  if (read == Rc::kError) {
-    PROGRAM_STOP(book, kSecurityStop, files.sec.error());
-    return std::nullopt;
-  }
-  // A closed lot counts with its shares converted by the splits after its sale: every split read at once.
-  std::vector<std::vector<SplRec>> splits(secs.size());
-  size_t at = 0;
-  const Rc split_read = files.spl.scan([&](const SplRec& s, int64_t) {
-    while (at < secs.size() && secs[at].SYMBOL < s.SYMBOL) ++at;
-    if (at < secs.size() && secs[at].SYMBOL == s.SYMBOL) splits[at].push_back(s);
-    return true;
-  });
-  if (split_read == Rc::kError) {
-    PROGRAM_STOP(book, kSecurityStop, files.spl.error());
-    return std::nullopt;
-  }
-  // A lot's cost is its amount unless its security's method works the cost out.
-  std::vector<bool> worked_out(secs.size());
-  for (size_t i = 0; i < secs.size(); ++i) {
-    worked_out[i] = is_method(secs[i].SELL_METHOD, SellMethodKind::kScat) ||
-                    is_method(secs[i].SELL_METHOD, SellMethodKind::kDcat);
-  }
-
+  const std::vector<SecRec>& secs = live.secs;
+  out.assign(secs.size(), {});
+  if (secs.empty()) return true;
   // The securities (in symbol order, their file's key) shared out between readers, each a run of them:
   // this thread on the program's connection, the others each on a connection beside it, which sees the
   // same only while no write is open.
@@ -320,20 +368,20 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
     return true;
   };
 
-  if (!each_share([&](ReaderFiles f, Share& sh) { read_changes(f, secs, worked_out, splits, sh); }, false))
-    return std::nullopt;
-  std::vector<MonthValue> months;
-  Date first = from;
+  if (!each_share([&](ReaderFiles f, Share& sh) { read_changes(f, live, at == 0, sh); }, false)) return false;
+  Date first = 0, last = 0;
   for (Share& sh : shares) {
     for (const WorkedOut& w : sh.worked)
       sh.changes[w.sec][w.change].cost = GETOPN_AMT(book, secs[sh.lo + w.sec], w.lot);
-    if (from == 0 && sh.first != 0) first = first == 0 ? sh.first : std::min(first, sh.first);
+    for (size_t i = 0; i < sh.firsts.size(); ++i) {
+      out[sh.lo + i].first = sh.firsts[i];
+      if (sh.firsts[i] != 0) first = first == 0 ? sh.firsts[i] : std::min(first, sh.firsts[i]);
+      last = std::max(last, sh.lasts[i]);
+    }
   }
-  if (first == 0) return months;
-  const Date last = std::max(first, to != 0 ? to : book.today());
-  const std::vector<Date> ends = month_ends(first, last);
-  if (!each_share([&](ReaderFiles f, Share& sh) { find_held_months(f, secs, ends, sh); }, false))
-    return std::nullopt;
+  if (first == 0) return true;
+  const std::vector<Date> ends = at != 0 ? std::vector<Date>{at} : month_ends(first, month_end(last));
+  if (!each_share([&](ReaderFiles f, Share& sh) { find_months(f, live, ends, sh); }, false)) return false;
   // The prices shared out again, by position.
   int64_t low = 0, high = 0;
   for (const Share& sh : shares) {
@@ -345,15 +393,160 @@ std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, D
     shares[t].from_pos = low + (high - low) * static_cast<int64_t>(t) / static_cast<int64_t>(n);
     shares[t].to_pos = low + (high - low) * static_cast<int64_t>(t + 1) / static_cast<int64_t>(n);
   }
-  if (!each_share([&](ReaderFiles f, Share& sh) { value_held_months(f, shares, sh); }, true))
-    return std::nullopt;
-  months.resize(ends.size());
-  for (size_t k = 0; k < ends.size(); ++k) {
-    months[k].date = ends[k];
-    for (const Share& sh : shares) {
-      months[k].value += sh.months[k].value;
-      months[k].cost += sh.months[k].cost;
+  if (!each_share([&](ReaderFiles f, Share& sh) { price_held_months(f, shares, sh); }, true)) return false;
+  for (Share& sh : shares) {
+    for (size_t i = 0; i < sh.months.size(); ++i) out[sh.lo + i].months = std::move(sh.months[i]);
+  }
+  return true;
+}
+
+// What else than its records a security's months were worked out with: a "DCAT" security's worked-out
+// costs take each lot's category from the holding period and, before its first migration, today.
+int64_t basis_of(const Book& book, const SecRec& sec, bool worked_out) {
+  if (!worked_out || !is_method(sec.SELL_METHOD, SellMethodKind::kDcat)) return 0;
+  const int64_t hold = static_cast<uint16_t>(book.settings.hold_days) + 1;
+  return sec.MIG_DATE != 0 ? hold : hold + (static_cast<int64_t>(book.today()) << 17);
+}
+
+}  // namespace
+
+std::optional<std::vector<MonthValue>> portfolio_values(Book& book, Date from, Date to,
+                                                        const std::function<bool(int64_t)>& chosen,
+                                                        size_t readers) {
+  DataFiles& files = book.data();
+  // The summary is read when every file keeps its stale marks, and stored again only where the connection
+  // may write a transaction of its own.
+  const bool summary = files.chart_summary_kept();
+  const bool may_store = summary && !files.read_only() && !files.db().in_transaction();
+  std::vector<MonthValue> months;
+  LiveSet stale;  // the securities read from the records
+  std::vector<SecurityMonths> stale_months;
+  std::vector<StaleMark> marks, cleared;
+  std::vector<std::string> gone;
+  {
+    // One read transaction over every pass and look-up, rather than one for each statement.
+    const Bulk reads(files.db());
+    std::vector<SecRec> secs;
+    std::vector<std::string> filed;  // every security's symbol, in symbol order
+    const Rc read = files.sec.scan([&](const SecRec& s, int64_t pos) {
+      if (!chosen || chosen(pos)) secs.push_back(s);
+      if (summary) filed.emplace_back(s.SYMBOL.view());
+      return true;
+    });
+    if (read == Rc::kError) {
+      PROGRAM_STOP(book, kSecurityStop, files.sec.error());
+      return std::nullopt;
     }
+    // A closed lot counts with its shares converted by the splits after its sale: every split read at once.
+    std::vector<std::vector<SplRec>> splits(secs.size());
+    size_t at = 0;
+    const Rc split_read = files.spl.scan([&](const SplRec& s, int64_t) {
+      while (at < secs.size() && secs[at].SYMBOL < s.SYMBOL) ++at;
+      if (at < secs.size() && secs[at].SYMBOL == s.SYMBOL) splits[at].push_back(s);
+      return true;
+    });
+    if (split_read == Rc::kError) {
+      PROGRAM_STOP(book, kSecurityStop, files.spl.error());
+      return std::nullopt;
+    }
+    // A lot's cost is its amount unless its security's method works the cost out.
+    std::vector<bool> worked_out(secs.size());
+    std::vector<int64_t> basis(secs.size());
+    for (size_t i = 0; i < secs.size(); ++i) {
+      worked_out[i] = is_method(secs[i].SELL_METHOD, SellMethodKind::kScat) ||
+                      is_method(secs[i].SELL_METHOD, SellMethodKind::kDcat);
+      basis[i] = basis_of(book, secs[i], worked_out[i]);
+    }
+
+    // Each security's months from its stored row, unless a file marks it stale or it was worked out with
+    // another basis; the rest from the records.
+    std::vector<SecurityMonths> all(secs.size());
+    std::vector<bool> stored(secs.size());
+    if (summary) {
+      std::string error;
+      if (!read_stale_marks(files.db(), marks, error)) {
+        PROGRAM_STOP(book, kSecurityStop, error);
+        return std::nullopt;
+      }
+      std::vector<std::string> wanted;
+      size_t m = 0;
+      for (const SecRec& s : secs) {
+        const std::string symbol(s.SYMBOL.view());
+        while (m < marks.size() && marks[m].symbol < symbol) ++m;
+        if (m == marks.size() || marks[m].symbol != symbol) wanted.push_back(symbol);
+      }
+      size_t i = 0;
+      const bool rows = read_chart_summary(
+          files.db(), wanted,
+          [&](ChartSummaryRow& row) {
+            while (i < secs.size() && secs[i].SYMBOL.view() < row.symbol) ++i;
+            if (i == secs.size() || row.basis != basis[i]) return;
+            stored[i] = unpack_months(row.months, all[i].months);
+            all[i].first = row.first;
+          },
+          error);
+      if (!rows) {
+        PROGRAM_STOP(book, kSecurityStop, error);
+        return std::nullopt;
+      }
+      // The marks of symbols no security has any more go, with their rows: filing one again marks it.
+      for (const StaleMark& mark : marks) {
+        if (std::binary_search(filed.begin(), filed.end(), mark.symbol)) continue;
+        gone.push_back(mark.symbol);
+        cleared.push_back(mark);
+      }
+    }
+    std::vector<size_t> stale_at;
+    for (size_t i = 0; i < secs.size(); ++i) {
+      if (stored[i]) continue;
+      stale_at.push_back(i);
+      stale.secs.push_back(secs[i]);
+      stale.splits.push_back(splits[i]);
+      stale.worked_out.push_back(worked_out[i]);
+    }
+    if (!live_months(book, stale, 0, readers, stale_months)) return std::nullopt;
+    for (size_t j = 0; j < stale_at.size(); ++j) all[stale_at[j]] = stale_months[j];
+
+    Date first = from;
+    for (const SecurityMonths& s : all) {
+      if (from == 0 && s.first != 0) first = first == 0 ? s.first : std::min(first, s.first);
+    }
+    // Empty without any lot.
+    if (first != 0) {
+      const Date last = std::max(first, to != 0 ? to : book.today());
+      const MonthEnds ends(month_ends(first, last));
+      months.resize(ends.days.size());
+      for (size_t k = 0; k < ends.days.size(); ++k) months[k].date = ends.days[k];
+      // A range that ends inside a month takes a security's state on that day from the records when
+      // something of it is dated later in that month.
+      LiveSet at_end;
+      for (size_t i = 0; i < secs.size(); ++i) {
+        if (add_months(all[i].months, ends, months)) continue;
+        at_end.secs.push_back(secs[i]);
+        at_end.splits.push_back(splits[i]);
+        at_end.worked_out.push_back(worked_out[i]);
+      }
+      std::vector<SecurityMonths> end_states;
+      if (!live_months(book, at_end, last, readers, end_states)) return std::nullopt;
+      for (const SecurityMonths& s : end_states) {
+        if (!s.months.empty()) add_state(s.months.front(), months.back());
+      }
+    }
+  }
+  if (may_store && (!stale.secs.empty() || !gone.empty())) {
+    // What could not be stored is worked out again next time: the figures stand all the same.
+    std::vector<ChartSummaryRow> rows;
+    size_t m = 0;
+    for (size_t j = 0; j < stale.secs.size(); ++j) {
+      const std::string symbol(stale.secs[j].SYMBOL.view());
+      rows.push_back(ChartSummaryRow{symbol, basis_of(book, stale.secs[j], stale.worked_out[j]),
+                                     stale_months[j].first, pack_months(stale_months[j].months)});
+      while (m < marks.size() && marks[m].symbol < symbol) ++m;
+      if (m < marks.size() && marks[m].symbol == symbol) cleared.push_back(marks[m]);
+    }
+    std::sort(cleared.begin(), cleared.end(),
+              [](const StaleMark& a, const StaleMark& b) { return a.symbol < b.symbol; });
+    store_chart_summary(files.db(), rows, gone, cleared);
   }
   return months;
 }
