@@ -42,11 +42,11 @@ struct Object {
 
 // A mark is one look-up in the small table when the symbol is marked already. The condition stands in the
 // trigger's WHEN, which costs less than a statement in its body, and the insert it guards never conflicts, so
-// that no writer's own conflict clause can turn it into a failure. The symbols are never NULL (NOT NULL
-// columns).
+// that no writer's own conflict clause can turn it into a failure; "OR IGNORE" tells SQLite so, which then
+// keeps no statement journal for it. The symbols are never NULL (NOT NULL columns).
 std::string when_unmarked(const char* row) {
   return std::string(" WHEN NOT EXISTS (SELECT 1 FROM ") + kStaleTable + " WHERE SYMBOL = " + row +
-         ".SYMBOL) BEGIN INSERT INTO " + kStaleTable + " VALUES (" + row + ".SYMBOL); END";
+         ".SYMBOL) BEGIN INSERT OR IGNORE INTO " + kStaleTable + " VALUES (" + row + ".SYMBOL); END";
 }
 
 std::vector<Object> objects_of(FileId id) {
@@ -70,8 +70,8 @@ std::vector<Object> objects_of(FileId id) {
                        " AFTER UPDATE OF SYMBOL ON " + table +
                            " WHEN OLD.SYMBOL IS NOT NEW.SYMBOL AND NOT EXISTS "
                            "(SELECT 1 FROM " +
-                           kStaleTable + " WHERE SYMBOL = OLD.SYMBOL) BEGIN INSERT INTO " + kStaleTable +
-                           " VALUES (OLD.SYMBOL); END"});
+                           kStaleTable + " WHERE SYMBOL = OLD.SYMBOL) BEGIN INSERT OR IGNORE INTO " +
+                           kStaleTable + " VALUES (OLD.SYMBOL); END"});
     objects.push_back(
         {"TRIGGER", table + "_chart_delete", " AFTER DELETE ON " + table + when_unmarked("OLD")});
   }

@@ -339,12 +339,15 @@ Rc RecordFileBase::before_write(const void* rec) {
   return Rc::kOk;
 }
 
+// Every write is of one row and is checked before it changes anything, so a refusal undoes nothing; "OR
+// FAIL" says so to SQLite, which otherwise keeps a journal of every statement that fires a trigger (the
+// chart's stale marks) inside the transaction, at the cost of the pages it touches.
 Rc RecordFileBase::add() {
   if (Rc r = before_write(buffer_ptr()); r != Rc::kOk) return r;
   sqlite3_stmt* s = stmt(insert_, [&] {
     std::string params;
     for (size_t i = 0; i < schema_.columns.size(); ++i) params += (i ? ", ?" : "?");
-    return "INSERT INTO " + table() + " (" + schema_.column_list() + ") VALUES (" + params + ")";
+    return "INSERT OR FAIL INTO " + table() + " (" + schema_.column_list() + ") VALUES (" + params + ")";
   });
   if (!s) return Rc::kError;
   bind_fields(s, buffer_ptr());
@@ -392,7 +395,8 @@ Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
       for (int i = 0; i < schema_.key_count; ++i) {
         where += " AND " + schema_.columns[i].name + " = ?" + std::to_string(i + 1);
       }
-      return "UPDATE " + table() + " SET " + sets + " WHERE pos = ?" + std::to_string(fields + 1) + where;
+      return "UPDATE OR FAIL " + table() + " SET " + sets + " WHERE pos = ?" + std::to_string(fields + 1) +
+             where;
     });
     if (!s) return Rc::kError;
     bind_fields(s, rec);
@@ -410,7 +414,7 @@ Rc RecordFileBase::put_from(int64_t pos, const void* rec) {
     for (size_t i = 0; i < schema_.columns.size(); ++i) {
       sets += (i ? ", " : "") + schema_.columns[i].name + " = ?" + std::to_string(i + 1);
     }
-    return "UPDATE " + table() + " SET " + sets + " WHERE pos = ?" +
+    return "UPDATE OR FAIL " + table() + " SET " + sets + " WHERE pos = ?" +
            std::to_string(schema_.columns.size() + 1);
   });
   if (!s) return Rc::kError;
