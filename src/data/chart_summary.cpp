@@ -110,15 +110,6 @@ std::string text_of(sqlite3_stmt* s, int col) {
            : std::string();
 }
 
-bool table_in_main(sqlite3* db, const char* table) {
-  int rc = SQLITE_OK;
-  return query_int(db,
-                   std::string("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = '") +
-                       table + "'",
-                   &rc) != 0 &&
-         rc == SQLITE_OK;
-}
-
 }  // namespace
 
 bool holds_chart_marks(FileId id) {
@@ -141,7 +132,7 @@ int keep_chart_marks(sqlite3* db, FileId id, bool read_only, bool& intact, std::
   for (const Object& o : objects) {
     sql += std::string("DROP ") + o.type + " IF EXISTS " + q + "." + o.name + "; " + o.create(schema) + "; ";
   }
-  if (id != FileId::kSec && table_in_main(db, kSummaryTable))
+  if (id != FileId::kSec && main_has_table(db, kSummaryTable, rc))
     sql += std::string("DELETE FROM main.") + kSummaryTable + "; ";
   if (version < kChartSummaryVersion)
     sql += "PRAGMA " + q + ".user_version=" + std::to_string(kChartSummaryVersion) + "; ";

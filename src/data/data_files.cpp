@@ -298,13 +298,11 @@ OpenStatus DataFiles::join(FileId id) {
 OpenStatus DataFiles::add_split_table() {
   sqlite3* db = db_.handle();
   int rc = SQLITE_OK;
-  if (query_int(db, "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = 'split'", &rc) !=
-          0 ||
-      rc != SQLITE_OK) {
+  const Schema splits = tables_beside(FileId::kSec).front();
+  if (main_has_table(db, splits.table, rc) || rc != SQLITE_OK) {
     if (rc == SQLITE_OK) return {};
     return OpenStatus{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
   }
-  const Schema splits = tables_beside(FileId::kSec).front();
   rc = exec_sql(db, "BEGIN; " + splits.create_table_sql("main") + "; " + splits.create_index_sql("main"));
   if (rc == SQLITE_OK) {  // the statement is finished before the commit
     Stmt mark(db, "INSERT INTO main." + splits.table +
@@ -330,11 +328,7 @@ OpenStatus DataFiles::add_booked_table() {
   sqlite3* db = db_.handle();
   int rc = SQLITE_OK;
   const Schema booked = tables_beside(FileId::kSec).back();
-  if (query_int(
-          db,
-          "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = '" + booked.table + "'",
-          &rc) != 0 ||
-      rc != SQLITE_OK || read_only_) {
+  if (main_has_table(db, booked.table, rc) || rc != SQLITE_OK || read_only_) {
     if (rc == SQLITE_OK) return {};
     return OpenStatus{OpenResult::kError, describe_sqlite_error(db, rc, SecRec::kFile)};
   }

@@ -68,6 +68,19 @@ std::string query_text(sqlite3* db, const std::string& sql, int* rc) {
   return v;
 }
 
+bool main_has_table(sqlite3* db, const std::string& name, int& rc) {
+  Stmt s(db, "SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = ?1");
+  rc = s.prepare_rc();
+  if (rc != SQLITE_OK) return false;
+  sqlite3_bind_text(s.get(), 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  const int step = sqlite3_step(s.get());
+  if (step != SQLITE_ROW) {
+    rc = sqlite3_extended_errcode(db);
+    return false;
+  }
+  return sqlite3_column_int64(s.get(), 0) != 0;
+}
+
 std::string quote_ident(const std::string& name) {
   std::string q = "\"";
   for (char c : name) {

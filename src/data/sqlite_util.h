@@ -37,6 +37,10 @@ int exec_sql(sqlite3* db, const std::string& sql);
 long long query_int(sqlite3* db, const std::string& sql, int* rc = nullptr);
 std::string query_text(sqlite3* db, const std::string& sql, int* rc = nullptr);
 
+// Whether SECURITY.DAT's connection holds table `name` in its main file; rc receives the code (false on a
+// failure).
+bool main_has_table(sqlite3* db, const std::string& name, int& rc);
+
 // Quotes an identifier for SQL text ("name" with inner quotes doubled). Only our own fixed names are quoted
 // this way; every value goes through a bound parameter.
 std::string quote_ident(const std::string& name);
